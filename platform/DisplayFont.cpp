@@ -1,0 +1,23 @@
+#include "DisplayFont.h"
+
+#include "AppError.h"
+
+#include <QFile>
+#include <QFontDatabase>
+
+QString DisplayFont::install() {
+    remove(); // a second install must not leave the first one behind
+    QFile file(QStringLiteral(":/font/LCD2.ttf"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot read the display font"));
+    m_id = QFontDatabase::addApplicationFontFromData(file.readAll());
+    if (m_id < 0)
+        throw AppError(QStringLiteral("Cannot install the display font"));
+    return QFontDatabase::applicationFontFamilies(m_id).value(0);
+}
+
+void DisplayFont::remove() {
+    if (m_id >= 0)
+        QFontDatabase::removeApplicationFont(m_id);
+    m_id = -1;
+}

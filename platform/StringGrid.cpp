@@ -1,0 +1,36 @@
+#include "StringGrid.h"
+
+#include <QHeaderView>
+
+StringGrid::StringGrid(int cols, int rows, QWidget* parent)
+    : QTableView(parent), m_table(cols, rows) {
+    setModel(&m_table);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(20);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+}
+
+int StringGrid::colWidth(int col) const { return columnWidth(col); }
+
+void StringGrid::setColWidth(int col, int width) { setColumnWidth(col, width); }
+
+int StringGrid::currentCol() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+int StringGrid::currentRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : -1;
+}
+
+void StringGrid::setCurrentCell(int col, int row) {
+    setCurrentIndex(m_table.index(row - 1, col));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "StringTable.h"
+
+#include <QTableView>
+
+// A grid of text cells with one fixed header row, in the terms the program
+// thinks in: cell(col, row) with the header as row 0, column widths, the
+// current cell. The cells live in table(); the view shows them.
+class StringGrid : public QTableView {
+    Q_OBJECT
+public:
+    StringGrid(int cols, int rows, QWidget* parent = nullptr);
+
+    StringTable& table() { return m_table; }
+    const StringTable& table() const { return m_table; }
+
+    int colWidth(int col) const;
+    void setColWidth(int col, int width);
+
+    // The current cell in grid rows (the first data row is 1); -1 when none.
+    int currentCol() const;
+    int currentRow() const;
+    void setCurrentCell(int col, int row);
+
+private:
+    StringTable m_table;
+};

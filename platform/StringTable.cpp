@@ -1,0 +1,104 @@
+#include "StringTable.h"
+
+#include "AppError.h"
+
+StringTable::StringTable(int cols, int rows, QObject* parent)
+    : QAbstractTableModel(parent), m_cols(cols) {
+    m_cells.resize(size_t(std::max(rows, 1)));
+    for (auto& r : m_cells)
+        r = QStringList(cols, QString());
+}
+
+void StringTable::checkCell(int col, int row) const {
+    if (col < 0 || col >= m_cols || row < 0 || row >= rows())
+        throw AppError(QStringLiteral("Grid index out of range"));
+}
+
+QString StringTable::cell(int col, int row) const {
+    checkCell(col, row);
+    return m_cells[size_t(row)][col];
+}
+
+void StringTable::setCell(int col, int row, const QString& text) {
+    checkCell(col, row);
+    m_cells[size_t(row)][col] = text;
+    if (row == 0) {
+        emit headerDataChanged(Qt::Horizontal, col, col);
+    } else {
+        const QModelIndex i = index(row - 1, col);
+        emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+    }
+}
+
+void StringTable::setRow(int row, const QStringList& texts) {
+    checkCell(0, row);
+    QStringList cells = texts.mid(0, m_cols);
+    while (cells.size() < m_cols)
+        cells.append(QString());
+    m_cells[size_t(row)] = cells;
+    if (row == 0)
+        emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+    else
+        emit dataChanged(index(row - 1, 0), index(row - 1, m_cols - 1));
+}
+
+void StringTable::setRows(int newRows) {
+    newRows = std::max(newRows, 1);
+    const int old = rows();
+    if (newRows > old) {
+        beginInsertRows({}, old - 1, newRows - 2);
+        m_cells.resize(size_t(newRows), QStringList(m_cols, QString()));
+        endInsertRows();
+    } else if (newRows < old) {
+        beginRemoveRows({}, newRows - 1, old - 2);
+        m_cells.resize(size_t(newRows));
+        endRemoveRows();
+    }
+}
+
+int StringTable::appendRow() {
+    setRows(rows() + 1);
+    return rows() - 1;
+}
+
+void StringTable::clearDataRows() {
+    if (rows() < 2)
+        return;
+    for (size_t r = 1; r < m_cells.size(); ++r)
+        m_cells[r] = QStringList(m_cols, QString());
+    emit dataChanged(index(0, 0), index(rows() - 2, m_cols - 1));
+}
+
+int StringTable::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows() - 1;
+}
+
+int StringTable::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_cols;
+}
+
+QVariant StringTable::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return m_cells[size_t(index.row() + 1)][index.column()];
+}
+
+bool StringTable::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    setCell(index.column(), index.row() + 1, value.toString());
+    return true;
+}
+
+Qt::ItemFlags StringTable::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QVariant StringTable::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= m_cols)
+        return {};
+    return m_cells[0][section];
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+// A clock the test steps by hand.
+class ManualClock final : public Clock {
+public:
+    qint64 nowMs() const override { return m_now; }
+    void advance(qint64 ms) { m_now += ms; }
+
+private:
+    qint64 m_now = 1'000'000;
+};
+
+// The settings file every test of this executable works on.
+inline QSettings testSettings() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Talfix"));
+}
+
+// Empties the settings and never lets a window open a real serial port.
+inline void resetSettings() {
+    QSettings s = testSettings();
+    s.clear();
+    s.setValue(QStringLiteral("COM"), -1);
+    s.sync();
+}
+
+// Runs `answer` on the next modal dialog as soon as it is shown.
+inline void onModal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start();
+}
+
+// Each test executable gets a config folder of its own, set before Qt reads it.
+#define TALFIX_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char** argv) {                                                              \
+        QTemporaryDir config;                                                                      \
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());                                   \
+        QApplication app(argc, argv);                                                              \
+        QApplication::setApplicationDisplayName(QStringLiteral("Talfix"));                        \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

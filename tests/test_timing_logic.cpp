@@ -1,0 +1,134 @@
+#include "TestSupport.h"
+#include "timing/Booking.h"
+#include "timing/KeyTable.h"
+#include "timing/Layout.h"
+#include "timing/RaceClock.h"
+#include "timing/TimeText.h"
+
+Q_DECLARE_METATYPE(KeyCommand)
+
+class TestTimingLogic : public QObject {
+    Q_OBJECT
+private slots:
+    void timeText_data() {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "00.00,00";
+        QTest::newRow("hundredths cut") << qint64(12345) << "00.12,34";
+        QTest::newRow("leading zeros") << qint64(7050) << "00.07,05";
+        QTest::newRow("last of the hour") << qint64(3599999) << "59.59,99";
+        QTest::newRow("hour wraps") << qint64(3600000) << "00.00,00";
+        QTest::newRow("hours dropped") << qint64(3723450) << "02.03,45";
+        QTest::newRow("nine ms") << qint64(9) << "00.00,00";
+    }
+    void timeText() {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(::timeText(ms), text);
+    }
+
+    void clockStampsAtTheFirstStepAfterStart() {
+        RaceClock clock;
+        QVERIFY(!clock.step(100));
+        clock.start();
+        QCOMPARE(*clock.step(500), QString("00.00,00")); // the stamp is taken here
+        QCOMPARE(*clock.step(1750), QString("00.01,25"));
+        clock.stop();
+        QVERIFY(!clock.step(2000));
+    }
+
+    void columnWidths_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("design") << 792 << QList<int>{34, 142, 104, 142, 70, 70, 70, 70, 70};
+        QTest::newRow("wider") << 1280 << QList<int>{56, 230, 170, 230, 114, 114, 114, 114, 114};
+        QTest::newRow("remainder dropped")
+            << 802 << QList<int>{34, 142, 104, 142, 70, 70, 70, 70, 70};
+    }
+    void columnWidths() {
+        QFETCH(int, width);
+        QFETCH(QList<int>, widths);
+        const std::vector<int> got = ::columnWidths(width, 9);
+        QCOMPARE(QList<int>(got.begin(), got.end()), widths);
+    }
+
+    void keyTable_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<KeyCommand>("command");
+        const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier,
+                  alt = Qt::AltModifier;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << none << KeyCommand::Close;
+        QTest::newRow("F5") << int(Qt::Key_F5) << none << KeyCommand::Start;
+        QTest::newRow("Shift+F5") << int(Qt::Key_F5) << shift << KeyCommand::Start;
+        QTest::newRow("Ctrl+Alt+F7") << int(Qt::Key_F7) << (ctrl | alt) << KeyCommand::Finish;
+        QTest::newRow("F9") << int(Qt::Key_F9) << none << KeyCommand::Stop;
+        QTest::newRow("F10") << int(Qt::Key_F10) << none << KeyCommand::ClearProtocol;
+        QTest::newRow("F11") << int(Qt::Key_F11) << none << KeyCommand::ToggleStartLock;
+        QTest::newRow("F12") << int(Qt::Key_F12) << alt << KeyCommand::ToggleFinishLock;
+        QTest::newRow("F1") << int(Qt::Key_F1) << none << KeyCommand::Help;
+        QTest::newRow("F2") << int(Qt::Key_F2) << none << KeyCommand::Settings;
+        QTest::newRow("F3") << int(Qt::Key_F3) << none << KeyCommand::Info;
+        QTest::newRow("Ctrl+P") << int(Qt::Key_P) << ctrl << KeyCommand::Print;
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << ctrl << KeyCommand::Word;
+        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << KeyCommand::Excel;
+        QTest::newRow("Ctrl+E") << int(Qt::Key_E) << ctrl << KeyCommand::Web;
+        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << ctrl << KeyCommand::Open;
+        QTest::newRow("Ctrl+S") << int(Qt::Key_S) << ctrl << KeyCommand::Save;
+        QTest::newRow("keypad Ctrl+S")
+            << int(Qt::Key_S) << (ctrl | int(Qt::KeypadModifier)) << KeyCommand::Save;
+        QTest::newRow("Ctrl+Shift+S") << int(Qt::Key_S) << (ctrl | shift) << KeyCommand::None;
+        QTest::newRow("Ctrl+Alt+S") << int(Qt::Key_S) << (ctrl | alt) << KeyCommand::None;
+        QTest::newRow("plain S") << int(Qt::Key_S) << none << KeyCommand::None;
+        QTest::newRow("F4") << int(Qt::Key_F4) << none << KeyCommand::None;
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << ctrl << KeyCommand::None;
+    }
+    void keyTable() {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(KeyCommand, command);
+        QCOMPARE(keyCommand(key, Qt::KeyboardModifiers(mods)), command);
+    }
+
+    void bookingWritesEveryExactMatch() {
+        StringTable t(9, 5);
+        t.setCell(0, 1, "7");
+        t.setCell(0, 2, "17");
+        t.setCell(0, 3, "7");
+        t.setCell(0, 4, " 7");
+        t.setCell(5, 1, "old");
+        bookFinish(t, "7", 5, "00.45,12");
+        QCOMPARE(t.rows(), 5); // no new row
+        QCOMPARE(t.cell(5, 1), QString("00.45,12"));
+        QCOMPARE(t.cell(5, 2), QString());
+        QCOMPARE(t.cell(5, 3), QString("00.45,12"));
+        QCOMPARE(t.cell(5, 4), QString()); // untrimmed: " 7" is another number
+    }
+
+    void bookingWithoutMatchAddsAnUnassignedRow_data() {
+        QTest::addColumn<QString>("startNo");
+        QTest::newRow("nothing selected") << "";
+        QTest::newRow("nobody has it") << "99";
+    }
+    void bookingWithoutMatchAddsAnUnassignedRow() {
+        QFETCH(QString, startNo);
+        StringTable t(9, 2);
+        t.setCell(0, 1, "1");
+        bookFinish(t, startNo, 4, "00.50,00");
+        QCOMPARE(t.rows(), 3);
+        QCOMPARE(t.cell(4, 1), QString());
+        QCOMPARE(t.cell(0, 2), QString());
+        QCOMPARE(t.cell(4, 2), QString("00.50,00"));
+    }
+
+    void bookingIntoAHeaderOnlyProtocol() {
+        StringTable t(9, 1);
+        bookFinish(t, "3", 6, "01.00,00");
+        QCOMPARE(t.rows(), 3);
+        QCOMPARE(t.row(1), QStringList(9, QString()));
+        QCOMPARE(t.cell(6, 2), QString("01.00,00"));
+    }
+};
+
+TALFIX_TEST_MAIN(TestTimingLogic)
+#include "test_timing_logic.moc"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <Qt>
+
+enum class KeyCommand {
+    None,
+    Close,
+    Start,
+    Finish,
+    Stop,
+    ClearProtocol,
+    ToggleStartLock,
+    ToggleFinishLock,
+    Help,
+    Settings,
+    Info,
+    Print,
+    Word,
+    Excel,
+    Web,
+    Open,
+    Save,
+};
+
+// The main window's keys. Function keys match with any Shift, Ctrl or Alt;
+// letters only with exactly Ctrl. The guards are the window's business.
+KeyCommand keyCommand(int key, Qt::KeyboardModifiers modifiers);

@@ -1,16 +1,16 @@
 // The main window's side of the settings.
+#include "ColorRef.h"
 #include "SettingsStore.h"
+#include "Unit4.h"
 #include "timing/Unit1.h"
 
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace {
-
-// Stored colours are Windows colour references: red in the lowest byte.
-QColor fromColorRef(int ref) { return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff); }
 
 void setRole(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
     QPalette p = w->palette();
@@ -30,4 +30,12 @@ void TForm1::ApplySettings() {
     Edit1->setText(FRegistry->readString(QStringLiteral("Titul")));
 }
 
-void TForm1::OptionSBClick() {}
+// The port is closed while the dialog is open and opened again from the
+// stored value after it, however the dialog was left.
+void TForm1::OptionSBClick() {
+    FComHandle.close();
+    OptionSB->setChecked(true);
+    Form4->exec();
+    OptionSB->setChecked(false);
+    openStoredPort(FRegistry->readInt(QStringLiteral("COM")));
+}

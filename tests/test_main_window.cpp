@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "WindowHelpers.h"
 #include "platform/StringGrid.h"
 #include "timing/Forms.h"
 #include "timing/Unit1.h"
@@ -50,17 +50,8 @@ class TestMainWindow : public QObject {
         return s;
     }
 
-    void openStarterList() {
-        onModal([](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
-        w->BitBtn1->click();
-    }
-
-    // Start available and both barriers free.
-    void ready() {
-        openStarterList();
-        w->LS1_2->click();
-        w->LS2_2->click();
-    }
+    void openStarterList() { ::openStarterList(*w); }
+    void ready() { makeReady(*w); }
 
     void setParticipants(const QStringList& numbers) {
         StringTable& t = w->StringGrid1->table();

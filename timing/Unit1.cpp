@@ -315,6 +315,7 @@ void TForm1::buildGrid() {
 void TForm1::FormCreate() {
     Timer1->start();
     FClock = RaceClock();
+    FBarrier = BarrierState();
     FHelpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/Talfix.qch");
     FExeDir = QCoreApplication::applicationDirPath();
     QDir::setCurrent(FExeDir);
@@ -352,7 +353,7 @@ void TForm1::FormActivate() {
     const int com = FRegistry->readInt(QStringLiteral("COM"));
     FStartMode = FRegistry->readInt(QStringLiteral("Kind"));
     FFinishMode = FRegistry->readInt(QStringLiteral("Kind2"));
-    Q_UNUSED(com); // the barrier port comes with the light barriers
+    openStoredPort(com);
 }
 
 void TForm1::writeHeader() { StringGrid1->table().setRow(0, kHeader); }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "BarrierStep.h"
 #include "ControlStates.h"
 #include "RaceClock.h"
 #include "platform/DisplayFont.h"
+#include "platform/ModemPort.h"
 
 #include <QWidget>
 #include <memory>
@@ -101,8 +103,12 @@ public:
     void LS1_2Click();
     void LS2_1Click();
     void LS2_2Click();
-    // Clock
+    // Clock and barriers
     void Timer1Timer();
+    void BarrierStep();
+    void OpenComPort(const QString& name);
+    // COM 0 and 1 are the first two ports, 2 the one named by ComName; any other value none.
+    void openStoredPort(int com);
     // Keys
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Layout and closing
@@ -132,6 +138,10 @@ public:
     int run() const { return FRun; }
     int startMode() const { return FStartMode; }
     int finishMode() const { return FFinishMode; }
+    void setStartMode(int mode) { FStartMode = mode; }
+    void setFinishMode(int mode) { FFinishMode = mode; }
+    bool portOpen() const { return FComHandle.isOpen(); }
+    const BarrierState& barrierState() const { return FBarrier; }
     const QString& exeDir() const { return FExeDir; }
     SettingsStore& registry() { return *FRegistry; }
 
@@ -153,6 +163,8 @@ private:
     void setControls(RunEvent event);
     void stopClock();
 
+    ModemPort FComHandle;
+    BarrierState FBarrier;
     Clock& FClockSource;
     RaceClock FClock;
     int FRun = 1;

@@ -6,6 +6,7 @@
 #include <QLabel>
 
 void TForm1::Timer1Timer() {
+    BarrierStep();
     if (const auto shown = FClock.step(FClockSource.nowMs()))
         Label1->setText(*shown);
 }

@@ -47,6 +47,7 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::FormClose() {
+    FComHandle.close();
     Timer1->stop();
     FRegistry->writeString(QStringLiteral("Titul"), Edit1->text());
 }

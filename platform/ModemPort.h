@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSerialPort>
+#include <QString>
+#include <optional>
+
+// Modem status bits as Windows reports them; the barrier logic reads these.
+inline constexpr quint32 kCtsOn = 0x10;
+inline constexpr quint32 kDsrOn = 0x20;
+inline constexpr quint32 kRingOn = 0x40;
+inline constexpr quint32 kCarrierOn = 0x80;
+
+// "COM1" and "COM2" are the platform's first two serial ports; any other
+// name is taken as the system location of a port.
+QString serialPortLocation(const QString& name);
+
+// A serial port used only for its modem lines: DTR raised, no data sent or
+// read.
+class ModemPort {
+public:
+    // Opens and configures the port at 9600 baud, 8N1. Throws AppError
+    // "Error setting port state", with the system's reason, when it cannot.
+    void open(const QString& name);
+    void close();
+    bool isOpen() const { return m_port.isOpen(); }
+
+    // The status word of the input lines, or nothing when the port is closed
+    // or cannot be read (an adapter pulled out must not look like lines at rest).
+    std::optional<quint32> status();
+
+private:
+    QSerialPort m_port;
+};

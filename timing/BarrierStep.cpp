@@ -1,0 +1,33 @@
+#include "BarrierStep.h"
+
+#include "platform/ModemPort.h"
+
+QList<BarrierCall> barrierStep(quint32 s, BarrierState& state, int startMode, int finishMode) {
+    constexpr quint32 none = 0, cts = kCtsOn, dsr = kDsrOn, both = kCtsOn | kDsrOn;
+    const quint32 l = state.LastModemStatus;
+    const bool p = state.WasDsrOnly;
+    const bool a = state.FinishArmed;
+    QList<BarrierCall> calls;
+
+    if (startMode == 0 && (s == dsr || (s == both && l == cts)))
+        calls << BarrierCall::Start;
+    if (finishMode == 0 && a && (s == cts || (s == both && l == dsr))) {
+        calls << BarrierCall::Finish;
+        state.FinishArmed = false;
+    }
+    if (startMode == 1 && ((s == cts && l == both) || (s == none && p)))
+        calls << BarrierCall::Start;
+    if (finishMode == 1 && a && (s == none || (s == dsr && l == both))) {
+        calls << BarrierCall::Finish;
+        state.FinishArmed = false;
+    }
+    if (finishMode == 0 && (s == none || s == dsr))
+        state.FinishArmed = true;
+    if (finishMode == 1 && (s == cts || s == both))
+        state.FinishArmed = true;
+
+    state.WasDsrOnly = s == dsr;
+    if (s != 0)
+        state.LastModemStatus = s;
+    return calls;
+}

@@ -3,7 +3,12 @@
 #include "platform/StringGrid.h"
 #include "settings/SettingsStore.h"
 #include "timing/Forms.h"
+#include "settings/Unit4.h"
 #include "timing/Unit1.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QPushButton>
 
 #include <QFrame>
 #include <QLabel>
@@ -31,6 +36,45 @@ class TestSettings : public QObject {
             said << "window not shown";
         QTest::qWait(50);
         return said;
+    }
+
+    // The main window with no port, and its settings dialog.
+    struct Dialog {
+        ManualClock clock;
+        std::unique_ptr<TForm1> w;
+        TForm4* form4 = nullptr;
+    };
+    void openDialogWindow(Dialog& d) {
+        testSettings().setValue("COM", -1);
+        QVERIFY(openWindow(d.clock, d.w).isEmpty());
+        d.w->Timer1->stop();
+        d.form4 = d.w->findChild<TForm4*>();
+        QVERIFY(d.form4);
+    }
+    // Shows the dialog on its own (not through the settings command, which
+    // would open the stored port) and lets `use` work in it.
+    void inDialog(Dialog& d, std::function<void(TForm4*)> use) {
+        bool shown = false;
+        onModal([&](QWidget* modal) {
+            shown = true;
+            QCOMPARE(modal, static_cast<QWidget*>(d.form4));
+            use(d.form4);
+            if (d.form4->isVisible())
+                d.form4->Button2->click();
+        });
+        d.form4->exec();
+        QVERIFY(shown);
+    }
+    static void pickColour(QFrame* shape, const QColor& colour, QColor* offered = nullptr) {
+        onModal([=](QWidget* modal) {
+            auto* dialog = qobject_cast<QColorDialog*>(modal);
+            QVERIFY(dialog);
+            if (offered)
+                *offered = dialog->currentColor();
+            dialog->setCurrentColor(colour);
+            dialog->accept();
+        });
+        QTest::mousePress(shape, Qt::LeftButton);
     }
 
 private slots:
@@ -166,6 +210,100 @@ private slots:
         QCOMPARE(openWindow(clock, w), QStringList{"Invalid data type for 'Kind'."});
         QCOMPARE(w->Label1->font().family(), QString("LCD2"));
         w->Timer1->stop();
+    }
+
+    void dialogLoadsTheStoredValuesEveryTime() {
+        Dialog d;
+        openDialogWindow(d);
+        QSettings s = testSettings();
+        s.setValue("Color1", 0x0000ff);
+        s.setValue("Color2", 0x00ff00);
+        s.setValue("Color3", 0xff0000);
+        s.setValue("COM", 1);
+        s.setValue("Kind", 1);
+        s.setValue("Kind2", 5);
+        s.sync();
+        d.w->registry().ensureDefaults(); // sees the file anew
+        inDialog(d, [](TForm4* f) {
+            QCOMPARE(f->Shape1->palette().color(QPalette::Window), QColor(255, 0, 0));
+            QCOMPARE(f->Shape2->palette().color(QPalette::Window), QColor(0, 255, 0));
+            QCOMPARE(f->Shape3->palette().color(QPalette::Window), QColor(0, 0, 255));
+            QCOMPARE(f->ComboBox1->currentText(), QString("COM2"));
+            QCOMPARE(f->ComboBox2->currentText(), QString("Aus"));
+            QCOMPARE(f->ComboBox3->currentIndex(), -1);
+            QCOMPARE(f->ComboBox3->currentText(), QString());
+            f->ComboBox2->setEditText("Ein"); // cancelled below
+        });
+        QCOMPARE(testSettings().value("Kind").toInt(), 1);
+        inDialog(d, [](TForm4* f) { QCOMPARE(f->ComboBox2->currentText(), QString("Aus")); });
+    }
+
+    void typedTextThatIsNoItemStoresMinusOne() {
+        Dialog d;
+        openDialogWindow(d);
+        inDialog(d, [](TForm4* f) {
+            f->ComboBox1->setEditText("COM9");
+            f->ComboBox2->setEditText("Egal");
+            f->ComboBox3->setEditText("Aus"); // typed, but an item
+            f->Button1->click();
+        });
+        QSettings s = testSettings();
+        QCOMPARE(s.value("COM").toInt(), -1);
+        QCOMPARE(s.value("Kind").toInt(), -1);
+        QCOMPARE(s.value("Kind2").toInt(), 1);
+        QCOMPARE(d.w->startMode(), -1);
+        QCOMPARE(d.w->finishMode(), 1);
+    }
+
+    void okAppliesColoursAtOnceAndReloadsTheTitle() {
+        Dialog d;
+        openDialogWindow(d);
+        d.w->Edit1->setText("Getippt, nicht gespeichert");
+        QColor offered;
+        inDialog(d, [&](TForm4* f) {
+            pickColour(f->Shape1, QColor(0, 128, 255), &offered);
+            QCOMPARE(offered, QColor(Qt::black)); // the first time: black
+            pickColour(f->Shape3, QColor(20, 20, 60), &offered);
+            QCOMPARE(offered, QColor(0, 128, 255)); // then the colour chosen last
+            f->ComboBox1->setEditText("");
+            f->Button1->click();
+        });
+        QCOMPARE(d.w->Label1->palette().color(QPalette::WindowText), QColor(0, 128, 255));
+        QCOMPARE(d.w->Panel3->palette().color(QPalette::Window), QColor(20, 20, 60));
+        QCOMPARE(testSettings().value("Color1").toInt(), 0xff8000);
+        QCOMPARE(d.w->Edit1->text(), QString("Titul:"));
+    }
+
+    void cancelStoresNothing() {
+        Dialog d;
+        openDialogWindow(d);
+        inDialog(d, [&](TForm4* f) {
+            pickColour(f->Shape2, QColor(1, 2, 3));
+            f->ComboBox2->setCurrentIndex(1);
+            f->Button2->click();
+        });
+        QCOMPARE(testSettings().value("Color2").toInt(), 65535);
+        QCOMPARE(testSettings().value("Kind").toInt(), 0);
+        QCOMPARE(d.w->Label2->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    }
+
+    void choosingAFurtherPortStoresComAndComName() {
+        Dialog d;
+        openDialogWindow(d);
+        testSettings().setValue("ComName", "/dev/ttyUSB7"); // unplugged just now
+        d.w->registry().ensureDefaults();
+        inDialog(d, [](TForm4* f) {
+            QCOMPARE(f->ComboBox1->itemText(0), QString("COM1"));
+            QCOMPARE(f->ComboBox1->itemText(1), QString("COM2"));
+            const int i = f->ComboBox1->findText("ttyUSB7");
+            QVERIFY(i >= 2);
+            QCOMPARE(f->ComboBox1->currentIndex(), -1); // COM is -1
+            f->ComboBox1->setCurrentIndex(i);
+            f->Button1->click();
+        });
+        QCOMPARE(testSettings().value("COM").toInt(), 2);
+        QCOMPARE(testSettings().value("ComName").toString(), QString("/dev/ttyUSB7"));
+        inDialog(d, [](TForm4* f) { QCOMPARE(f->ComboBox1->currentText(), QString("ttyUSB7")); });
     }
 };
 

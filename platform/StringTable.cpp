@@ -61,12 +61,42 @@ int StringTable::appendRow() {
     return rows() - 1;
 }
 
-void StringTable::clearDataRows() {
-    if (rows() < 2)
-        return;
-    for (size_t r = 1; r < m_cells.size(); ++r)
-        m_cells[r] = QStringList(m_cols, QString());
-    emit dataChanged(index(0, 0), index(rows() - 2, m_cols - 1));
+void StringTable::removeRow(int row) {
+    checkCell(0, row);
+    if (row == 0)
+        throw AppError(QStringLiteral("The header row cannot be removed"));
+    beginRemoveRows({}, row - 1, row - 1);
+    m_cells.erase(m_cells.begin() + row);
+    endRemoveRows();
+}
+
+void StringTable::swapRows(int a, int b) {
+    checkCell(0, a);
+    checkCell(0, b);
+    std::swap(m_cells[size_t(a)], m_cells[size_t(b)]);
+    for (int r : {a, b})
+        if (r > 0)
+            emit dataChanged(index(r - 1, 0), index(r - 1, m_cols - 1));
+}
+
+void StringTable::setDataRows(const QList<QStringList>& rows) {
+    beginResetModel();
+    m_cells.resize(1);
+    m_cells.reserve(size_t(rows.size()) + 1);
+    for (const QStringList& row : rows) {
+        QStringList cells = row.mid(0, m_cols);
+        while (cells.size() < m_cols)
+            cells.append(QString());
+        m_cells.push_back(std::move(cells));
+    }
+    endResetModel();
+}
+
+QList<QStringList> StringTable::dataRows(int first, int last) const {
+    QList<QStringList> rows;
+    for (int r = std::max(first, 1); r <= last && r < this->rows(); ++r)
+        rows << m_cells[size_t(r)];
+    return rows;
 }
 
 int StringTable::rowCount(const QModelIndex& parent) const {

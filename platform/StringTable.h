@@ -23,8 +23,11 @@ public:
     void setRows(int rows);
     // Appends an empty row and returns its index.
     int appendRow();
-    // Empties every cell of the data rows, in one change.
-    void clearDataRows();
+    void removeRow(int row);
+    void swapRows(int a, int b);
+    // The data rows replaced in one change; short rows are padded, long ones cut.
+    void setDataRows(const QList<QStringList>& rows);
+    QList<QStringList> dataRows(int first, int last) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -2,14 +2,34 @@
 
 #include "TestSupport.h"
 #include "timing/Unit1.h"
+#include "timing/Unit3.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
-// Shows the starter list and closes it: Start becomes available.
+// Answers the confirmation dialog with its first or second button; `asked`
+// gets its text, buttons and picture.
+inline void answerConfirmation(bool first, QString* asked = nullptr) {
+    onModal([first, asked](QWidget* w) {
+        auto* dialog = qobject_cast<TForm3*>(w);
+        QVERIFY(dialog);
+        if (asked)
+            *asked = dialog->Label1->text() + "|" + dialog->Button1->text() + "|" +
+                     dialog->Button2->text() + "|" +
+                     (dialog->Image1->isHidden() ? "info" : "question");
+        (first ? dialog->Button1 : dialog->Button2)->click();
+    });
+}
+
+// Shows the starter list and closes it, answering "Ja" to its question:
+// Start becomes available.
 inline void openStarterList(TForm1& w) {
-    onModal([](QWidget* d) { qobject_cast<QDialog*>(d)->reject(); });
+    onModal([](QWidget* d) {
+        answerConfirmation(true);
+        qobject_cast<QDialog*>(d)->reject();
+    });
     w.BitBtn1->click();
 }
 

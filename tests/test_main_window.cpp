@@ -14,23 +14,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-
-// Answers the confirmation dialog with its first or second button.
-void answerConfirmation(bool first, QString* text = nullptr) {
-    onModal([first, text](QWidget* w) {
-        auto* dialog = qobject_cast<TForm3*>(w);
-        QVERIFY(dialog);
-        if (text)
-            *text = dialog->Label1->text() + "|" + dialog->Button1->text() + "|" +
-                    dialog->Button2->text() + "|" +
-                    (dialog->Image1->isHidden() ? "info" : "question");
-        (first ? dialog->Button1 : dialog->Button2)->click();
-    });
-}
-
-} // namespace
-
 class TestMainWindow : public QObject {
     Q_OBJECT
 

@@ -75,8 +75,7 @@ void TForm1::ZeroBitBtnClick() {
     setControls(RunEvent::Cleared);
     Label1->setText(kIdleTime);
     Label2->setText(kIdleTime);
-    StringGrid1->table().clearDataRows();
-    StringGrid1->table().setRows(2);
+    StringGrid1->table().setDataRows({QStringList()});
     ArrangeLayout();
     writeHeader();
 }

@@ -1,0 +1,53 @@
+#include "FileIo.h"
+
+#include "AppError.h"
+
+#include <QFile>
+#include <QFileDevice>
+#include <QSaveFile>
+
+namespace {
+
+// The runtime's words for what went wrong, then the file and the system's reason.
+QString fileError(const QFileDevice& file, const QString& path) {
+    QString what;
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+        what = QFile::exists(path) ? QStringLiteral("File access denied")
+                                   : QStringLiteral("File not found");
+        break;
+    case QFileDevice::PermissionsError:
+        what = QStringLiteral("File access denied");
+        break;
+    case QFileDevice::ResourceError:
+        what = QStringLiteral("Disk full");
+        break;
+    case QFileDevice::ReadError:
+        what = QStringLiteral("Read error");
+        break;
+    default:
+        what = QStringLiteral("I/O error");
+        break;
+    }
+    return QStringLiteral("%1: %2 (%3)").arg(what, path, file.errorString());
+}
+
+} // namespace
+
+void writeWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(fileError(file, path));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw AppError(fileError(file, path));
+}
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(fileError(file, path));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw AppError(fileError(file, path));
+    return bytes;
+}

@@ -1,0 +1,38 @@
+#include "StarterImport.h"
+
+#include "platform/AppError.h"
+
+namespace {
+
+// The sheet column of a column letter plus an offset, as the letter would be
+// typed; only single letters address a column.
+int sheetColumn(QChar start, int offset, int row) {
+    const char16_t code = char16_t(start.unicode() + offset);
+    if (code >= u'A' && code <= u'Z' && row >= 1)
+        return code - u'A';
+    if (code >= u'a' && code <= u'z' && row >= 1)
+        return code - u'a';
+    throw AppError(QStringLiteral("Die Zelle „%1%2“ gibt es nicht: die Startspalte muss ein "
+                                  "Buchstabe von A bis W sein und die Startzeile mindestens 1")
+                       .arg(QChar(code))
+                       .arg(row));
+}
+
+} // namespace
+
+void importStarters(const SheetText& sheet, QChar startColumn, int startRow, StringTable& list) {
+    int row = startRow;
+    for (int k = 1;; ++k) {
+        QString fourth;
+        for (int c = 0; c < 4; ++c) {
+            const QString text = sheet.cell(sheetColumn(startColumn, c, row), row);
+            list.setCell(c, k, text);
+            fourth = text;
+        }
+        ++row;
+        list.appendRow();
+        if (fourth.isEmpty())
+            break;
+    }
+    list.removeRow(list.rows() - 1);
+}

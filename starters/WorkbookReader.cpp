@@ -1,0 +1,216 @@
+#include "WorkbookReader.h"
+
+#include "platform/AppError.h"
+#include "platform/ZipReader.h"
+
+#include <QDate>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <freexl.h>
+
+namespace {
+
+AppError unreadable(const QString& path, const QString& why) {
+    return AppError(QStringLiteral("Die Arbeitsmappe „%1“ kann nicht gelesen werden: %2")
+                        .arg(path, why));
+}
+
+// ---- .xls (BIFF), through FreeXL
+
+// FreeXL gives dates as ISO text; the sheet shows them the German way.
+QString germanDateTime(const QString& iso) {
+    const QDate date = QDate::fromString(iso.left(10), Qt::ISODate);
+    if (!date.isValid())
+        return iso;
+    return date.toString(QStringLiteral("dd.MM.yyyy")) + iso.mid(10);
+}
+
+SheetText readXls(const QString& path) {
+    const void* handle = nullptr;
+    const int opened = freexl_open(QFile::encodeName(path).constData(), &handle);
+    if (opened != FREEXL_OK) {
+        if (handle)
+            freexl_close(handle);
+        throw unreadable(path, QStringLiteral("kein lesbares Excel-Format (Fehler %1)").arg(opened));
+    }
+    SheetText sheet;
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
+        freexl_close(handle);
+        throw unreadable(path, QStringLiteral("die Mappe hat kein Tabellenblatt"));
+    }
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
+                continue;
+            QString text;
+            switch (v.type) {
+            case FREEXL_CELL_INT:
+                text = QString::number(v.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                text = germanNumber(v.value.double_value);
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+                text = QString::fromUtf8(v.value.text_value);
+                break;
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+                text = germanDateTime(QString::fromUtf8(v.value.text_value));
+                break;
+            case FREEXL_CELL_TIME:
+                text = QString::fromUtf8(v.value.text_value);
+                break;
+            default:
+                break;
+            }
+            if (!text.isEmpty())
+                sheet.set(c, int(r) + 1, text);
+        }
+    }
+    freexl_close(handle);
+    return sheet;
+}
+
+// ---- .xlsx (Office Open XML), through libzip and the XML reader
+
+// The text of every <t> below the current element, which the reader has just entered.
+QString innerText(QXmlStreamReader& xml) {
+    QString text;
+    const auto end = xml.name().toString();
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("rPh"))
+            xml.skipCurrentElement(); // the reading aid of East Asian text, not shown
+        else if (xml.isStartElement() && xml.name() == QLatin1String("t"))
+            text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (xml.isEndElement() && xml.name() == end)
+            break;
+    }
+    return text;
+}
+
+QStringList sharedStrings(const ZipReader& zip) {
+    QStringList strings;
+    if (!zip.contains(QStringLiteral("xl/sharedStrings.xml")))
+        return strings;
+    QXmlStreamReader xml(zip.read(QStringLiteral("xl/sharedStrings.xml")));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            strings << innerText(xml);
+    }
+    return strings;
+}
+
+// The path inside the archive of the workbook's first sheet.
+QString firstSheetPath(const ZipReader& zip) {
+    QString relId;
+    QXmlStreamReader workbook(zip.read(QStringLiteral("xl/workbook.xml")));
+    while (!workbook.atEnd() && relId.isEmpty()) {
+        workbook.readNext();
+        if (workbook.isStartElement() && workbook.name() == QLatin1String("sheet"))
+            for (const QXmlStreamAttribute& a : workbook.attributes())
+                if (a.name() == QLatin1String("id"))
+                    relId = a.value().toString();
+    }
+    QXmlStreamReader rels(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    while (!rels.atEnd()) {
+        rels.readNext();
+        if (rels.isStartElement() && rels.attributes().value(QLatin1String("Id")) == relId) {
+            QString target = rels.attributes().value(QLatin1String("Target")).toString();
+            return target.startsWith(QLatin1Char('/')) ? target.mid(1)
+                                                       : QStringLiteral("xl/") + target;
+        }
+    }
+    return QStringLiteral("xl/worksheets/sheet1.xml");
+}
+
+bool parseReference(QStringView ref, int* col, int* row) {
+    int c = 0;
+    qsizetype i = 0;
+    while (i < ref.size() && ref[i].isLetter())
+        c = c * 26 + (ref[i++].toUpper().unicode() - 'A' + 1);
+    bool ok = false;
+    *row = ref.mid(i).toInt(&ok);
+    *col = c - 1;
+    return ok && c > 0;
+}
+
+QString cellText(const QString& type, const QString& value, const QString& formula,
+                 const QString& inlineText, const QStringList& strings) {
+    if (!formula.isEmpty())
+        return QLatin1Char('=') + formula;
+    if (type == QLatin1String("s"))
+        return strings.value(value.toInt());
+    if (type == QLatin1String("inlineStr"))
+        return inlineText;
+    if (type == QLatin1String("b"))
+        return value == QLatin1String("1") ? QStringLiteral("WAHR") : QStringLiteral("FALSCH");
+    if (type == QLatin1String("str") || type == QLatin1String("e"))
+        return value;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? germanNumber(number) : value;
+}
+
+SheetText readXlsx(const QString& path) {
+    const ZipReader zip(path);
+    const QStringList strings = sharedStrings(zip);
+    QXmlStreamReader xml(zip.read(firstSheetPath(zip)));
+    SheetText sheet;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("c"))
+            continue;
+        int col = 0, row = 0;
+        const bool placed = parseReference(xml.attributes().value(QLatin1String("r")), &col, &row);
+        const QString type = xml.attributes().value(QLatin1String("t")).toString();
+        QString value, formula, inlineText;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                break;
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("v"))
+                value = xml.readElementText();
+            else if (xml.name() == QLatin1String("f"))
+                formula = xml.readElementText();
+            else if (xml.name() == QLatin1String("is"))
+                inlineText = innerText(xml);
+        }
+        const QString text = cellText(type, value, formula, inlineText, strings);
+        if (placed && !text.isEmpty())
+            sheet.set(col, row, text);
+    }
+    if (xml.hasError())
+        throw unreadable(path, xml.errorString());
+    return sheet;
+}
+
+} // namespace
+
+QString germanNumber(double value) {
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    text.replace(QLatin1Char('e'), QLatin1Char('E'));
+    return text;
+}
+
+SheetText readFirstSheet(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw unreadable(path, file.errorString());
+    const QByteArray magic = file.read(4);
+    file.close();
+    if (magic.startsWith("PK"))
+        return readXlsx(path);
+    if (magic == QByteArray("\xD0\xCF\x11\xE0", 4))
+        return readXls(path);
+    throw unreadable(path, QStringLiteral("keine Excel-Arbeitsmappe (.xls oder .xlsx)"));
+}

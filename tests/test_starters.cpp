@@ -1,0 +1,472 @@
+#include "WindowHelpers.h"
+#include "platform/AppError.h"
+#include "platform/CodePage.h"
+#include "platform/Convert.h"
+#include "platform/StringGrid.h"
+#include "starters/StarterFile.h"
+#include "starters/StarterImport.h"
+#include "starters/StripTrailingBlanks.h"
+#include "starters/TakeOver.h"
+#include "starters/Unit5.h"
+#include "starters/WorkbookReader.h"
+#include "timing/Forms.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// One record as the file layout has it, built by hand: the number's four
+// bytes low first, then the blank-padded texts.
+QByteArray record(qint32 number, QByteArray name, QByteArray cls, QByteArray club) {
+    const auto n = quint32(number);
+    QByteArray r;
+    for (int shift = 0; shift < 32; shift += 8)
+        r += char((n >> shift) & 0xff);
+    r += name.leftJustified(30, ' ') + cls.leftJustified(5, ' ') + club.leftJustified(25, ' ');
+    return r;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString dataFile(const char* name) { return QStringLiteral(TALFIX_TEST_DATA "/") + name; }
+
+// Answers the next file dialog with `path`, or cancels it when `path` is empty.
+void answerFileDialog(const QString& path) {
+    onModal([path](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog);
+        if (path.isEmpty()) {
+            dialog->reject();
+        } else {
+            // Typed into the name field, as a user would; the dialog's own
+            // selectFile() waits for the folder to be read.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(path);
+            if (dialog->acceptMode() == QFileDialog::AcceptSave && QFile::exists(path))
+                onModal([](QWidget* ask) { // "already exists; replace it?"
+                    auto* box = qobject_cast<QMessageBox*>(ask);
+                    QVERIFY(box);
+                    box->button(QMessageBox::Yes)->click();
+                });
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+}
+
+// Answers the next error box and keeps its text.
+void answerErrorBox(QString* text) {
+    onModal([text](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        *text = box->text();
+        box->accept();
+    });
+}
+
+// A starter list of these participants and its entry row.
+void fillList(StringTable& t, const QList<QStringList>& rows) {
+    QList<QStringList> withEntry = rows;
+    withEntry << QStringList();
+    t.setDataRows(withEntry);
+}
+
+} // namespace
+
+class TestStarters : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    std::unique_ptr<TForm1> w;
+    TForm5* f5 = nullptr;
+
+    StringTable& list() { return f5->StringGrid1->table(); }
+
+    void type(const QString& no, const QString& name, const QString& cls, const QString& club) {
+        f5->Edit1->setText(no);
+        f5->Edit2->setText(name);
+        f5->MaskEdit3->setText(cls);
+        f5->Edit4->setText(club);
+        f5->Button1Click();
+    }
+
+    QList<QStringList> listRows() { return list().dataRows(1, list().rows() - 1); }
+
+private slots:
+    void init() {
+        resetSettings();
+        w = createForms(clock);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+        w->Timer1->stop();
+        f5 = w->findChild<TForm5*>();
+        QVERIFY(f5);
+        f5->FormActivate();
+    }
+    void cleanup() { w.reset(); }
+
+    // ---- plain logic
+
+    void stripTrailingBlanks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stripped");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blanks only") << "   " << "";
+        QTest::newRow("leading stay") << "  Anna  " << "  Anna";
+        QTest::newRow("tab stays") << "Anna\t" << "Anna\t";
+        QTest::newRow("zero byte stays") << QString("Anna") + QChar(0) << QString("Anna") + QChar(0);
+        QTest::newRow("inner blanks stay") << "Anna  Berg " << "Anna  Berg";
+    }
+    void stripTrailingBlanks() {
+        QFETCH(QString, text);
+        QFETCH(QString, stripped);
+        QCOMPARE(StripTrailingBlanks(text), stripped);
+    }
+
+    void codePage_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("umlauts") << "Grüße ÄÖÜ" << QByteArray("Gr\xfc\xdf" "e \xc4\xd6\xdc");
+        QTest::newRow("euro and quotes") << "€„“" << QByteArray("\x80\x84\x93");
+        QTest::newRow("no such character") << "Łódź 漢" << QByteArray("?\xf3" "d? ?");
+        QTest::newRow("beyond the BMP") << "a😀b" << QByteArray("a?b");
+    }
+    void codePage() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(toWindows1252(text), bytes);
+        if (!text.contains(QChar('?')) && !bytes.contains('?'))
+            QCOMPARE(fromWindows1252(bytes), text);
+    }
+
+    void wholeNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("value");
+        QTest::newRow("plain") << "42" << true << 42;
+        QTest::newRow("leading zeros") << "007" << true << 7;
+        QTest::newRow("signs") << "-3" << true << -3;
+        QTest::newRow("plus") << "+5" << true << 5;
+        QTest::newRow("lowest") << "-2147483648" << true << int(-2147483648LL);
+        QTest::newRow("too large") << "2147483648" << false << 0;
+        QTest::newRow("fraction") << "3,5" << false << 0;
+        QTest::newRow("blank") << " 4" << false << 0;
+        QTest::newRow("sign only") << "-" << false << 0;
+        QTest::newRow("word") << "zwölf" << false << 0;
+    }
+    void wholeNumbers() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(int, value);
+        if (valid) {
+            QCOMPARE(strToInt(text), value);
+            return;
+        }
+        try {
+            strToInt(text);
+            QFAIL("converted");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), QString("'%1' is not a valid integer value").arg(text));
+        }
+    }
+
+    void fileIsWrittenByTheRecordLayout() {
+        const QByteArray bytes = starterFileBytes({
+            {"007", "Müller, Anna", "A", "SC Talheim"},
+            {"-3", "  Öz", "Junior", "Ein Verein mit sehr langem Namen"},
+            {"", "Łukasz", "", ""},
+        });
+        const QByteArray expected = record(7, "M\xfcller, Anna", "A", "SC Talheim") +
+                                    record(-3, "  \xd6z", "Junio", "Ein Verein mit sehr lange") +
+                                    record(0, "?ukasz", "", "");
+        QCOMPARE(bytes.size(), 3 * 64);
+        QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
+    }
+
+    void fileIsReadByTheRecordLayout() {
+        const StarterFileContent content = parseStarterFile(
+            record(7, "M\xfcller, Anna  ", "A", "SC Talheim") + record(-3, "  \xd6z", "", "x"));
+        QVERIFY(!content.incomplete);
+        QCOMPARE(content.rows, (QList<QStringList>{{"7", "Müller, Anna", "A", "SC Talheim"},
+                                                   {"-3", "  Öz", "", "x"}}));
+    }
+
+    void incompleteFileKeepsTheWholeRecords() {
+        const StarterFileContent content =
+            parseStarterFile(record(1, "Anna", "A", "SC") + QByteArray(36, 'x'));
+        QVERIFY(content.incomplete);
+        QCOMPARE(content.rows.size(), 1);
+        QCOMPARE(content.rows[0][1], QString("Anna"));
+    }
+
+    void badStartNumberLeavesTheOldFile() {
+        const QString path = dir.filePath("bad.stl");
+        const QByteArray old = record(1, "Alt", "A", "SC");
+        writeBytes(path, old);
+        try {
+            saveStarterFile(path, {{"1", "Anna", "A", ""}, {"1a", "Bernd", "B", ""}});
+            QFAIL("saved");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), QString("'1a' is not a valid integer value"));
+        }
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"bad.stl"}); // no leftovers
+    }
+
+    void takingOver() {
+        StringTable protocol(9, 3);
+        protocol.setRow(1, {"9", "Alt", "", "", "00.50,00", "00.45,12", "", "01.00,00", "1"});
+        StringTable starters(4, 2);
+        fillList(starters, {{"5", "Anna", "A", "SC"}, {"5", "Bernd", "B", "RV"}});
+        takeOverStarters(starters, protocol);
+        QCOMPARE(protocol.rows(), 3);
+        QCOMPARE(protocol.row(1), QStringList({"5", "Anna", "A", "SC", "", "", "", "", ""}));
+        QCOMPARE(protocol.row(2), QStringList({"5", "Bernd", "B", "RV", "", "", "", "", ""}));
+
+        fillList(starters, {});
+        takeOverStarters(starters, protocol);
+        QCOMPARE(protocol.rows(), 3); // header and two empty rows
+        QCOMPARE(protocol.row(1), QStringList(9, QString()));
+        QCOMPARE(protocol.row(2), QStringList(9, QString()));
+    }
+
+    // ---- the window
+
+    void entryRowRules() {
+        type("1", "Anna", "A", "SC");
+        type("2", "Bernd", "B", "RV");
+        type("3", "Carla", "C", "TSV");
+        QCOMPARE(list().rows(), 5); // header, three, entry row
+        QCOMPARE(f5->Edit1->text(), QString());
+        QCOMPARE(list().row(4), QStringList(4, QString()));
+
+        f5->StringGrid1->setCurrentCell(1, 4); // the entry row: nothing moves or goes
+        f5->Button7Click();
+        f5->BitBtn1Click();
+        f5->BitBtn2Click();
+        QCOMPARE(list().rows(), 5);
+        QCOMPARE(list().cell(0, 3), QString("3"));
+
+        f5->StringGrid1->setCurrentCell(1, 1);
+        f5->BitBtn1Click(); // first row cannot go up
+        QCOMPARE(list().cell(0, 1), QString("1"));
+        f5->BitBtn2Click();
+        QCOMPARE(list().row(2), QStringList({"1", "Anna", "A", "SC"}));
+        QCOMPARE(f5->StringGrid1->currentRow(), 2); // the selection follows
+        f5->StringGrid1->setCurrentCell(0, 3);
+        f5->BitBtn2Click(); // last data row cannot pass the entry row
+        QCOMPARE(list().cell(0, 3), QString("3"));
+        f5->BitBtn1Click();
+        QCOMPARE(list().cell(0, 2), QString("3"));
+        QCOMPARE(f5->StringGrid1->currentRow(), 2);
+
+        f5->Button7Click();
+        QCOMPARE(listRows(), (QList<QStringList>{{"2", "Bernd", "B", "RV"},
+                                                 {"1", "Anna", "A", "SC"},
+                                                 {"", "", "", ""}}));
+        f5->Button2Click();
+        QCOMPARE(list().rows(), 2);
+        QCOMPARE(list().cell(1, 0), QString("Name, Vorname"));
+    }
+
+    void saveAndOpenThroughTheWindow() {
+        type("007", "Müller, Anna ", "A", "SC");
+        type("-3", "Öz", "B", "");
+        const QString path = dir.filePath("liste.stl");
+        answerFileDialog(path);
+        f5->Button4Click();
+        QCOMPARE(fileBytes(path),
+                 record(7, "M\xfcller, Anna", "A", "SC") + record(-3, "\xd6z", "B", ""));
+
+        answerFileDialog(path);
+        f5->OpenBitBtnClick();
+        QCOMPARE(listRows(), (QList<QStringList>{{"7", "Müller, Anna", "A", "SC"},
+                                                 {"-3", "Öz", "B", ""},
+                                                 {"", "", "", ""}}));
+
+        answerFileDialog(QString()); // cancelled: the list was emptied first
+        f5->OpenBitBtnClick();
+        QCOMPARE(list().rows(), 2);
+    }
+
+    void emptyListSavesAnEmptyFile() {
+        const QString path = dir.filePath("leer.stl");
+        writeBytes(path, record(1, "Alt", "", ""));
+        answerFileDialog(path);
+        f5->Button4Click();
+        QCOMPARE(fileBytes(path), QByteArray());
+    }
+
+    void openingAShortFileKeepsTheRecordsAndReports() {
+        const QString path = dir.filePath("kurz.stl");
+        writeBytes(path, record(4, "Anna", "A", "SC") + QByteArray(36, ' '));
+        answerFileDialog(path);
+        QString said;
+        answerErrorBox(&said);
+        f5->OpenBitBtn->click();
+        QVERIFY2(said.startsWith("Read beyond end of file"), qPrintable(said));
+        QCOMPARE(listRows(), (QList<QStringList>{{"4", "Anna", "A", "SC"}, {"", "", "", ""}}));
+    }
+
+    void okTakesTheListOverAndAsksOnce() {
+        StringTable& protocol = w->StringGrid1->table();
+        protocol.setRow(1, {"9", "Alt", "", "", "00.50,00", "", "", "", ""});
+        type("5", "Anna", "A", "SC");
+        type("5", "Bernd", "B", "RV");
+        type("8", "Carla", "C", "TSV");
+
+        int asked = 0;
+        int rowsWhenAsked = 0;
+        onModal([&](QWidget* d) { // the starter list
+            onModal([&](QWidget* question) {
+                rowsWhenAsked = w->StringGrid1->table().rows();
+                ++asked;
+                qobject_cast<TForm3*>(question)->Button1->click(); // "Ja": not saved again
+            });
+            qobject_cast<TForm5*>(d)->Button3->click();
+        });
+        w->BitBtn1->click();
+        QCOMPARE(asked, 1);
+        QCOMPARE(rowsWhenAsked, 4); // replaced before the question
+        QVERIFY(!f5->isVisible());
+        QCOMPARE(protocol.rows(), 4);
+        QCOMPARE(protocol.row(1), QStringList({"5", "Anna", "A", "SC", "", "", "", "", ""}));
+        QCOMPARE(protocol.cell(0, 2), QString("5"));
+        QCOMPARE(protocol.cell(0, 3), QString("8"));
+        QCOMPARE(w->ComboBox2->count(), 3);
+        QCOMPARE(w->ComboBox2->itemText(1), QString("5"));
+        QCOMPARE(w->ComboBox2->currentIndex(), -1);
+        QVERIFY(w->StartBitBtn->isEnabled());
+    }
+
+    void closingByTheTitleBarAsksAndSavesOnNo() {
+        type("1", "Anna", "A", "SC");
+        const QString path = dir.filePath("beim-schliessen.stl");
+        QString asked;
+        onModal([&](QWidget*) {
+            onModal([&](QWidget* d) {
+                asked = qobject_cast<TForm3*>(d)->Label1->text();
+                answerFileDialog(path); // "Nein": the list is saved
+                qobject_cast<TForm3*>(d)->Button2->click();
+            });
+            f5->close();
+        });
+        w->BitBtn1->click();
+        QCOMPARE(asked, QString("  Daten gespeichert?"));
+        QCOMPARE(fileBytes(path), record(1, "Anna", "A", "SC"));
+        QVERIFY(!f5->isVisible());
+    }
+
+    // ---- the workbook import
+
+    void sheetCells_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << dataFile("starters.xls");
+        QTest::newRow("xlsx") << dataFile("starters.xlsx");
+    }
+    void sheetCells() {
+        QFETCH(QString, file);
+        const SheetText sheet = readFirstSheet(file);
+        QCOMPARE(sheet.cell(0, 1), QString("StNr."));
+        QCOMPARE(sheet.cell(1, 2), QString("Müller, Anna"));
+        QCOMPARE(sheet.cell(0, 2), QString("1"));
+        QCOMPARE(sheet.cell(2, 3), QString("3,5"));
+        QCOMPARE(sheet.cell(3, 4), QString("Verein & Co"));
+        QCOMPARE(sheet.cell(3, 5), QString());
+        QCOMPARE(sheet.cell(5, 10), QString("Club C"));
+    }
+
+    void importBlocks_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QList<QStringList>>("rows");
+        const QStringList empty(4, QString());
+        for (const char* f : {"starters.xls", "starters.xlsx"}) {
+            const QString file = dataFile(f);
+            QTest::addRow("%s: header imported at A1", f)
+                << file << "A" << "1"
+                << QList<QStringList>{{"StNr.", "Name, Vorname", "Klasse", "Verein"},
+                                      {"1", "Müller, Anna", "A", "SC Talheim"},
+                                      {"2", "Schmidt, Bernd", "3,5", "RV Berg"},
+                                      {"3", "Öz, Ümit", "B", "Verein & Co"},
+                                      empty};
+            QTest::addRow("%s: block of three from row 2", f)
+                << file << "A" << "2"
+                << QList<QStringList>{{"1", "Müller, Anna", "A", "SC Talheim"},
+                                      {"2", "Schmidt, Bernd", "3,5", "RV Berg"},
+                                      {"3", "Öz, Ümit", "B", "Verein & Co"},
+                                      empty};
+            QTest::addRow("%s: empty club ends it", f)
+                << file << "A" << "7"
+                << QList<QStringList>{{"10", "Voll, Vera", "C", "TSV"},
+                                      {"11", "Ohne, Verein", "D", ""}};
+            QTest::addRow("%s: start column c", f)
+                << file << "c" << "10"
+                << QList<QStringList>{{"12", "Spalte, Carla", "E", "Club C"},
+                                      {"13", "Zweite, Doris", "F", "Club D"},
+                                      empty};
+        }
+    }
+    void importBlocks() {
+        QFETCH(QString, file);
+        QFETCH(QString, column);
+        QFETCH(QString, row);
+        QFETCH(QList<QStringList>, rows);
+        type("99", "Vorher", "", "");
+        f5->MaskEdit1->setText(column);
+        f5->MaskEdit2->setText(row);
+        answerFileDialog(file);
+        f5->Button6Click();
+        QCOMPARE(listRows(), rows);
+    }
+
+    void importErrors() {
+        const SheetText sheet = readFirstSheet(dataFile("starters.xlsx"));
+        StringTable table(4, 2);
+        table.setCell(3, 1, "alt");
+        try {
+            importStarters(sheet, QChar('X'), 2, table);
+            QFAIL("imported");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("„[2“"), qPrintable(e.message()));
+        }
+        QCOMPARE(table.row(1), QStringList({"", "", "", "alt"})); // X2:Z2 read, then the error
+
+        f5->MaskEdit2->setText("zwei");
+        answerFileDialog(dataFile("starters.xls"));
+        QString said;
+        answerErrorBox(&said);
+        f5->BitBtn3->click();
+        QCOMPARE(said, QString("'zwei' is not a valid integer value."));
+
+        answerFileDialog(dataFile("starters.csv"));
+        answerErrorBox(&said);
+        f5->BitBtn3->click();
+        QVERIFY2(said.contains("keine Excel-Arbeitsmappe"), qPrintable(said));
+
+        type("1", "Anna", "", "");
+        answerFileDialog(QString()); // cancelled: the list was emptied first
+        f5->Button6Click();
+        QCOMPARE(list().rows(), 2);
+    }
+};
+
+TALFIX_TEST_MAIN(TestStarters)
+#include "test_starters.moc"

@@ -169,6 +169,7 @@ void TForm5::FormActivate() {
     p.setColor(QPalette::Window, QColor(241, 241, 241));
     Panel1->setPalette(p);
     AskSaveOnClose = true;
+    Edit1->setFocus();
 }
 
 void TForm5::FormResize() {
@@ -187,6 +188,7 @@ void TForm5::Button1Click() {
     list.appendRow();
     for (QLineEdit* e : {Edit1, Edit2, MaskEdit3, Edit4})
         e->clear();
+    Edit1->setFocus(); // ready for the next participant
 }
 
 void TForm5::Button7Click() {

@@ -23,12 +23,12 @@ void StringGrid::setColWidth(int col, int width) { setColumnWidth(col, width); }
 
 int StringGrid::currentCol() const {
     const QModelIndex i = currentIndex();
-    return i.isValid() ? i.column() : -1;
+    return i.isValid() ? i.column() : 0;
 }
 
 int StringGrid::currentRow() const {
     const QModelIndex i = currentIndex();
-    return i.isValid() ? i.row() + 1 : -1;
+    return i.isValid() ? i.row() + 1 : 1;
 }
 
 void StringGrid::setCurrentCell(int col, int row) {

@@ -18,7 +18,8 @@ public:
     int colWidth(int col) const;
     void setColWidth(int col, int width);
 
-    // The current cell in grid rows (the first data row is 1); -1 when none.
+    // The current cell in grid rows (the first data row is 1); until one is
+    // chosen, the first data cell.
     int currentCol() const;
     int currentRow() const;
     void setCurrentCell(int col, int row);

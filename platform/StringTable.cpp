@@ -99,6 +99,25 @@ QList<QStringList> StringTable::dataRows(int first, int last) const {
     return rows;
 }
 
+void StringTable::replaceRows(int first, const QList<QStringList>& rows) {
+    if (rows.isEmpty())
+        return;
+    checkCell(0, first);
+    checkCell(0, first + int(rows.size()) - 1);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QStringList cells = rows[i].mid(0, m_cols);
+        while (cells.size() < m_cols)
+            cells.append(QString());
+        m_cells[size_t(first + i)] = std::move(cells);
+    }
+    if (first == 0)
+        emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+    const int top = std::max(first, 1);
+    const int bottom = first + int(rows.size()) - 1;
+    if (bottom >= top)
+        emit dataChanged(index(top - 1, 0), index(bottom - 1, m_cols - 1));
+}
+
 int StringTable::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows() - 1;
 }

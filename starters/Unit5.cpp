@@ -180,7 +180,7 @@ void TForm5::FormResize() {
     StringGrid1->setColWidth(2, u + StringGrid1->colWidth(0) - 1);
 }
 
-int TForm5::selectedRow() const { return std::max(StringGrid1->currentRow(), 1); }
+int TForm5::selectedRow() const { return StringGrid1->currentRow(); }
 
 void TForm5::Button1Click() {
     StringTable& list = StringGrid1->table();
@@ -205,7 +205,7 @@ void TForm5::BitBtn1Click() {
     if (r <= 1 || r >= list.rows() - 1)
         return;
     list.swapRows(r, r - 1);
-    StringGrid1->setCurrentCell(std::max(StringGrid1->currentCol(), 0), r - 1);
+    StringGrid1->setCurrentCell(StringGrid1->currentCol(), r - 1);
 }
 
 void TForm5::BitBtn2Click() {
@@ -214,7 +214,7 @@ void TForm5::BitBtn2Click() {
     if (r >= list.rows() - 2)
         return;
     list.swapRows(r, r + 1);
-    StringGrid1->setCurrentCell(std::max(StringGrid1->currentCol(), 0), r + 1);
+    StringGrid1->setCurrentCell(StringGrid1->currentCol(), r + 1);
 }
 
 void TForm5::Button2Click() {

@@ -13,7 +13,7 @@ std::unique_ptr<TForm1> createForms(Clock& clock) {
     auto* form4 = new TForm4(form1.get(), form1.get());
     auto* form5 = new TForm5(form1.get(), form3, form1.get());
     auto* form6 = new TForm6(form1.get());
-    auto* form2 = new TForm2(form1.get());
+    auto* form2 = new TForm2(form1.get(), form1.get());
     form1->setDialogs(form3, form4, form5, form6, form2);
     return form1;
 }

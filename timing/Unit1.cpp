@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -120,6 +121,7 @@ TForm1::TForm1(Clock& clock, QWidget* parent)
     buildProtocolPanel();
     buildDisplay();
     buildGrid();
+    buildDialogs();
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -310,6 +312,21 @@ void TForm1::buildGrid() {
     connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
     });
+}
+
+void TForm1::buildDialogs() {
+    const auto textDialog = [this](const char* name, QFileDialog::AcceptMode mode,
+                                   const QString& filter) {
+        auto* d = new QFileDialog(this);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setAcceptMode(mode);
+        d->setFileMode(QFileDialog::AnyFile);
+        d->setDefaultSuffix(QStringLiteral("txt"));
+        d->setNameFilter(filter);
+        return d;
+    };
+    OpenDialog1 = textDialog("OpenDialog1", QFileDialog::AcceptOpen, QStringLiteral("Text (*.txt)"));
+    SaveDialog2 = textDialog("SaveDialog2", QFileDialog::AcceptSave, QStringLiteral("Text (*.txt)"));
 }
 
 void TForm1::FormCreate() {

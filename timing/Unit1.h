@@ -11,6 +11,7 @@
 
 class QAction;
 class QComboBox;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -88,6 +89,8 @@ public:
     QAction* N11;
     QStatusBar* StatusBar1;
     QTimer* Timer1;
+    QFileDialog* OpenDialog1;
+    QFileDialog* SaveDialog2;
 
     // Creation and activation
     void FormCreate();
@@ -136,6 +139,8 @@ public:
     bool startLocked() const;
     bool finishLocked() const;
     int run() const { return FRun; }
+    // The number of start numbers in ComboBox2: the rows "Berechnen" ranks.
+    int participantCount() const;
     int startMode() const { return FStartMode; }
     int finishMode() const { return FFinishMode; }
     void setStartMode(int mode) { FStartMode = mode; }
@@ -157,6 +162,7 @@ private:
     void buildProtocolPanel();
     void buildDisplay();
     void buildGrid();
+    void buildDialogs();
     template <class Sender, class Signal> void bind(Sender* sender, Signal signal, void (TForm1::*handler)());
 
     void writeHeader();

@@ -9,6 +9,7 @@
 #include "platform/StringGrid.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +47,7 @@ void TForm1::ZielBitBtnMouseDown() {
     bookFinish(StringGrid1->table(), ComboBox2->currentText(), FRun + 3, booked);
     ComboBox2->setCurrentIndex(-1);
     ResetBitBtn->hide();
+    SaveDialog2->setDirectory(FExeDir);
     stopClock();
     setControls(RunEvent::Finish);
 }

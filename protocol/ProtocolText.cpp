@@ -1,0 +1,80 @@
+#include "ProtocolText.h"
+
+#include "platform/CodePage.h"
+#include "platform/FileIo.h"
+#include "platform/StringTable.h"
+#include "starters/StripTrailingBlanks.h"
+
+namespace {
+
+constexpr int kFixedWidths[4] = {5, 30, 7, 25};
+constexpr int kRunWidth = 10;
+constexpr int kRunsStart = 67; // 5 + 30 + 7 + 25
+
+int fieldWidth(int col) { return col < 4 ? kFixedWidths[col] : kRunWidth; }
+
+QList<QByteArray> splitLines(const QByteArray& bytes) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines << bytes.mid(start, i - start);
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines << bytes.mid(start);
+    return lines;
+}
+
+} // namespace
+
+QString protocolLine(const QStringList& cells) {
+    QString line;
+    for (int c = 0; c < cells.size(); ++c)
+        line += cells[c].left(fieldWidth(c)).leftJustified(fieldWidth(c), QLatin1Char(' '));
+    return line;
+}
+
+QByteArray protocolTextBytes(const StringTable& grid) {
+    QByteArray bytes;
+    bytes.reserve(qsizetype(grid.rows()) * 119);
+    for (int r = 0; r < grid.rows(); ++r)
+        bytes += toWindows1252(protocolLine(grid.row(r))) + "\r\n";
+    return bytes;
+}
+
+QList<QStringList> parseProtocolText(const QByteArray& bytes) {
+    QList<QStringList> rows;
+    for (const QByteArray& raw : splitLines(bytes)) {
+        const QString line = fromWindows1252(raw);
+        QStringList fields;
+        int at = 0;
+        for (int c = 0; c < 4; ++c) {
+            fields << StripTrailingBlanks(line.mid(at, kFixedWidths[c]));
+            at += kFixedWidths[c];
+        }
+        for (at = kRunsStart; at < line.size(); at += kRunWidth)
+            fields << StripTrailingBlanks(line.mid(at, kRunWidth));
+        rows << fields;
+    }
+    return rows;
+}
+
+void SaveProtocolText(const QString& fileName, const StringTable& grid) {
+    writeWholeFile(fileName, protocolTextBytes(grid));
+}
+
+void LoadProtocolText(const QString& fileName, StringTable& grid) {
+    const QList<QStringList> lines = parseProtocolText(readWholeFile(fileName));
+    QList<QStringList> rows{grid.row(0)};
+    for (qsizetype i = 1; i < std::max<qsizetype>(lines.size(), 2); ++i)
+        rows << QStringList(grid.cols(), QString());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        for (int c = 0; c < std::min<int>(int(lines[i].size()), grid.cols()); ++c)
+            rows[i][c] = lines[i][c];
+    grid.setDataRows(rows.mid(1));
+    grid.setRow(0, rows[0]);
+}

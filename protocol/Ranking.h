@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/StringTable.h"
+
+// A missing run counts as this time: 78 099 hundredths.
+inline const QString kMissingRunTime = QStringLiteral("12.60,99");
+
+// Hundredths of a time text "mm.ss,hh" (characters 1-2, 4-5 and 7-8); a
+// shorter text or a part that is no number throws AppError.
+int timeHundredths(const QString& text);
+// A total as a time text; the minutes take three digits from 100 on.
+QString totalText(int hundredths);
+
+// "Berechnen" over the protocol's first `participants` data rows: the total
+// of the two timed runs (the pre-run standing in for one missing, every
+// still missing time counting kMissingRunTime) into "Ges.-Zeit", the place
+// by total into "Platz", the rows ordered by place, equal totals keeping
+// their order. Rows below stay as they are. A conversion error throws
+// AppError; what was written before it stays.
+void computePlaces(StringTable& protocol, int participants);

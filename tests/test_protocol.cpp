@@ -1,0 +1,462 @@
+#include "WindowHelpers.h"
+#include "platform/AppError.h"
+#include "platform/StringGrid.h"
+#include "protocol/ProtocolText.h"
+#include "protocol/Ranking.h"
+#include "protocol/Unit2.h"
+#include "timing/Forms.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+// A protocol row: start number, the three runs, total and place; name,
+// class and club are there to show they travel with the row.
+QStringList row(const QString& no, const QString& pre, const QString& run1, const QString& run2,
+                const QString& total = "", const QString& place = "") {
+    return {no, "Name" + no, "K", "Verein", pre, run1, run2, total, place};
+}
+
+// The protocol with these data rows under the header.
+void fill(StringTable& t, const Rows& rows) {
+    t.setRow(0, {"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2",
+                 "Ges.-Zeit", "Platz"});
+    t.setDataRows(rows);
+}
+
+// Start number, total and place of every data row, in grid order.
+QStringList results(const StringTable& t) {
+    QStringList out;
+    for (int r = 1; r < t.rows(); ++r)
+        out << t.cell(0, r) + "|" + t.cell(7, r) + "|" + t.cell(8, r);
+    return out;
+}
+
+// A line of the text file, padded by hand: each text over its field of blanks.
+QByteArray line(const QList<QByteArray>& texts) {
+    const int widths[9] = {5, 30, 7, 25, 10, 10, 10, 10, 10};
+    QByteArray out;
+    for (int i = 0; i < texts.size(); ++i)
+        out += texts[i] + QByteArray(widths[i] - texts[i].size(), ' ');
+    return out + "\r\n";
+}
+
+const QByteArray kHeaderLine = line({"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf",
+                                     "Lauf1", "Lauf2", "Ges.-Zeit", "Platz"});
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void answerFileDialog(const QString& path) {
+    onModal([path](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog);
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        name->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+} // namespace
+
+class TestProtocol : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    std::unique_ptr<TForm1> w;
+
+    StringTable& protocol() { return w->StringGrid1->table(); }
+
+    void openWindow() {
+        resetSettings();
+        w = createForms(clock);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+        w->Timer1->stop();
+    }
+
+    // "Ersetzen" with the dialog answered: `typed` and "OK", or its close box when null.
+    void replace(const char* typed) {
+        onModal([typed](QWidget* d) {
+            auto* f2 = qobject_cast<TForm2*>(d);
+            QVERIFY(f2);
+            if (!typed) {
+                f2->reject();
+                return;
+            }
+            f2->ComboBox1->setEditText(typed);
+            f2->Button1->click();
+        });
+        w->N21Click();
+    }
+
+private slots:
+    void cleanup() { w.reset(); }
+
+    // ---- totals and places
+
+    void timeTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("hundredths");
+        QTest::newRow("zero") << "00.00,00" << 0;
+        QTest::newRow("run") << "00.45,12" << 4512;
+        QTest::newRow("substitute") << "12.60,99" << 78099;
+        QTest::newRow("two runs") << "01.32,00" << 9200;
+        QTest::newRow("three minute digits") << "119.59,98" << 719998;
+    }
+    void timeTexts() {
+        QFETCH(QString, text);
+        QFETCH(int, hundredths);
+        if (text.size() == 8)
+            QCOMPARE(timeHundredths(text), hundredths);
+        if (text != "12.60,99")
+            QCOMPARE(totalText(hundredths), text);
+    }
+
+    void computing_data() {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("worked figures")
+            << Rows{row("1", "", "00.45,12", "00.46,88"), row("2", "00.50,00", "", ""),
+                    row("3", "", "", ""), row("4", "", "00.40,00", "")}
+            << 4
+            << QStringList{"1|01.32,00|1", "4|13.40,99|2", "2|13.50,99|3", "3|26.01,98|4"};
+        QTest::newRow("pre-run ignored when both runs are there")
+            << Rows{row("1", "kaputt", "00.40,00", "00.40,00"),
+                    row("2", "00.10,00", "00.45,00", "")}
+            << 2 << QStringList{"2|00.55,00|1", "1|01.20,00|2"};
+        QTest::newRow("equal totals keep their order")
+            << Rows{row("6", "", "00.40,00", "00.50,00"), row("5", "", "00.50,00", "00.40,00"),
+                    row("9", "", "00.10,00", "00.10,00")}
+            << 3 << QStringList{"9|00.20,00|1", "6|01.30,00|2", "5|01.30,00|3"};
+        QTest::newRow("100 minutes and more")
+            << Rows{row("1", "", "59.59,99", "59.59,99")} << 1
+            << QStringList{"1|119.59,98|1"};
+        QTest::newRow("same start number twice: the later place")
+            << Rows{row("7", "", "00.10,00", "00.10,00"), row("8", "", "00.20,00", "00.20,00"),
+                    row("7", "", "00.30,00", "00.30,00")}
+            << 3 << QStringList{"8|00.40,00|2", "7|00.20,00|3", "7|01.00,00|3"};
+        QTest::newRow("unassigned rows below stay")
+            << Rows{row("1", "", "00.50,00", "00.50,00"), row("2", "", "00.20,00", "00.20,00"),
+                    row("", "00.33,00", "", "", "alt", "x")}
+            << 2 << QStringList{"2|00.40,00|1", "1|01.40,00|2", "|alt|x"};
+        QTest::newRow("no participants: nothing changes")
+            << Rows{row("1", "", "00.50,00", "", "alt", "9")} << 0 << QStringList{"1|alt|9"};
+        QTest::newRow("one row without start number")
+            << Rows{row("", "", "", "", "", "4")} << 1 << QStringList{"|26.01,98|4"};
+        QTest::newRow("more numbers than rows")
+            << Rows{row("3", "", "00.10,00", "00.10,00")} << 5 << QStringList{"3|00.20,00|1"};
+    }
+    void computing() {
+        QFETCH(Rows, rows);
+        QFETCH(int, n);
+        QFETCH(QStringList, expected);
+        StringTable t(9, 1);
+        fill(t, rows);
+        computePlaces(t, n);
+        QCOMPARE(results(t), expected);
+        for (int r = 1; r < t.rows(); ++r) { // the runs travel with their row, untouched
+            const QStringList original = *std::find_if(rows.begin(), rows.end(), [&](auto& x) {
+                return x[0] == t.cell(0, r) && x[5] == t.cell(5, r) && x[6] == t.cell(6, r);
+            });
+            QCOMPARE(t.row(r).mid(0, 7), original.mid(0, 7));
+        }
+        const QStringList once = results(t);
+        computePlaces(t, n);
+        QCOMPARE(results(t), once); // computing again changes nothing
+    }
+
+    void conversionErrors_data() {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("run time")
+            << Rows{row("1", "", "00.10,00", "00.10,00"), row("2", "", "00.4x,00", "00.10,00")}
+            << "'4x' is not a valid integer value" << QStringList{"1|00.20,00|", "2||"};
+        QTest::newRow("short run time")
+            << Rows{row("1", "", "0.45,12", "00.10,00")} << "'0.45,12' is not a valid integer value"
+            << QStringList{"1||"};
+        QTest::newRow("start number")
+            << Rows{row("7a", "", "00.10,00", "00.10,00"), row("2", "", "", "")}
+            << "'7a' is not a valid integer value" << QStringList{"7a|00.20,00|", "2||"};
+        QTest::newRow("row without place while ordering")
+            << Rows{row("1", "", "00.50,00", "00.50,00"), row("2", "", "00.10,00", "00.10,00"),
+                    row("", "", "", "")}
+            << "'' is not a valid integer value"
+            << QStringList{"2|00.20,00|1", "1|01.40,00|2", "|26.01,98|"};
+    }
+    void conversionErrors() {
+        QFETCH(Rows, rows);
+        QFETCH(QString, message);
+        QFETCH(QStringList, kept);
+        StringTable t(9, 1);
+        fill(t, rows);
+        try {
+            computePlaces(t, int(rows.size()));
+            QFAIL("computed");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), message);
+        }
+        QCOMPARE(results(t), kept);
+    }
+
+    // ---- the protocol text file
+
+    void fileIsWrittenByTheLineLayout() {
+        StringTable t(9, 1);
+        fill(t, {{"7", "Müller, Anna", "A", "SC Talheim", "00.50,00", "00.45,12", "00.46,88",
+                  "01.32,00", "1"},
+                 {"12345", "Überlang und noch viel länger als dreißig", "Klasse12", "", "", "",
+                  "", "", ""}});
+        const QByteArray expected =
+            kHeaderLine +
+            line({"7", "M\xfcller, Anna", "A", "SC Talheim", "00.50,00", "00.45,12", "00.46,88",
+                  "01.32,00", "1"}) +
+            line({"12345", "\xdc" "berlang und noch viel l\xe4nger ", "Klasse1", "", "", "", "",
+                  "", ""});
+        QCOMPARE(protocolTextBytes(t), expected);
+        QVERIFY(expected.startsWith("StNr.Name, Vorname")); // the first field runs into the next
+        QCOMPARE(expected.indexOf("\r\n"), 117);
+    }
+
+    void fileIsReadByPositions() {
+        const QByteArray bytes =
+            line({"Nr", "Teilnehmer", "Kl.", "Club", "V", "L1", "L2", "Summe", "Rang"}) +
+            line({" 7", "M\xfcller, Anna  ", "A", "SC", "00.50,00", "", "", "", ""}) +
+            QByteArray(107, ' ').replace(0, 5, "12345") + "3\r\n" // 108 characters
+            + "1    Kurz\n"                                          // shorter than 67, LF only
+            + QByteArray(117, 'x') + "yyyy";                        // longer, no line end
+        const Rows rows = parseProtocolText(bytes);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[0], QStringList({"Nr", "Teilnehmer", "Kl.", "Club", "V", "L1", "L2",
+                                       "Summe", "Rang"}));
+        QCOMPARE(rows[1].mid(0, 5), QStringList({" 7", "Müller, Anna", "A", "SC", "00.50,00"}));
+        QCOMPARE(rows[2].size(), 9);
+        QCOMPARE(rows[2][0], QString("12345"));
+        QCOMPARE(rows[2][8], QString("3"));
+        QCOMPARE(rows[3], QStringList({"1", "Kurz", "", ""}));
+        QCOMPARE(rows[4].size(), 10); // the tenth field is past the grid and ignored by the loader
+        QCOMPARE(rows[4][8], QString("xxxxxxxxxx"));
+    }
+
+    void loadingKeepsCellsWithoutField() {
+        const QString path = dir.filePath("kurz.txt");
+        writeBytes(path, "Nr   Name\r\n");
+        StringTable t(9, 1);
+        fill(t, {row("1", "", "", "")});
+        LoadProtocolText(path, t);
+        QCOMPARE(t.rows(), 2); // a header and one empty data row
+        QCOMPARE(t.row(0), QStringList({"Nr", "Name", "", "", "Vorlauf", "Lauf1", "Lauf2",
+                                        "Ges.-Zeit", "Platz"}));
+        QCOMPARE(t.row(1), QStringList(9, QString()));
+    }
+
+    void missingFileIsReported() {
+        StringTable t(9, 2);
+        try {
+            LoadProtocolText(dir.filePath("gibtsnicht.txt"), t);
+            QFAIL("loaded");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().startsWith("File not found"), qPrintable(e.message()));
+        }
+    }
+
+    void failedSaveLeavesTheOldFile() {
+        const QString path = dir.filePath("alt.txt");
+        const QByteArray old = kHeaderLine + line({"1", "Alt"});
+        writeBytes(path, old);
+        StringTable t(9, 1);
+        Rows many;
+        for (int i = 0; i < 200; ++i)
+            many << row(QString::number(i), "", "00.10,00", "00.10,00");
+        fill(t, many);
+        // A disk that fills up midway: files may grow to 4 KiB only.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        QString message;
+        try {
+            SaveProtocolText(path, t);
+        } catch (const AppError& e) {
+            message = e.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(QDir(dir.path()).entryList({"alt*"}, QDir::Files), QStringList{"alt.txt"});
+    }
+
+    // ---- the window
+
+    void savedProtocolOpensAsBefore() {
+        openWindow();
+        fill(protocol(), {row("1", "00.50,00", "00.45,12", "00.46,88", "01.32,00", "1"),
+                          row("", "", "00.33,00", ""), row("2", "", "", "")});
+        const Rows before = protocol().dataRows(0, protocol().rows() - 1);
+        const QString path = dir.filePath("protokoll.txt");
+        answerFileDialog(path);
+        QTest::keyClick(w->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(fileBytes(path).left(kHeaderLine.size()), kHeaderLine);
+
+        fill(protocol(), {});
+        answerFileDialog(path);
+        QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(protocol().dataRows(0, protocol().rows() - 1), before);
+        QCOMPARE(w->ComboBox2->count(), 2); // the unassigned row has no number
+        QCOMPARE(w->ComboBox2->itemText(1), QString("2"));
+        QCOMPARE(w->ComboBox2->currentIndex(), -1);
+        for (QWidget* c : {(QWidget*)w->StartBitBtn, (QWidget*)w->BitBtn2, (QWidget*)w->SaveSB,
+                           (QWidget*)w->MSWordSB, (QWidget*)w->MSExcelSB, (QWidget*)w->WebSB,
+                           (QWidget*)w->ZeroBitBtn, (QWidget*)w->OptionSB})
+            QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
+    }
+
+    void openingAsksToClearFirstButOpensEitherWay() {
+        openWindow();
+        const QString path = dir.filePath("anderes.txt");
+        writeBytes(path, kHeaderLine + line({"4", "Neu"}));
+        makeReady(*w);
+        w->StartBitBtnMouseDown();
+        w->ZielBitBtnMouseDown(); // a time: the reset button is on
+        QString asked;
+        onModal([&](QWidget* d) {
+            auto* f3 = qobject_cast<TForm3*>(d);
+            asked = f3->Label1->text();
+            answerFileDialog(path);
+            f3->Button2->click(); // "Abbrechen"
+        });
+        QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(asked, QString("Protokoll wird gelöscht!"));
+        QCOMPARE(protocol().rows(), 2);
+        QCOMPARE(protocol().cell(1, 1), QString("Neu"));
+    }
+
+    void openingAMissingFileLeavesAnEmptyProtocol() {
+        openWindow();
+        fill(protocol(), {row("1", "", "", "")});
+        w->ComboBox2->addItem("1");
+        answerFileDialog(dir.filePath("fehlt.txt"));
+        QString said;
+        onModal([&](QWidget* d) {
+            said = qobject_cast<QMessageBox*>(d)->text();
+            qobject_cast<QMessageBox*>(d)->accept();
+        });
+        w->OpenSB->click();
+        QVERIFY2(said.startsWith("File not found"), qPrintable(said));
+        QCOMPARE(protocol().rows(), 2);
+        QCOMPARE(protocol().row(1), QStringList(9, QString()));
+        QCOMPARE(w->ComboBox2->count(), 0);
+        QVERIFY(!w->SaveSB->isEnabled());
+    }
+
+    void berechnenRanksTheParticipants() {
+        openWindow();
+        fill(protocol(), {row("1", "", "00.50,00", "00.50,00"), row("2", "", "00.20,00", "00.20,00"),
+                          row("", "", "00.33,00", "")});
+        w->ComboBox2->addItems({"1", "2"});
+        w->BitBtn2->setEnabled(true);
+        w->BitBtn2->click();
+        QCOMPARE(results(protocol()), QStringList({"2|00.40,00|1", "1|01.40,00|2", "||"}));
+    }
+
+    void deletingRows_data() {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("one data row stays") << Rows{row("", "", "", "")} << 1 << QStringList{"||"};
+        QTest::newRow("a row with a number stays")
+            << Rows{row("1", "", "", ""), row("", "", "", "")} << 1 << QStringList{"1||", "||"};
+        QTest::newRow("an unassigned row goes, the rest moves up")
+            << Rows{row("1", "", "", ""), row("", "", "", "", "x"), row("2", "", "", "")} << 2
+            << QStringList{"1||", "2||"};
+        QTest::newRow("the last row goes")
+            << Rows{row("1", "", "", ""), row("", "", "", "", "x")} << 2 << QStringList{"1||"};
+    }
+    void deletingRows() {
+        QFETCH(Rows, rows);
+        QFETCH(int, current);
+        QFETCH(QStringList, left);
+        openWindow();
+        fill(protocol(), rows);
+        w->StringGrid1->setCurrentCell(5, current);
+        w->N11->trigger();
+        QCOMPARE(results(protocol()), left);
+    }
+
+    void replacing() {
+        openWindow();
+        fill(protocol(), {row("1", "", "00.40,00", ""), row("2", "", "", ""),
+                          row("1", "", "", ""), row("", "", "00.41,50", "")});
+        w->ComboBox2->addItems({"1", "2", "1"});
+        auto run1 = [this] {
+            QStringList l;
+            for (int r = 1; r < protocol().rows(); ++r)
+                l << protocol().cell(5, r);
+            return l;
+        };
+        w->StringGrid1->setCurrentCell(5, 1); // a row with a number: nothing
+        replace("2");
+        QCOMPARE(run1(), QStringList({"00.40,00", "", "", "00.41,50"}));
+
+        w->StringGrid1->setCurrentCell(5, 4);
+        replace("");
+        QCOMPARE(run1(), QStringList({"00.40,00", "", "", "00.41,50"}));
+        replace("99"); // nobody has it
+        QCOMPARE(run1(), QStringList({"00.40,00", "", "", "00.41,50"}));
+        replace("1"); // both rows of number 1
+        QCOMPARE(run1(), QStringList({"00.41,50", "", "00.41,50", "00.41,50"}));
+
+        protocol().setCell(5, 4, "00.39,00");
+        replace(nullptr); // the close box: the choice of before holds
+        QCOMPARE(run1(), QStringList({"00.39,00", "", "00.39,00", "00.39,00"}));
+
+        QString offered;
+        QStringList listed;
+        onModal([&](QWidget* d) {
+            auto* f2 = qobject_cast<TForm2*>(d);
+            offered = f2->ComboBox1->currentText();
+            for (int i = 0; i < f2->ComboBox1->count(); ++i)
+                listed << f2->ComboBox1->itemText(i);
+            f2->Button1->click();
+        });
+        w->StringGrid1->setCurrentCell(1, 4); // a column that is no run: copied all the same
+        w->N21->trigger();
+        QCOMPARE(offered, QString("1"));
+        QCOMPARE(listed, QStringList({"1", "2", "1"}));
+        QCOMPARE(protocol().cell(1, 1), QString("Name"));
+
+        fill(protocol(), {row("", "", "00.20,00", "")}); // one data row: nothing
+        replace("1");
+        QCOMPARE(protocol().rows(), 2);
+    }
+};
+
+TALFIX_TEST_MAIN(TestProtocol)
+#include "test_protocol.moc"

@@ -324,6 +324,16 @@ private slots:
         QVERIFY(w->StartBitBtn->isEnabled());
     }
 
+    void finishKeyWorksWithTheNumberListOpen() {
+        ready();
+        setParticipants({"4"});
+        w->StartBitBtnMouseDown();
+        w->ComboBox2->showPopup();
+        QTest::keyClick(w->ComboBox2->view(), Qt::Key_F7);
+        QVERIFY(!w->ZielBitBtn->isEnabled());
+        w->ComboBox2->hidePopup();
+    }
+
     void quitQuestionAnsweredNoChangesNothing() {
         ready();
         w->StartBitBtnMouseDown();

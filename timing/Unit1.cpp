@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QAbstractItemView>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -145,6 +146,8 @@ TForm1::TForm1(Clock& clock, QWidget* parent)
     // Key preview: the window's keys pass here once, before the focused control.
     winId();
     windowHandle()->installEventFilter(this);
+    // The open start-number list is a window of its own; F7 must finish from there too.
+    ComboBox2->view()->installEventFilter(this);
     guarded([this] { FormCreate(); });
 }
 

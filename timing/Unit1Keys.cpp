@@ -4,14 +4,17 @@
 #include "Unit1.h"
 #include "platform/ErrorBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWindow>
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != windowHandle() || event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress ||
+        (watched != windowHandle() && watched != ComboBox2->view()))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     guarded([&] { FormKeyDown(key->key(), key->modifiers()); });

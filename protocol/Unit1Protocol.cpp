@@ -1,5 +1,6 @@
 // The main window's protocol commands: "Berechnen", repairing unassigned
 // rows, saving and opening the protocol text file.
+#include "Printing.h"
 #include "ProtocolText.h"
 #include "Ranking.h"
 #include "Unit2.h"
@@ -9,6 +10,8 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -70,5 +73,16 @@ void TForm1::OpenSBClick() {
     setControls(RunEvent::ProtocolOpened);
 }
 
-void TForm1::PrintSBClick() {}
+void TForm1::PrintSBClick() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QList<int> widths;
+    for (int c = 0; c < StringGrid1->table().cols(); ++c)
+        widths << StringGrid1->colWidth(c);
+    PrintGrid(printer, StringGrid1->table(), widths, QStringLiteral("Zeitenprotokoll"),
+              QPageLayout::Landscape);
+}
 void TForm1::WebSBClick() {}

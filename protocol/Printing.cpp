@@ -1,0 +1,85 @@
+#include "Printing.h"
+
+#include "platform/AppError.h"
+#include "platform/StringTable.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+namespace {
+
+constexpr int kTitleTop = 20, kUpperRule = 100, kFirstRowTop = 110, kRowPitch = 36;
+constexpr int kLowerRule = 200, kPageNumberTop = 150, kLeft = 100;
+constexpr int kTitleFont = 48, kTextFont = 36, kRuleWidth = 5;
+
+// The height is the font's cell height (ascent and descent), as printers
+// measure it, not its em size.
+void setFontHeight(QPainter& p, int height) {
+    QFont font = p.font();
+    font.setPixelSize(height);
+    const int cell = QFontMetrics(font).height();
+    font.setPixelSize(std::max(1, height * height / std::max(cell, 1)));
+    p.setFont(font);
+}
+
+// Text with its top-left corner at (x, top), neither clipped nor wrapped.
+void drawAt(QPainter& p, int x, int top, const QString& text) {
+    p.drawText(QRectF(x, top, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+void drawCentred(QPainter& p, int width, int top, const QString& text) {
+    drawAt(p, width / 2 - p.fontMetrics().horizontalAdvance(text) / 2, top, text);
+}
+
+} // namespace
+
+QSize pageTenthsOfMm(const QPrinter& printer) {
+    // The page size in millimetres as the printer reports it, not rounded
+    // through device pixels first (A4 landscape stays 297 x 210).
+    const QRectF mm = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+    return {int(mm.width()) * 10, int(mm.height()) * 10};
+}
+
+int rowsPerPage(int pageHeight) { return (pageHeight - kUpperRule - kLowerRule) / kRowPitch; }
+
+void PrintGrid(QPrinter& printer, const StringTable& grid, const QList<int>& columnWidths,
+               const QString& title, QPageLayout::Orientation orientation) {
+    printer.setPageOrientation(orientation);
+    printer.setDocName(title);
+    const QSize page = pageTenthsOfMm(printer);
+    const int w = page.width(), h = page.height();
+    const int perPage = rowsPerPage(h);
+    if (perPage <= 0)
+        throw AppError(QStringLiteral("Das Papier ist zu klein für das Protokoll: %1 mm hoch")
+                           .arg(h / 10));
+    const int pages = (grid.rows() + perPage - 1) / perPage;
+    QList<int> columnX{kLeft};
+    for (int c = 1; c < grid.cols(); ++c)
+        columnX << columnX.back() + 2 * columnWidths.value(c - 1);
+
+    QPainter p;
+    if (!p.begin(&printer))
+        throw AppError(QStringLiteral("Der Drucker kann nicht drucken"));
+    // Units of 0.1 mm from the top-left of the printable area.
+    p.scale(printer.resolution() / 254.0, printer.resolution() / 254.0);
+    for (int pageNo = 1; pageNo <= pages; ++pageNo) {
+        setFontHeight(p, kTitleFont);
+        drawCentred(p, w, kTitleTop, title);
+        p.setPen(QPen(Qt::black, kRuleWidth));
+        p.drawLine(0, kUpperRule, w, kUpperRule);
+        p.drawLine(0, h - kLowerRule, w, h - kLowerRule);
+        setFontHeight(p, kTextFont);
+        drawCentred(p, w, h - kPageNumberTop,
+                    QStringLiteral("Seite: %1 von %2").arg(pageNo).arg(pages));
+        for (int k = 0; k < perPage; ++k) {
+            const int row = (pageNo - 1) * perPage + k;
+            if (row >= grid.rows())
+                break;
+            for (int c = 0; c < grid.cols(); ++c)
+                drawAt(p, columnX[c], kFirstRowTop + kRowPitch * k, grid.cell(c, row));
+        }
+        if (pageNo < pages)
+            printer.newPage();
+    }
+    p.end();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QPageLayout>
+#include <QString>
+
+class QPrinter;
+class StringTable;
+
+// The paper in tenths of a millimetre, each side cut to whole millimetres.
+QSize pageTenthsOfMm(const QPrinter& printer);
+// Table rows per page: (H - 300) div 36.
+int rowsPerPage(int pageHeight);
+
+// Prints every row of the grid under `title` with "Seite: p von P" on each
+// page; column c starts at 100 + 2 x (the on-screen widths of the columns
+// before it). Throws AppError, before anything is printed, for paper too
+// small for a single row.
+void PrintGrid(QPrinter& printer, const StringTable& grid, const QList<int>& columnWidths,
+               const QString& title, QPageLayout::Orientation orientation);

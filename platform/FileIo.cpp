@@ -34,12 +34,17 @@ QString fileError(const QFileDevice& file, const QString& path) {
 
 } // namespace
 
-void writeWholeFile(const QString& path, const QByteArray& bytes) {
+void writeWholeFile(const QString& path, const QByteArray& bytes, WriteErrors style) {
     QSaveFile file(path);
+    const auto failed = [&] {
+        if (style == WriteErrors::InOut)
+            return AppError(fileError(file, path));
+        return AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw AppError(fileError(file, path));
+        throw failed();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw AppError(fileError(file, path));
+        throw failed();
 }
 
 QByteArray readWholeFile(const QString& path) {

@@ -1,15 +1,18 @@
 // The main window's protocol commands: "Berechnen", repairing unassigned
 // rows, saving and opening the protocol text file.
+#include "HtmlPage.h"
 #include "Printing.h"
 #include "ProtocolText.h"
 #include "Ranking.h"
 #include "Unit2.h"
+#include "platform/FileIo.h"
 #include "platform/ShellOpen.h"
 #include "platform/StringGrid.h"
 #include "timing/Unit1.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -85,4 +88,11 @@ void TForm1::PrintSBClick() {
     PrintGrid(printer, StringGrid1->table(), widths, QStringLiteral("Zeitenprotokoll"),
               QPageLayout::Landscape);
 }
-void TForm1::WebSBClick() {}
+void TForm1::WebSBClick() {
+    SaveDialog1->setDirectory(FExeDir);
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
+        return;
+    const QString path = SaveDialog1->selectedFiles().constFirst();
+    writeWholeFile(path, htmlPageBytes(Edit1->text(), StringGrid1->table()), WriteErrors::Stream);
+    shellOpen(path);
+}

@@ -1,7 +1,20 @@
 #include "WindowHelpers.h"
 #include "platform/AppError.h"
 #include "platform/StringGrid.h"
+#include "office/ExcelWorkbook.h"
+#include "office/ExportFile.h"
+#include "office/WordDocument.h"
+#include "platform/CodePage.h"
+#include "platform/BuildInfo.h"
+#include "platform/ZipReader.h"
+#include "protocol/HtmlPage.h"
 #include "protocol/Printing.h"
+#include "timing/Forms.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QXmlStreamReader>
 
 #include <QPrinter>
 #include <QProcess>
@@ -45,6 +58,69 @@ int pdfPages(const QString& path) {
 QString pdfPageText(const QString& path, int page) {
     return run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page),
                              path, "-"});
+}
+
+QString dataFile(const char* name) { return QStringLiteral(TALFIX_TEST_DATA "/") + name; }
+
+// The paragraphs directly in the body and the table's rows of cell texts.
+struct WordBody {
+    QStringList paragraphs;
+    QList<QStringList> table;
+};
+
+WordBody readWordBody(const QByteArray& xml) {
+    WordBody body;
+    QXmlStreamReader x(xml);
+    int depthInTable = 0;
+    QString text;
+    while (!x.atEnd()) {
+        x.readNext();
+        const QStringView name = x.name();
+        if (x.isStartElement()) {
+            if (name == u"tbl")
+                ++depthInTable;
+            else if (name == u"tr")
+                body.table << QStringList();
+            else if (name == u"p")
+                text.clear();
+            else if (name == u"t")
+                text += x.readElementText();
+        } else if (x.isEndElement()) {
+            if (name == u"tbl")
+                --depthInTable;
+            else if (name == u"tc")
+                body.table.back() << text;
+            else if (name == u"p" && depthInTable == 0)
+                body.paragraphs << text;
+        }
+    }
+    return body;
+}
+
+// Cells of an .xlsx sheet read straight from its XML: reference -> (type, text).
+QMap<QString, QPair<QString, QString>> readSheetCells(const QString& path) {
+    const ZipReader zip(path);
+    QStringList shared;
+    QXmlStreamReader strings(zip.read("xl/sharedStrings.xml"));
+    while (!strings.atEnd())
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"t")
+            shared << strings.readElementText();
+    QMap<QString, QPair<QString, QString>> cells;
+    QXmlStreamReader sheet(zip.read("xl/worksheets/sheet1.xml"));
+    QString ref, type;
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (sheet.isStartElement() && sheet.name() == u"c") {
+            ref = sheet.attributes().value("r").toString();
+            type = sheet.attributes().value("t").toString();
+        } else if (sheet.isStartElement() && sheet.name() == u"v") {
+            const QString v = sheet.readElementText();
+            cells[ref] = {type.isEmpty() ? "n" : type, type == "s" ? shared.value(v.toInt()) : v};
+        } else if (sheet.isStartElement() && sheet.name() == u"f") {
+            cells[ref] = {"formula", sheet.readElementText()};
+        }
+    }
+    return cells;
 }
 
 } // namespace
@@ -105,6 +181,143 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, PrintGrid(printer, t, {}, "Zeitenprotokoll",
                                                      QPageLayout::Portrait));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // ---- the web page
+
+    void htmlPageAsWrittenByHand() {
+        StringTable t(9, 1);
+        t.setRow(0, {"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2",
+                     "Ges.-Zeit", "Platz"});
+        t.setDataRows({{"7", "Müller & Söhne", "A", "SC <Berg>", "00.50,00", "00.45,12",
+                        "00.46,88", "01.32,00", "1"}});
+        QFile expected(dataFile("protocol_page.html"));
+        QVERIFY(expected.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(expected.readAll()).split('\n');
+        const QByteArray bytes = htmlPageBytes("Rennen <2026> & Co", t);
+        QCOMPARE(fromWindows1252(bytes).split("\r\n"), lines);
+        QVERIFY(bytes.contains("M\xfcller &amp; S\xf6hne")); // Windows-1252, as declared
+        QVERIFY(bytes.endsWith("</html>\r\n"));
+    }
+
+    void htmlPageEdges() {
+        StringTable t(9, 1);
+        t.setRow(0, {"StNr.", "Name, Vorname"});
+        const QStringList lines = htmlPageLines("", t);
+        QCOMPARE(lines[45], QString("<H1></H1></div>"));
+        QCOMPARE(lines[4], QString("<title>Titel</title>"));
+        QCOMPARE(lines[46], QString("<PRE>"));
+        QVERIFY(lines[47].startsWith("StNr.Name, Vorname"));
+        QCOMPARE(lines[48], QString("</pre>")); // the header line alone
+    }
+
+    // ---- the word-processor document
+
+    void wordDocument() {
+        StringTable t(9, 1);
+        t.setRow(0, {"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2",
+                     "Ges.-Zeit", "Platz"});
+        t.setDataRows({{"7", " Müller & Söhne ", "A", "", "00.50,00"}, {}});
+        const QString path = dir.filePath("protokoll.docx");
+        writeWordDocument(path, "Titul:", t, QDateTime(QDate(2026, 12, 15), QTime(14, 30)));
+        const ZipReader zip(path);
+        const WordBody body = readWordBody(zip.read("word/document.xml"));
+        QCOMPARE(body.paragraphs, QStringList({"", "Titul:", "Titul:", "", ""}));
+        QCOMPARE(body.table.size(), 3);
+        for (const QStringList& row : body.table)
+            QCOMPARE(row.size(), 9);
+        QCOMPARE(body.table[0][8], QString("Platz"));
+        QCOMPARE(body.table[1].mid(0, 5),
+                 QStringList({"7", " Müller & Söhne ", "A", "", "00.50,00"}));
+        QCOMPARE(body.table[2], QStringList(9, QString()));
+
+        const QString header = QString::fromUtf8(zip.read("word/header1.xml"));
+        QVERIFY(header.contains(">Zeitenprotokoll<"));
+        QVERIFY(header.contains(QString(">%1<").arg(QString::fromLatin1(kMakerWebAddress))));
+        QVERIFY(header.contains("> DATE "));
+        QVERIFY(header.contains("> TIME "));
+        QVERIFY(header.contains(">15.12.2026<"));
+        QVERIFY(header.contains(">14:30<"));
+        QVERIFY(header.contains("Courier New"));
+        QVERIFY(header.contains("w:val=\"single\""));
+    }
+
+    // ---- the spreadsheet
+
+    void excelWorkbookCellTypes() {
+        StringTable t(9, 1);
+        t.setRow(0, {"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2",
+                     "Ges.-Zeit", "Platz"});
+        t.setDataRows({{"12", "=1+1", "+1", "=HYPERLINK(\"x\")", "00.45,12", "", "", "", "1"}});
+        const QString path = dir.filePath("protokoll.xlsx");
+        writeExcelWorkbook(path, "Ski-Cup & Söhne", t);
+        const auto cells = readSheetCells(path);
+        QCOMPARE(cells.value("A1"), (QPair<QString, QString>{"s", "Ski-Cup & Söhne"}));
+        QVERIFY(!cells.contains("A2") && !cells.contains("A3"));
+        QCOMPARE(cells.value("A4"), (QPair<QString, QString>{"s", "StNr."}));
+        QCOMPARE(cells.value("I4"), (QPair<QString, QString>{"s", "Platz"}));
+        QCOMPARE(cells.value("A5"), (QPair<QString, QString>{"n", "12"}));
+        QCOMPARE(cells.value("B5"), (QPair<QString, QString>{"s", "=1+1"}));
+        QCOMPARE(cells.value("C5"), (QPair<QString, QString>{"s", "+1"}));
+        QCOMPARE(cells.value("D5"), (QPair<QString, QString>{"s", "=HYPERLINK(\"x\")"}));
+        QCOMPARE(cells.value("E5"), (QPair<QString, QString>{"s", "00.45,12"}));
+        QVERIFY(!cells.contains("F5")); // an empty cell stays empty
+        QCOMPARE(cells.value("I5"), (QPair<QString, QString>{"n", "1"}));
+    }
+
+    void exportsWithoutAnOfficeProgram() {
+        resetSettings();
+        ManualClock clock;
+        auto w = createForms(clock);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+        w->Timer1->stop();
+        for (const auto key : {Qt::Key_W, Qt::Key_X}) {
+            QString said;
+            onModal([&](QWidget* d) {
+                said = qobject_cast<QMessageBox*>(d)->text();
+                qobject_cast<QMessageBox*>(d)->accept();
+            });
+            QTest::keyClick(w->windowHandle(), key, Qt::ControlModifier); // no program here
+            const auto m = QRegularExpression("„(.*Zeitenprotokoll [^“]*)“").match(said);
+            QVERIFY2(m.hasMatch(), qPrintable(said));
+            QVERIFY(QFile::exists(m.captured(1)));
+            QFile::remove(m.captured(1));
+        }
+    }
+
+    void exportFilesAreNew() {
+        const QDateTime now(QDate(2026, 12, 15), QTime(9, 5, 7));
+        const QString first = newExportPath("docx", now);
+        QVERIFY(first.endsWith("Zeitenprotokoll 2026-12-15 09-05-07.docx"));
+        QFile f(first);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(newExportPath("docx", now).endsWith("Zeitenprotokoll 2026-12-15 09-05-07 (2).docx"));
+        QFile::remove(first);
+    }
+
+    void webPageThroughTheWindow() {
+        resetSettings();
+        ManualClock clock;
+        auto w = createForms(clock);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+        w->Timer1->stop();
+        w->Edit1->setText("Bergrennen");
+        const QString path = dir.filePath("seite.html");
+        onModal([&](QWidget* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::keyClick(w->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+        QFile page(path);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(page.readAll().contains("<H1>Bergrennen</H1></div>\r\n<PRE>\r\nStNr.Name"));
     }
 };
 

@@ -318,18 +318,21 @@ void TForm1::buildGrid() {
 }
 
 void TForm1::buildDialogs() {
-    const auto textDialog = [this](const char* name, QFileDialog::AcceptMode mode,
-                                   const QString& filter) {
+    const auto fileDialog = [this](const char* name, QFileDialog::AcceptMode mode,
+                                   const QString& suffix, const QString& filter) {
         auto* d = new QFileDialog(this);
         d->setObjectName(QString::fromLatin1(name));
         d->setAcceptMode(mode);
         d->setFileMode(QFileDialog::AnyFile);
-        d->setDefaultSuffix(QStringLiteral("txt"));
+        d->setDefaultSuffix(suffix);
         d->setNameFilter(filter);
         return d;
     };
-    OpenDialog1 = textDialog("OpenDialog1", QFileDialog::AcceptOpen, QStringLiteral("Text (*.txt)"));
-    SaveDialog2 = textDialog("SaveDialog2", QFileDialog::AcceptSave, QStringLiteral("Text (*.txt)"));
+    const QString txt = QStringLiteral("txt"), text = QStringLiteral("Text (*.txt)");
+    OpenDialog1 = fileDialog("OpenDialog1", QFileDialog::AcceptOpen, txt, text);
+    SaveDialog2 = fileDialog("SaveDialog2", QFileDialog::AcceptSave, txt, text);
+    SaveDialog1 = fileDialog("SaveDialog1", QFileDialog::AcceptSave, QStringLiteral("html"),
+                             QStringLiteral("Web (*.html)"));
 }
 
 void TForm1::FormCreate() {

@@ -91,6 +91,7 @@ public:
     QTimer* Timer1;
     QFileDialog* OpenDialog1;
     QFileDialog* SaveDialog2;
+    QFileDialog* SaveDialog1;
 
     // Creation and activation
     void FormCreate();

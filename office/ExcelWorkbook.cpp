@@ -1,0 +1,38 @@
+#include "ExcelWorkbook.h"
+
+#include "platform/AppError.h"
+#include "platform/StringTable.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <xlsxwriter.h>
+
+bool isWholeNumber(const QString& text) {
+    // Up to 15 digits: what a spreadsheet keeps exactly.
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,15}$"));
+    return number.match(text).hasMatch();
+}
+
+void writeExcelWorkbook(const QString& path, const QString& title, const StringTable& grid) {
+    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
+    if (!workbook)
+        throw AppError(QStringLiteral("Cannot create file \"%1\"").arg(path));
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    const auto put = [sheet](int row, int col, const QString& text) {
+        if (text.isEmpty())
+            return;
+        if (isWholeNumber(text))
+            worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), text.toDouble(), nullptr);
+        else
+            worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col),
+                                   text.toUtf8().constData(), nullptr);
+    };
+    put(0, 0, title);
+    for (int r = 0; r < grid.rows(); ++r)
+        for (int c = 0; c < grid.cols(); ++c)
+            put(r + 3, c, grid.cell(c, r));
+    const lxw_error error = workbook_close(workbook);
+    if (error != LXW_NO_ERROR)
+        throw AppError(QStringLiteral("Cannot create file \"%1\". %2")
+                           .arg(path, QString::fromUtf8(lxw_strerror(error))));
+}

@@ -1,0 +1,209 @@
+#include "WordDocument.h"
+
+#include "platform/BuildInfo.h"
+#include "platform/StringTable.h"
+#include "platform/ZipWriter.h"
+
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+const QString kR =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+// Font sizes in half points.
+constexpr int kHeaderSize = 22, kTitleSize = 36, kTableSize = 24;
+
+class Writer {
+public:
+    explicit Writer(QByteArray* out) : x(out) {
+        x.writeStartDocument(QStringLiteral("1.0"), true);
+        x.writeNamespace(kW, QStringLiteral("w"));
+        x.writeNamespace(kR, QStringLiteral("r"));
+    }
+
+    void start(const char* name) { x.writeStartElement(kW, QString::fromLatin1(name)); }
+    void end() { x.writeEndElement(); }
+    void empty(const char* name, const char* attribute = nullptr, const QString& value = {}) {
+        x.writeEmptyElement(kW, QString::fromLatin1(name));
+        if (attribute)
+            x.writeAttribute(kW, QString::fromLatin1(attribute), value);
+    }
+
+    void runProperties(int size, bool header) {
+        start("rPr");
+        if (header) {
+            x.writeEmptyElement(kW, QStringLiteral("rFonts"));
+            x.writeAttribute(kW, QStringLiteral("ascii"), QStringLiteral("Courier New"));
+            x.writeAttribute(kW, QStringLiteral("hAnsi"), QStringLiteral("Courier New"));
+            x.writeAttribute(kW, QStringLiteral("cs"), QStringLiteral("Courier New"));
+        }
+        empty("sz", "val", QString::number(size));
+        if (header)
+            empty("u", "val", QStringLiteral("single"));
+        end();
+    }
+
+    void run(const QString& text, int size, bool header = false) {
+        start("r");
+        runProperties(size, header);
+        start("t");
+        x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        x.writeCharacters(text);
+        end();
+        end();
+    }
+
+    void fieldChar(const char* type, int size) {
+        start("r");
+        runProperties(size, true);
+        empty("fldChar", "fldCharType", QString::fromLatin1(type));
+        end();
+    }
+
+    // A real field: its instruction and the value it shows until updated.
+    void field(const QString& instruction, const QString& shown, int size) {
+        fieldChar("begin", size);
+        start("r");
+        runProperties(size, true);
+        start("instrText");
+        x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        x.writeCharacters(instruction);
+        end();
+        end();
+        fieldChar("separate", size);
+        run(shown, size, true);
+        fieldChar("end", size);
+    }
+
+    // A paragraph whose mark has this size, holding `text` unless empty.
+    void paragraph(const QString& text, int size) {
+        start("p");
+        start("pPr");
+        runProperties(size, false);
+        end();
+        if (!text.isEmpty())
+            run(text, size);
+        end();
+    }
+
+    void finish() { x.writeEndDocument(); }
+
+    QXmlStreamWriter x;
+};
+
+const char kContentTypes[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" "
+    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/header1.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"
+    "</Types>";
+
+const char kPackageRels[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+
+const char kDocumentRels[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/header\" Target=\"header1.xml\"/></Relationships>";
+
+} // namespace
+
+QByteArray wordHeaderXml(const QDateTime& now) {
+    QByteArray out;
+    Writer w(&out);
+    w.start("hdr");
+    w.start("p");
+    const QString eight(8, QLatin1Char(' '));
+    for (const QString& text : {QStringLiteral("Zeitenprotokoll"), eight,
+                                QString::fromLatin1(kMakerWebAddress), eight})
+        w.run(text, kHeaderSize, true);
+    w.field(QStringLiteral(" DATE \\@ \"dd.MM.yyyy\" "), now.toString(QStringLiteral("dd.MM.yyyy")),
+            kHeaderSize);
+    w.run(QStringLiteral(" "), kHeaderSize, true);
+    w.field(QStringLiteral(" TIME \\@ \"HH:mm\" "), now.toString(QStringLiteral("HH:mm")),
+            kHeaderSize);
+    w.end();
+    w.end();
+    w.finish();
+    return out;
+}
+
+QByteArray wordDocumentXml(const QString& title, const StringTable& grid) {
+    QByteArray out;
+    Writer w(&out);
+    w.start("document");
+    w.start("body");
+    w.paragraph(QString(), kTitleSize);
+    w.paragraph(title, kTitleSize);
+    w.paragraph(title, kTitleSize);
+    w.paragraph(QString(), kTableSize);
+
+    constexpr int kTextWidth = 9638; // A4 less 2 cm margins, in twentieths of a point
+    const int colWidth = kTextWidth / std::max(grid.cols(), 1);
+    w.start("tbl");
+    w.start("tblPr");
+    w.empty("tblW", "w", QString::number(kTextWidth));
+    w.x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
+    w.start("tblBorders");
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+        w.empty(side, "val", QStringLiteral("single"));
+        w.x.writeAttribute(kW, QStringLiteral("sz"), QStringLiteral("4"));
+    }
+    w.end();
+    w.end();
+    w.start("tblGrid");
+    for (int c = 0; c < grid.cols(); ++c)
+        w.empty("gridCol", "w", QString::number(colWidth));
+    w.end();
+    for (int r = 0; r < grid.rows(); ++r) {
+        w.start("tr");
+        for (int c = 0; c < grid.cols(); ++c) {
+            w.start("tc");
+            w.start("tcPr");
+            w.empty("tcW", "w", QString::number(colWidth));
+            w.x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
+            w.end();
+            w.paragraph(grid.cell(c, r), kTableSize);
+            w.end();
+        }
+        w.end();
+    }
+    w.end();
+    w.paragraph(QString(), kTableSize); // a document cannot end in a table
+
+    w.start("sectPr");
+    w.empty("headerReference", "type", QStringLiteral("default"));
+    w.x.writeAttribute(kR, QStringLiteral("id"), QStringLiteral("rId1"));
+    w.empty("pgSz", "w", QStringLiteral("11906"));
+    w.x.writeAttribute(kW, QStringLiteral("h"), QStringLiteral("16838"));
+    w.empty("pgMar", "top", QStringLiteral("1417"));
+    for (const auto& [side, value] : {std::pair{"right", "1134"}, {"bottom", "1134"},
+                                      {"left", "1134"}, {"header", "708"}, {"footer", "708"},
+                                      {"gutter", "0"}})
+        w.x.writeAttribute(kW, QString::fromLatin1(side), QString::fromLatin1(value));
+    w.end();
+    w.end();
+    w.end();
+    w.finish();
+    return out;
+}
+
+void writeWordDocument(const QString& path, const QString& title, const StringTable& grid,
+                       const QDateTime& now) {
+    writeZip(path, {{QStringLiteral("[Content_Types].xml"), QByteArray(kContentTypes)},
+                    {QStringLiteral("_rels/.rels"), QByteArray(kPackageRels)},
+                    {QStringLiteral("word/_rels/document.xml.rels"), QByteArray(kDocumentRels)},
+                    {QStringLiteral("word/document.xml"), wordDocumentXml(title, grid)},
+                    {QStringLiteral("word/header1.xml"), wordHeaderXml(now)}});
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+class StringTable;
+
+// The protocol as a word-processor document (.docx): a page header of
+// "Zeitenprotokoll", the web address, and DATE and TIME fields showing `now`,
+// in Courier New 11 pt underlined; the title twice at 18 pt; then a table of
+// every grid cell, the header row included.
+QByteArray wordHeaderXml(const QDateTime& now);
+QByteArray wordDocumentXml(const QString& title, const StringTable& grid);
+void writeWordDocument(const QString& path, const QString& title, const StringTable& grid,
+                       const QDateTime& now);

@@ -1,0 +1,99 @@
+#include "HtmlPage.h"
+
+#include "ProtocolText.h"
+#include "platform/BuildInfo.h"
+#include "platform/CodePage.h"
+#include "platform/StringTable.h"
+
+namespace {
+
+const char* const kHead[] = {
+    "<html>",
+    "<head>",
+    // The bytes are Windows-1252; declaring anything else garbles every umlaut.
+    "<meta http-equiv=Content-Type content=\"text/html; charset=windows-1252\">",
+    "<meta name=Generator content=\"Microsoft Word 11 (filtered)\">",
+    "<title>Titel</title>",
+    "<style>",
+    "<!--",
+    " /* Style Definitions */",
+    " p.MsoNormal, li.MsoNormal, div.MsoNormal",
+    "\t{margin:0cm;",
+    "\tmargin-bottom:.0001pt;",
+    "\tfont-size:12.0pt;",
+    "\tfont-family:\"Times New Roman\";}",
+    "h1",
+    "\t{margin-right:0cm;",
+    "\tmargin-left:0cm;",
+    "\tfont-size:24.0pt;",
+    "\tfont-family:\"Times New Roman\";",
+    "\tfont-weight:bold;}",
+    "a:link, span.MsoHyperlink",
+    "\t{color:blue;",
+    "\ttext-decoration:underline;}",
+    "a:visited, span.MsoHyperlinkFollowed",
+    "\t{color:purple;",
+    "\ttext-decoration:underline;}",
+    "p",
+    "\t{margin-right:0cm;",
+    "\tmargin-left:0cm;",
+    "\tfont-size:12.0pt;",
+    " font-family:\"Times New Roman\";}",
+    "pre",
+    "\t{margin:0cm;",
+    "\tmargin-bottom:.0001pt;",
+    "\tfont-size:10.0pt;",
+    "\tfont-family:\"Courier New\";}",
+    "@page Section1",
+    "\t{size:841.9pt 595.3pt;",
+    "\tmargin:42.55pt 2.0cm 3.0cm 2.0cm;}",
+    "div.Section1",
+    "\t{page:Section1;}",
+    "-->",
+    "  </STYLE>",
+    "</HEAD>",
+    "<BODY>",
+    "<DIV style=\"FILTER: Blur(direction=225, strength=6); WIDTH:100%\">",
+};
+
+// The brand in the footer link, in its four coloured parts.
+const char* const kBrand[] = {"Tal", "fix", "de", "Zeitmessung"};
+
+QString escaped(QString text) {
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return text;
+}
+
+} // namespace
+
+QStringList htmlPageLines(const QString& title, const StringTable& grid) {
+    QStringList lines;
+    for (const char* line : kHead)
+        lines << QString::fromLatin1(line);
+    lines << QStringLiteral("<H1>") + escaped(title) + QStringLiteral("</H1></div>");
+    lines << QStringLiteral("<PRE>");
+    for (int r = 0; r < grid.rows(); ++r)
+        lines << escaped(protocolLine(grid.row(r)));
+    lines << QStringLiteral("</pre>");
+    lines << QStringLiteral("<p align=right style='text-align:right'><b><a href=\"%1\"")
+                 .arg(QString::fromLatin1(kMakerWebAddress));
+    lines << QStringLiteral("target=\"_blank\" title=Talfix><span style='color:red'>%1</span><span")
+                 .arg(QString::fromLatin1(kBrand[0]));
+    lines << QStringLiteral("style='color:lime'>%1</span>.<span style='color:#999999'>%2"
+                            "</span>&nbsp;<span")
+                 .arg(QString::fromLatin1(kBrand[1]), QString::fromLatin1(kBrand[2]));
+    lines << QStringLiteral("style='color:olive'>%1</span></a></b></p>")
+                 .arg(QString::fromLatin1(kBrand[3]));
+    lines << QStringLiteral("<p class=MsoNormal>&nbsp;</p>") << QStringLiteral("</div>")
+          << QStringLiteral("</body>") << QStringLiteral("</html>");
+    return lines;
+}
+
+QByteArray htmlPageBytes(const QString& title, const StringTable& grid) {
+    QByteArray bytes;
+    for (const QString& line : htmlPageLines(title, grid))
+        bytes += toWindows1252(line) + "\r\n";
+    return bytes;
+}

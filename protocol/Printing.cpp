@@ -62,6 +62,8 @@ void PrintGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
         throw AppError(QStringLiteral("Der Drucker kann nicht drucken"));
     // Units of 0.1 mm from the top-left of the printable area.
     p.scale(printer.resolution() / 254.0, printer.resolution() / 254.0);
+    // The usual printer font; a wide face would run the times into each other.
+    p.setFont(QFont(QStringLiteral("Arial")));
     for (int pageNo = 1; pageNo <= pages; ++pageNo) {
         setFontHeight(p, kTitleFont);
         drawCentred(p, w, kTitleTop, title);

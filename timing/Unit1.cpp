@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Layout.h"
+#include "help/HtmlHelp.h"
 #include "Pictures.h"
 #include "TimeText.h"
 #include "platform/BuildInfo.h"
@@ -339,7 +340,7 @@ void TForm1::FormCreate() {
     Timer1->start();
     FClock = RaceClock();
     FBarrier = BarrierState();
-    FHelpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/Talfix.qch");
+    setApplicationHelpFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Talfix.qhc"));
     FExeDir = QCoreApplication::applicationDirPath();
     QDir::setCurrent(FExeDir);
     FRegistry->ensureDefaults();

@@ -178,7 +178,6 @@ private:
     int FStartMode = 0;
     int FFinishMode = 0;
     QString FExeDir;
-    QString FHelpFile;
     std::unique_ptr<SettingsStore> FRegistry;
     DisplayFont FDisplayFont;
     bool FActivated = false;

@@ -2,6 +2,7 @@
 #include "Layout.h"
 #include "Unit1.h"
 #include "Unit3.h"
+#include "help/HtmlHelp.h"
 #include "platform/ErrorBox.h"
 #include "platform/StringGrid.h"
 #include "settings/SettingsStore.h"
@@ -49,5 +50,6 @@ bool TForm1::FormCloseQuery() {
 void TForm1::FormClose() {
     FComHandle.close();
     Timer1->stop();
+    endHtmlHelp();
     FRegistry->writeString(QStringLiteral("Titul"), Edit1->text());
 }

@@ -1,0 +1,160 @@
+#include "WindowHelpers.h"
+#include "help/HelpWindow.h"
+#include "help/HtmlHelp.h"
+#include "help/Unit6.h"
+#include "platform/AppError.h"
+#include "platform/JpegImage.h"
+#include "timing/Forms.h"
+
+#include <QFile>
+#include <QHelpContentModel>
+#include <QHelpEngine>
+#include <QLabel>
+#include <QTabWidget>
+
+namespace {
+
+QByteArray fileData(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+HelpWindow* openHelpWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* help = qobject_cast<HelpWindow*>(w); help && help->isVisible())
+            return help;
+    return nullptr;
+}
+
+} // namespace
+
+class TestHelp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(startHtmlHelp()); }
+    void cleanup() {
+        endHtmlHelp();
+        QTRY_VERIFY(!openHelpWindow());
+    }
+
+    void viewerOperations() {
+        TSPHelpViewer* viewer = helpViewer();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->GetViewerName(), QString("HtmlHelp"));
+        QCOMPARE(viewer->UnderstandsKeyword("Lichtschranke"), 1);
+        QCOMPARE(viewer->GetHelpStrings("Start"), QStringList{"HtmlHelp: Start"});
+        QVERIFY(viewer->CanShowTableOfContents());
+        QVERIFY(viewer->UnderstandsTopic("x"));
+        QVERIFY(viewer->UnderstandsContext(3, ""));
+        QVERIFY(!viewer->CallWinHelp(0, "x.hlp", 1, 0));
+        QCOMPARE(TSPHelpViewer::topicRequest("C:\\\\Talfix\\\\Talfix.chm", "start.htm"),
+                 QString("C:\\\\Talfix\\\\Talfix.chm ::/start.htm"));
+    }
+
+    void missingHelpFileDoesNothing() {
+        setApplicationHelpFile("/nicht/da/Talfix.qhc");
+        helpViewer()->ShowTableOfContents();
+        helpViewer()->ShowHelp("Start");
+        helpViewer()->DisplayTopic("zeitnahme.html");
+        QVERIFY(!openHelpWindow());
+        QCOMPARE(helpViewer()->ResolveHelpFile(QString()), QString());
+    }
+
+    void contentsIndexAndTopics() {
+        setApplicationHelpFile(TALFIX_HELP_FILE);
+        helpViewer()->ShowTableOfContents();
+        QTRY_VERIFY(openHelpWindow());
+        HelpWindow* window = openHelpWindow();
+        QTRY_VERIFY(window->currentPage().endsWith("/ueberblick.html"));
+        QCOMPARE(window->tabs()->currentIndex(), 0);
+
+        // Every entry of the contents opens a page of the manual.
+        QHelpContentModel* contents = window->engine()->contentModel();
+        QTRY_VERIFY(!contents->isCreatingContents());
+        QHelpContentItem* root = contents->contentItemAt(contents->index(0, 0));
+        QVERIFY(root);
+        QCOMPARE(root->childCount(), 7);
+        for (int i = 0; i < root->childCount(); ++i) {
+            const QByteArray page = window->engine()->fileData(root->child(i)->url());
+            QVERIFY2(page.contains("<h1>"), qPrintable(root->child(i)->title()));
+        }
+
+        helpViewer()->ShowHelp("Lichtschranke");
+        QTRY_VERIFY(window->currentPage().endsWith("/lichtschranken.html"));
+        QCOMPARE(window->tabs()->currentIndex(), 1);
+        helpViewer()->DisplayTopic("tasten.html");
+        QVERIFY(window->currentPage().endsWith("/tasten.html"));
+    }
+
+    void helpButtonAndClosingTheProgram() {
+        resetSettings();
+        ManualClock clock;
+        auto w = createForms(clock);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+        w->Timer1->stop();
+        // The window names the help file next to the program, which the tests have not.
+        setApplicationHelpFile(TALFIX_HELP_FILE);
+        QTest::keyClick(w->windowHandle(), Qt::Key_F1);
+        QTRY_VERIFY(openHelpWindow());
+        answerConfirmation(true);
+        w->close();
+        QTRY_VERIFY(!openHelpWindow()); // closing the program closes the help
+    }
+
+    void jpegDecodes() {
+        const QImage blocks = decodeJpeg(fileData(TALFIX_TEST_DATA "/blocks.jpg"));
+        QCOMPARE(blocks.size(), QSize(4, 2));
+        const auto near = [](QRgb a, QColor b) {
+            return qAbs(qRed(a) - b.red()) < 24 && qAbs(qGreen(a) - b.green()) < 24 &&
+                   qAbs(qBlue(a) - b.blue()) < 24;
+        };
+        QVERIFY(near(blocks.pixel(0, 0), Qt::red));
+        QVERIFY(near(blocks.pixel(1, 1), Qt::red));
+        QVERIFY(near(blocks.pixel(3, 0), Qt::blue));
+        QVERIFY(near(blocks.pixel(2, 1), Qt::blue));
+        QCOMPARE(decodeJpeg(fileData(":/info/product.jpg")).size(), QSize(147, 166));
+        QVERIFY_THROWS_EXCEPTION(AppError, decodeJpeg("kein Bild"));
+        QByteArray cut = fileData(TALFIX_TEST_DATA "/blocks.jpg");
+        cut.truncate(40);
+        QVERIFY_THROWS_EXCEPTION(AppError, decodeJpeg(cut));
+    }
+
+    void infoButtonIsDownWhileTheDialogIsOpen() {
+        resetSettings();
+        ManualClock clock;
+        auto w = createForms(clock);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+        w->Timer1->stop();
+        auto* info = w->findChild<TForm6*>();
+        QVERIFY(info);
+        QVERIFY(!info->Image1->pixmap().isNull());
+        QCOMPARE(info->Label4->text(), QString("Talfix v.1.0 (30.08.2005)"));
+        for (bool byKey : {false, true}) {
+            for (bool byOk : {true, false}) {
+                bool downWhileOpen = false;
+                onModal([&](QWidget* d) {
+                    downWhileOpen = w->InfoSB->isChecked();
+                    if (byOk)
+                        qobject_cast<TForm6*>(d)->Button1->click();
+                    else
+                        d->close();
+                });
+                if (byKey)
+                    QTest::keyClick(w->windowHandle(), Qt::Key_F3);
+                else
+                    w->InfoSB->click();
+                QVERIFY(downWhileOpen);
+                QVERIFY(!w->InfoSB->isChecked());
+            }
+        }
+        w->Timer1->stop();
+    }
+};
+
+TALFIX_TEST_MAIN(TestHelp)
+#include "test_help.moc"

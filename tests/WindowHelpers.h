@@ -1,10 +1,15 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "timing/Forms.h"
 #include "timing/Unit1.h"
 #include "timing/Unit3.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -38,4 +43,52 @@ inline void makeReady(TForm1& w) {
     openStarterList(w);
     w.LS1_2->click();
     w.LS2_2->click();
+}
+
+// The main window and its dialogs on fresh settings, shown, with the tick
+// stopped: such tests tick by hand.
+inline std::unique_ptr<TForm1> openMainWindow(Clock& clock) {
+    resetSettings();
+    auto w = createForms(clock);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        qWarning("the main window did not show");
+    QCoreApplication::processEvents();
+    w->Timer1->stop();
+    return w;
+}
+
+// Answers the next file dialog with `path` typed into its name field, as a
+// user would (the dialog's own selectFile() waits for the folder to be
+// read), confirming a replacement; an empty path cancels it.
+inline void answerFileDialog(const QString& path) {
+    onModal([path](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog);
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        name->setText(path);
+        if (dialog->acceptMode() == QFileDialog::AcceptSave && QFile::exists(path))
+            onModal([](QWidget* ask) { // "already exists; replace it?"
+                auto* box = qobject_cast<QMessageBox*>(ask);
+                QVERIFY(box);
+                box->button(QMessageBox::Yes)->click();
+            });
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+inline QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
 }

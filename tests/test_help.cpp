@@ -14,11 +14,6 @@
 
 namespace {
 
-QByteArray fileData(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 HelpWindow* openHelpWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* help = qobject_cast<HelpWindow*>(w); help && help->isVisible())
@@ -88,13 +83,8 @@ private slots:
     }
 
     void helpButtonAndClosingTheProgram() {
-        resetSettings();
         ManualClock clock;
-        auto w = createForms(clock);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCoreApplication::processEvents();
-        w->Timer1->stop();
+        auto w = openMainWindow(clock);
         // The window names the help file next to the program, which the tests have not.
         setApplicationHelpFile(TALFIX_HELP_FILE);
         QTest::keyClick(w->windowHandle(), Qt::Key_F1);
@@ -105,7 +95,7 @@ private slots:
     }
 
     void jpegDecodes() {
-        const QImage blocks = decodeJpeg(fileData(TALFIX_TEST_DATA "/blocks.jpg"));
+        const QImage blocks = decodeJpeg(fileBytes(TALFIX_TEST_DATA "/blocks.jpg"));
         QCOMPARE(blocks.size(), QSize(4, 2));
         const auto near = [](QRgb a, QColor b) {
             return qAbs(qRed(a) - b.red()) < 24 && qAbs(qGreen(a) - b.green()) < 24 &&
@@ -115,21 +105,16 @@ private slots:
         QVERIFY(near(blocks.pixel(1, 1), Qt::red));
         QVERIFY(near(blocks.pixel(3, 0), Qt::blue));
         QVERIFY(near(blocks.pixel(2, 1), Qt::blue));
-        QCOMPARE(decodeJpeg(fileData(":/info/product.jpg")).size(), QSize(147, 166));
+        QCOMPARE(decodeJpeg(fileBytes(":/info/product.jpg")).size(), QSize(147, 166));
         QVERIFY_THROWS_EXCEPTION(AppError, decodeJpeg("kein Bild"));
-        QByteArray cut = fileData(TALFIX_TEST_DATA "/blocks.jpg");
+        QByteArray cut = fileBytes(TALFIX_TEST_DATA "/blocks.jpg");
         cut.truncate(40);
         QVERIFY_THROWS_EXCEPTION(AppError, decodeJpeg(cut));
     }
 
     void infoButtonIsDownWhileTheDialogIsOpen() {
-        resetSettings();
         ManualClock clock;
-        auto w = createForms(clock);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCoreApplication::processEvents();
-        w->Timer1->stop();
+        auto w = openMainWindow(clock);
         auto* info = w->findChild<TForm6*>();
         QVERIFY(info);
         QVERIFY(!info->Image1->pixmap().isNull());

@@ -266,13 +266,8 @@ private slots:
     }
 
     void exportsWithoutAnOfficeProgram() {
-        resetSettings();
         ManualClock clock;
-        auto w = createForms(clock);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCoreApplication::processEvents();
-        w->Timer1->stop();
+        auto w = openMainWindow(clock);
         for (const auto key : {Qt::Key_W, Qt::Key_X}) {
             QString said;
             onModal([&](QWidget* d) {
@@ -299,21 +294,11 @@ private slots:
     }
 
     void webPageThroughTheWindow() {
-        resetSettings();
         ManualClock clock;
-        auto w = createForms(clock);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCoreApplication::processEvents();
-        w->Timer1->stop();
+        auto w = openMainWindow(clock);
         w->Edit1->setText("Bergrennen");
         const QString path = dir.filePath("seite.html");
-        onModal([&](QWidget* d) {
-            auto* dialog = qobject_cast<QFileDialog*>(d);
-            QVERIFY(dialog);
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
-            static_cast<QDialog*>(dialog)->accept();
-        });
+        answerFileDialog(path);
         QTest::keyClick(w->windowHandle(), Qt::Key_E, Qt::ControlModifier);
         QFile page(path);
         QVERIFY(page.open(QIODevice::ReadOnly));

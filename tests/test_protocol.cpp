@@ -52,31 +52,8 @@ QByteArray line(const QList<QByteArray>& texts) {
 const QByteArray kHeaderLine = line({"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf",
                                      "Lauf1", "Lauf2", "Ges.-Zeit", "Platz"});
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
-void answerFileDialog(const QString& path) {
-    onModal([path](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY(dialog);
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        QVERIFY(name);
-        name->setText(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
 
 } // namespace
 
@@ -89,14 +66,7 @@ class TestProtocol : public QObject {
 
     StringTable& protocol() { return w->StringGrid1->table(); }
 
-    void openWindow() {
-        resetSettings();
-        w = createForms(clock);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCoreApplication::processEvents();
-        w->Timer1->stop();
-    }
+    void openWindow() { w = openMainWindow(clock); }
 
     // "Ersetzen" with the dialog answered: `typed` and "OK", or its close box when null.
     void replace(const char* typed) {

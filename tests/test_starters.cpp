@@ -31,42 +31,10 @@ QByteArray record(qint32 number, QByteArray name, QByteArray cls, QByteArray clu
     return r;
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QString dataFile(const char* name) { return QStringLiteral(TALFIX_TEST_DATA "/") + name; }
 
-// Answers the next file dialog with `path`, or cancels it when `path` is empty.
-void answerFileDialog(const QString& path) {
-    onModal([path](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY(dialog);
-        if (path.isEmpty()) {
-            dialog->reject();
-        } else {
-            // Typed into the name field, as a user would; the dialog's own
-            // selectFile() waits for the folder to be read.
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            QVERIFY(name);
-            name->setText(path);
-            if (dialog->acceptMode() == QFileDialog::AcceptSave && QFile::exists(path))
-                onModal([](QWidget* ask) { // "already exists; replace it?"
-                    auto* box = qobject_cast<QMessageBox*>(ask);
-                    QVERIFY(box);
-                    box->button(QMessageBox::Yes)->click();
-                });
-            static_cast<QDialog*>(dialog)->accept();
-        }
-    });
-}
 
 // Answers the next error box and keeps its text.
 void answerErrorBox(QString* text) {
@@ -109,12 +77,7 @@ class TestStarters : public QObject {
 
 private slots:
     void init() {
-        resetSettings();
-        w = createForms(clock);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCoreApplication::processEvents();
-        w->Timer1->stop();
+        w = openMainWindow(clock);
         f5 = w->findChild<TForm5*>();
         QVERIFY(f5);
         f5->FormActivate();

@@ -33,12 +33,15 @@ inline void resetSettings() {
     s.sync();
 }
 
-// Runs `answer` on the next modal dialog as soon as it is shown.
-inline void onModal(std::function<void(QWidget*)> answer) {
+// Runs `answer` on the next modal dialog as soon as it is shown; with
+// `wanted`, only on a dialog of that class, so that answers waiting at the
+// same time cannot take each other's dialogs.
+inline void onModal(std::function<void(QWidget*)> answer, const QMetaObject* wanted = nullptr) {
     auto* timer = new QTimer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, wanted] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && (!wanted || modal->inherits(wanted->className()))) {
             timer->stop();
             timer->deleteLater();
             answer(modal);

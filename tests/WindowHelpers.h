@@ -25,7 +25,7 @@ inline void answerConfirmation(bool first, QString* asked = nullptr) {
                      dialog->Button2->text() + "|" +
                      (dialog->Image1->isHidden() ? "info" : "question");
         (first ? dialog->Button1 : dialog->Button2)->click();
-    });
+    }, &TForm3::staticMetaObject);
 }
 
 // Shows the starter list and closes it, answering "Ja" to its question:
@@ -77,9 +77,9 @@ inline void answerFileDialog(const QString& path) {
                 auto* box = qobject_cast<QMessageBox*>(ask);
                 QVERIFY(box);
                 box->button(QMessageBox::Yes)->click();
-            });
+            }, &QMessageBox::staticMetaObject);
         static_cast<QDialog*>(dialog)->accept();
-    });
+    }, &QFileDialog::staticMetaObject);
 }
 
 inline QByteArray fileBytes(const QString& path) {

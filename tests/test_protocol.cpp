@@ -337,7 +337,7 @@ private slots:
         onModal([&](QWidget* d) {
             said = qobject_cast<QMessageBox*>(d)->text();
             qobject_cast<QMessageBox*>(d)->accept();
-        });
+        }, &QMessageBox::staticMetaObject);
         w->OpenSB->click();
         QVERIFY2(said.startsWith("File not found"), qPrintable(said));
         QCOMPARE(protocol().rows(), 2);

@@ -43,7 +43,7 @@ void answerErrorBox(QString* text) {
         QVERIFY(box);
         *text = box->text();
         box->accept();
-    });
+    }, &QMessageBox::staticMetaObject);
 }
 
 // A starter list of these participants and its entry row.

@@ -3,6 +3,7 @@
 #include "ColorRef.h"
 #include "SettingsStore.h"
 #include "platform/ErrorBox.h"
+#include "platform/FormBuilder.h"
 #include "platform/ModemPort.h"
 #include "timing/Unit1.h"
 
@@ -17,14 +18,6 @@
 #include <QSerialPortInfo>
 
 namespace {
-
-QLabel* label(QWidget* parent, const char* name, QPoint at, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->adjustSize();
-    l->move(at);
-    return l;
-}
 
 QComboBox* box(QWidget* parent, const char* name, QRect geometry, const QStringList& items) {
     auto* b = new QComboBox(parent);

@@ -4,6 +4,7 @@
 #include "TakeOver.h"
 #include "platform/AppError.h"
 #include "platform/ErrorBox.h"
+#include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
 #include "timing/Unit1.h"
 #include "timing/Unit3.h"
@@ -22,19 +23,6 @@ namespace {
 const QStringList kHeader = {QStringLiteral("StNr."), QStringLiteral("Name, Vorname"),
                              QStringLiteral("Klasse"), QStringLiteral("Verein")};
 
-QFont arial11() {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    return font;
-}
-
-template <class W> W* make(QWidget* parent, const char* name, QRect geometry) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
-
 QPushButton* button(QWidget* parent, const char* name, QRect geometry, const QString& caption,
                     bool tabStop = false) {
     auto* b = make<QPushButton>(parent, name, geometry);
@@ -43,14 +31,6 @@ QPushButton* button(QWidget* parent, const char* name, QRect geometry, const QSt
     if (!tabStop)
         b->setFocusPolicy(Qt::ClickFocus);
     return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, QPoint at, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->adjustSize();
-    l->move(at);
-    return l;
 }
 
 QFileDialog* fileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode,
@@ -80,7 +60,7 @@ TForm5::TForm5(TForm1* main, TForm3* confirm, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFont(arial11());
+    setFont(arial(11));
     setFixedSize(692, 416);
 
     OpenBitBtn = button(this, "OpenBitBtn", {24, 8, 75, 25}, QString());

@@ -7,6 +7,7 @@
 #include "platform/BuildInfo.h"
 #include "platform/Clock.h"
 #include "platform/ErrorBox.h"
+#include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
 #include "settings/SettingsStore.h"
 
@@ -38,19 +39,6 @@ const QStringList kHeader = {
 };
 
 const QColor kGroupBackground(241, 241, 241);
-
-QFont arial(int pixels) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    return font;
-}
-
-template <class W> W* make(QWidget* parent, const char* name, QRect geometry) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
 
 QFrame* panel(QWidget* parent, const char* name, QRect geometry) {
     auto* p = make<QFrame>(parent, name, geometry);
@@ -94,16 +82,6 @@ QPushButton* bitButton(QWidget* parent, const char* name, QRect geometry, const 
                              " border-color: #aaa; }")
                              .arg(colour));
     return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, QPoint at, const QString& caption,
-              const QFont& font) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFont(font);
-    l->adjustSize();
-    l->move(at);
-    return l;
 }
 
 } // namespace

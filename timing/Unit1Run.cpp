@@ -5,7 +5,6 @@
 #include "Unit1.h"
 #include "Unit3.h"
 #include "starters/Unit5.h"
-#include "Layout.h"
 #include "platform/StringGrid.h"
 
 #include <QComboBox>

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFont>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+// Building forms at fixed places, as their designs give them.
+
+inline QFont arial(int pixels) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+template <class W> W* make(QWidget* parent, const char* name, QRect geometry) {
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(geometry);
+    return w;
+}
+
+// A label sized to its text, its top-left corner at `at`.
+inline QLabel* label(QWidget* parent, const char* name, QPoint at, const QString& text,
+                     const QFont& font) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFont(font);
+    l->adjustSize();
+    l->move(at);
+    return l;
+}
+
+inline QLabel* label(QWidget* parent, const char* name, QPoint at, const QString& text) {
+    return label(parent, name, at, text, parent->font());
+}

@@ -29,7 +29,6 @@ HelpWindow* windowFor(const QString& file) {
 } // namespace
 
 void setApplicationHelpFile(const QString& path) { ApplicationHelpFile = path; }
-QString applicationHelpFile() { return ApplicationHelpFile; }
 
 QString TSPHelpViewer::ResolveHelpFile(const QString& given) const {
     const QString name = given.isEmpty() ? ApplicationHelpFile : given;

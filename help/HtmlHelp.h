@@ -31,8 +31,6 @@ public:
     // What a topic request hands on: the help file, " ::/" and the topic.
     static QString topicRequest(const QString& helpFile, const QString& topic);
 
-    int viewerNumber() const { return FViewerNumber; }
-
 private:
     int FViewerNumber = 0;
 };
@@ -46,4 +44,3 @@ TSPHelpViewer* helpViewer();
 void endHtmlHelp();
 
 void setApplicationHelpFile(const QString& path);
-QString applicationHelpFile();

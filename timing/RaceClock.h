@@ -10,7 +10,6 @@ class RaceClock {
 public:
     void start() { m_latchStart = m_running = true; }
     void stop() { m_running = false; }
-    bool running() const { return m_running; }
 
     // Latch, then clock step; returns the running time's text while running.
     std::optional<QString> step(qint64 nowMs);

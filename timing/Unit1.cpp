@@ -117,7 +117,6 @@ TForm1::TForm1(Clock& clock, QWidget* parent)
 
     setControls(RunEvent::StartUp);
     StoppBitBtn->hide();
-    ResetBitBtn->hide();
     LS1_1->hide();
     LS2_1->hide();
     Label10->hide();

@@ -5,7 +5,6 @@
 #include "platform/ErrorBox.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>

@@ -43,7 +43,7 @@ void exports(benchmark::State& state, int which) {
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(dir.filePath("p.pdf"));
-            PrintGrid(printer, t, {34, 142, 104, 142, 70, 70, 70, 70, 70},
+            printGrid(printer, t, {34, 142, 104, 142, 70, 70, 70, 70, 70},
                       QStringLiteral("Zeitenprotokoll"), QPageLayout::Landscape);
             break;
         }

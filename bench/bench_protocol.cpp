@@ -1,6 +1,6 @@
 // "Berechnen" and the protocol text file on large fields of participants.
 #include "platform/StringTable.h"
-#include "protocol/ProtocolText.h"
+#include "protocol/ProtocolFile.h"
 #include "protocol/Ranking.h"
 #include "timing/TimeText.h"
 
@@ -44,8 +44,8 @@ void saveAndOpen(benchmark::State& state) {
     fillField(t, int(state.range(0)));
     StringTable back(9, 2);
     for (auto _ : state) {
-        SaveProtocolText(path, t);
-        LoadProtocolText(path, back);
+        saveProtocolText(path, t);
+        loadProtocolText(path, back);
     }
 }
 BENCHMARK(saveAndOpen)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -13,24 +13,21 @@ inline QFont arial(int pixels) {
     return font;
 }
 
-template <class W> W* make(QWidget* parent, const char* name, QRect geometry) {
+template <class W> W* make(QWidget* parent, QRect geometry) {
     auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(geometry);
     return w;
 }
 
 // A label sized to its text, its top-left corner at `at`.
-inline QLabel* label(QWidget* parent, const char* name, QPoint at, const QString& text,
-                     const QFont& font) {
+inline QLabel* label(QWidget* parent, QPoint at, const QString& text, const QFont& font) {
     auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
     l->setFont(font);
     l->adjustSize();
     l->move(at);
     return l;
 }
 
-inline QLabel* label(QWidget* parent, const char* name, QPoint at, const QString& text) {
-    return label(parent, name, at, text, parent->font());
+inline QLabel* label(QWidget* parent, QPoint at, const QString& text) {
+    return label(parent, at, text, parent->font());
 }

@@ -1,6 +1,6 @@
 #include "HtmlPage.h"
 
-#include "ProtocolText.h"
+#include "ProtocolFile.h"
 #include "platform/BuildInfo.h"
 #include "platform/CodePage.h"
 #include "platform/StringTable.h"

@@ -42,7 +42,7 @@ QSize pageTenthsOfMm(const QPrinter& printer) {
 
 int rowsPerPage(int pageHeight) { return (pageHeight - kUpperRule - kLowerRule) / kRowPitch; }
 
-void PrintGrid(QPrinter& printer, const StringTable& grid, const QList<int>& columnWidths,
+void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& columnWidths,
                const QString& title, QPageLayout::Orientation orientation) {
     printer.setPageOrientation(orientation);
     printer.setDocName(title);

@@ -16,5 +16,5 @@ int rowsPerPage(int pageHeight);
 // page; column c starts at 100 + 2 x (the on-screen widths of the columns
 // before it). Throws AppError, before anything is printed, for paper too
 // small for a single row.
-void PrintGrid(QPrinter& printer, const StringTable& grid, const QList<int>& columnWidths,
+void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& columnWidths,
                const QString& title, QPageLayout::Orientation orientation);

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -50,13 +51,30 @@ inline void onModal(std::function<void(QWidget*)> answer, const QMetaObject* wan
     timer->start();
 }
 
+// The window a part belongs to: the nearest dialog above it, else the top.
+inline const QObject* ownerWindow(const QObject* part) {
+    const QObject* p = part->parent();
+    while (p && p->parent() && !qobject_cast<const QDialog*>(p))
+        p = p->parent();
+    return p;
+}
+
+// A part of `window` (not of a dialog it owns) by its object name.
+template <class T> T* part(const QObject& window, const char* name) {
+    for (T* found : window.findChildren<T*>(QString::fromLatin1(name)))
+        if (ownerWindow(found) == &window)
+            return found;
+    qFatal("no part %s of %s", name, qPrintable(window.objectName()));
+    return nullptr;
+}
+
 // Each test executable gets a config folder of its own, set before Qt reads it.
 #define TALFIX_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char** argv) {                                                              \
         QTemporaryDir config;                                                                      \
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());                                   \
         QApplication app(argc, argv);                                                              \
-        QApplication::setApplicationDisplayName(QStringLiteral("Talfix"));                        \
+        QApplication::setApplicationDisplayName(QStringLiteral("Talfix"));                         \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

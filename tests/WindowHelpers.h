@@ -1,60 +1,63 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "timing/Forms.h"
-#include "timing/Unit1.h"
-#include "timing/Unit3.h"
+#include "platform/ConfirmDialog.h"
+#include "timing/MainWindow.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
 // Answers the confirmation dialog with its first or second button; `asked`
 // gets its text, buttons and picture.
 inline void answerConfirmation(bool first, QString* asked = nullptr) {
-    onModal([first, asked](QWidget* w) {
-        auto* dialog = qobject_cast<TForm3*>(w);
-        QVERIFY(dialog);
-        if (asked)
-            *asked = dialog->Label1->text() + "|" + dialog->Button1->text() + "|" +
-                     dialog->Button2->text() + "|" +
-                     (dialog->Image1->isHidden() ? "info" : "question");
-        (first ? dialog->Button1 : dialog->Button2)->click();
-    }, &TForm3::staticMetaObject);
+    onModal(
+        [first, asked](QWidget* w) {
+            auto* dialog = qobject_cast<ConfirmDialog*>(w);
+            QVERIFY(dialog);
+            if (asked)
+                *asked = part<QLabel>(*dialog, "Label1")->text() + "|" +
+                         part<QPushButton>(*dialog, "Button1")->text() + "|" +
+                         part<QPushButton>(*dialog, "Button2")->text() + "|" +
+                         (part<QLabel>(*dialog, "Image1")->isHidden() ? "info" : "question");
+            (first ? part<QPushButton>(*dialog, "Button1") : part<QPushButton>(*dialog, "Button2"))
+                ->click();
+        },
+        &ConfirmDialog::staticMetaObject);
 }
 
 // Shows the starter list and closes it, answering "Ja" to its question:
 // Start becomes available.
-inline void openStarterList(TForm1& w) {
+inline void openStarterList(MainWindow& w) {
     onModal([](QWidget* d) {
         answerConfirmation(true);
         qobject_cast<QDialog*>(d)->reject();
     });
-    w.BitBtn1->click();
+    part<QPushButton>(w, "BitBtn1")->click();
 }
 
 // Start available and both barriers free.
-inline void makeReady(TForm1& w) {
+inline void makeReady(MainWindow& w) {
     openStarterList(w);
-    w.LS1_2->click();
-    w.LS2_2->click();
+    part<QToolButton>(w, "LS1_2")->click();
+    part<QToolButton>(w, "LS2_2")->click();
 }
 
 // The main window and its dialogs on fresh settings, shown, with the tick
 // stopped: such tests tick by hand.
-inline std::unique_ptr<TForm1> openMainWindow(Clock& clock) {
+inline std::unique_ptr<MainWindow> openMainWindow(Clock& clock) {
     resetSettings();
-    auto w = createForms(clock);
+    auto w = std::make_unique<MainWindow>(clock);
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get()))
         qWarning("the main window did not show");
     QCoreApplication::processEvents();
-    w->Timer1->stop();
+    part<QTimer>(*w, "Timer1")->stop();
     return w;
 }
 
@@ -62,24 +65,28 @@ inline std::unique_ptr<TForm1> openMainWindow(Clock& clock) {
 // user would (the dialog's own selectFile() waits for the folder to be
 // read), confirming a replacement; an empty path cancels it.
 inline void answerFileDialog(const QString& path) {
-    onModal([path](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        QVERIFY(dialog);
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        QVERIFY(name);
-        name->setText(path);
-        if (dialog->acceptMode() == QFileDialog::AcceptSave && QFile::exists(path))
-            onModal([](QWidget* ask) { // "already exists; replace it?"
-                auto* box = qobject_cast<QMessageBox*>(ask);
-                QVERIFY(box);
-                box->button(QMessageBox::Yes)->click();
-            }, &QMessageBox::staticMetaObject);
-        static_cast<QDialog*>(dialog)->accept();
-    }, &QFileDialog::staticMetaObject);
+    onModal(
+        [path](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY(dialog);
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(path);
+            if (dialog->acceptMode() == QFileDialog::AcceptSave && QFile::exists(path))
+                onModal(
+                    [](QWidget* ask) { // "already exists; replace it?"
+                        auto* box = qobject_cast<QMessageBox*>(ask);
+                        QVERIFY(box);
+                        box->button(QMessageBox::Yes)->click();
+                    },
+                    &QMessageBox::staticMetaObject);
+            static_cast<QDialog*>(dialog)->accept();
+        },
+        &QFileDialog::staticMetaObject);
 }
 
 inline QByteArray fileBytes(const QString& path) {

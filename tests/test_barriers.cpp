@@ -6,7 +6,7 @@
 #include "platform/ModemPort.h"
 #include "platform/StringGrid.h"
 #include "timing/BarrierStep.h"
-#include "timing/Forms.h"
+#include "timing/MainWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -51,7 +51,7 @@ class TestBarriers : public QObject {
     int m_master = -1;
     QString m_slave;
     ManualClock clock;
-    std::unique_ptr<TForm1> w;
+    std::unique_ptr<MainWindow> w;
 
     void openWindow(int startMode = 0, int finishMode = 0) {
         QSettings s = testSettings();
@@ -61,28 +61,28 @@ class TestBarriers : public QObject {
         s.setValue("Kind", startMode);
         s.setValue("Kind2", finishMode);
         s.sync();
-        w = createForms(clock);
+        w = std::make_unique<MainWindow>(clock);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QCoreApplication::processEvents();
-        w->Timer1->stop(); // the test ticks by hand
+        part<QTimer>(*w, "Timer1")->stop(); // the test ticks by hand
         QVERIFY(w->portOpen());
     }
 
     void tick(qint64 ms = 0) {
         clock.advance(ms);
-        w->Timer1Timer();
+        w->tick();
     }
 
     void participant(const QString& number) {
-        StringTable& t = w->StringGrid1->table();
+        StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
         t.setCell(0, 1, number);
-        w->ComboBox2->clear();
-        w->ComboBox2->addItem(number);
-        w->ComboBox2->setCurrentIndex(0);
+        part<QComboBox>(*w, "ComboBox2")->clear();
+        part<QComboBox>(*w, "ComboBox2")->addItem(number);
+        part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(0);
     }
 
-    bool running() const { return w->ZielBitBtn->isEnabled(); }
+    bool running() const { return part<QPushButton>(*w, "ZielBitBtn")->isEnabled(); }
 
 private slots:
     void initTestCase() {
@@ -96,7 +96,7 @@ private slots:
     void init() { setModemLines(0); }
     void cleanup() {
         if (w)
-            w->Timer1->stop();
+            part<QTimer>(*w, "Timer1")->stop();
         w.reset();
     }
 
@@ -149,22 +149,22 @@ private slots:
     void stepHistory() {
         BarrierState state;
         barrierStep(0x60, state, 0, 0);
-        QCOMPARE(state.LastModemStatus, quint32(0x60)); // ring and DSR: taken as it is
-        QVERIFY(!state.WasDsrOnly);
+        QCOMPARE(state.lastStatus, quint32(0x60)); // ring and DSR: taken as it is
+        QVERIFY(!state.wasDsrOnly);
         barrierStep(32, state, 0, 0);
-        QVERIFY(state.WasDsrOnly);
+        QVERIFY(state.wasDsrOnly);
         barrierStep(0, state, 0, 0);
-        QCOMPARE(state.LastModemStatus, quint32(32)); // 0 is not remembered
-        QVERIFY(!state.WasDsrOnly);
+        QCOMPARE(state.lastStatus, quint32(32)); // 0 is not remembered
+        QVERIFY(!state.wasDsrOnly);
     }
 
     void unwatchedFinishNeverRearms() {
         BarrierState state;
         barrierStep(16, state, 0, 0); // fires and disarms
-        QVERIFY(!state.FinishArmed);
+        QVERIFY(!state.finishArmed);
         for (int word : {0, 32, 16, 48})
             QVERIFY(barrierStep(quint32(word), state, 7, 7).isEmpty());
-        QVERIFY(!state.FinishArmed);
+        QVERIFY(!state.finishArmed);
     }
 
     void portRaisesDtrAndReadsTheLines() {
@@ -200,23 +200,23 @@ private slots:
         tick(5);
         QVERIFY(running());
         tick(100); // stamped in the barrier's own tick: this tick shows 100 ms
-        QCOMPARE(w->Label1->text(), QString("00.00,10"));
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,10"));
         setBarriers(false, false);
         tick(45020);
-        QCOMPARE(w->Label1->text(), QString("00.45,12"));
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.45,12"));
         setBarriers(false, true);
         tick(7); // books the time of the previous tick
         QVERIFY(!running());
-        QCOMPARE(w->StringGrid1->table().cell(4, 1), QString("00.45,12"));
-        QCOMPARE(w->Label2->text(), QString("00.45,12"));
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1), QString("00.45,12"));
+        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.45,12"));
     }
 
     void buttonStartIsStampedOneTickLater() {
         openWindow();
         makeReady(*w);
-        w->StartBitBtnMouseDown();
+        w->startRun();
         tick(100);
-        QCOMPARE(w->Label1->text(), QString("00.00,00"));
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
     }
 
     void heldStartBarrierStartsTheNextRunAtOnce() {
@@ -226,7 +226,7 @@ private slots:
         tick(1);
         QVERIFY(running());
         tick(1000);
-        w->ZielBitBtnMouseDown(); // finished by hand, DSR still on
+        w->finishRun(); // finished by hand, DSR still on
         QVERIFY(!running());
         tick(1);
         QVERIFY(running());
@@ -238,15 +238,15 @@ private slots:
         setBarriers(true, false);
         tick(1);
         QVERIFY(!running());
-        w->LS1_2->click();
+        part<QToolButton>(*w, "LS1_2")->click();
         tick(1);
         QVERIFY(running());
 
         setBarriers(false, true);
         tick(1);
-        QVERIFY(running()); // the finish barrier is locked
-        QVERIFY(!w->barrierState().FinishArmed); // and its signal used up
-        w->LS2_2->click();
+        QVERIFY(running());                          // the finish barrier is locked
+        QVERIFY(!w->barriers().state().finishArmed); // and its signal used up
+        part<QToolButton>(*w, "LS2_2")->click();
         tick(1);
         QVERIFY(running()); // CTS still on: not re-armed
         setBarriers(false, false);
@@ -259,17 +259,17 @@ private slots:
     void settingsCommandClosesAndReopensThePort() {
         openWindow();
         makeReady(*w);
-        w->StartBitBtnMouseDown(); // F2 works during a run, too
+        w->startRun(); // F2 works during a run, too
         bool openWhileShown = true;
         onModal([&](QWidget* d) {
             openWhileShown = w->portOpen();
-            QVERIFY(w->OptionSB->isChecked());
+            QVERIFY(part<QToolButton>(*w, "OptionSB")->isChecked());
             d->findChild<QPushButton*>("Button2")->click(); // "Abbrechen"
         });
         QTest::keyClick(w->windowHandle(), Qt::Key_F2);
         QVERIFY(!openWhileShown);
         QVERIFY(w->portOpen());
-        QVERIFY(!w->OptionSB->isChecked());
+        QVERIFY(!part<QToolButton>(*w, "OptionSB")->isChecked());
     }
 
     void missingPortIsReportedAndTheProgramCarriesOn() {
@@ -283,13 +283,13 @@ private slots:
             said = qobject_cast<QMessageBox*>(d)->text();
             qobject_cast<QMessageBox*>(d)->accept();
         });
-        w = createForms(clock);
+        w = std::make_unique<MainWindow>(clock);
         w->show();
         QTRY_VERIFY(!said.isEmpty());
         QVERIFY2(said.startsWith("Error setting port state (/dev/ttyNOPE7: "), qPrintable(said));
         QVERIFY(said.endsWith("."));
         QVERIFY(!w->portOpen());
-        w->Timer1->stop();
+        part<QTimer>(*w, "Timer1")->stop();
         makeReady(*w);
         QTest::keyClick(w->windowHandle(), Qt::Key_F5);
         QVERIFY(running());

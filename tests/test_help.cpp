@@ -1,10 +1,10 @@
 #include "WindowHelpers.h"
+#include "help/HelpViewer.h"
 #include "help/HelpWindow.h"
-#include "help/HtmlHelp.h"
-#include "help/Unit6.h"
+#include "help/InfoDialog.h"
 #include "platform/AppError.h"
 #include "platform/JpegImage.h"
-#include "timing/Forms.h"
+#include "timing/MainWindow.h"
 
 #include <QFile>
 #include <QHelpContentModel>
@@ -27,38 +27,38 @@ class TestHelp : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(startHtmlHelp()); }
+    void initTestCase() { QVERIFY(startHelp()); }
     void cleanup() {
-        endHtmlHelp();
+        endHelp();
         QTRY_VERIFY(!openHelpWindow());
     }
 
     void viewerOperations() {
-        TSPHelpViewer* viewer = helpViewer();
+        HelpViewer* viewer = helpViewer();
         QVERIFY(viewer);
-        QCOMPARE(viewer->GetViewerName(), QString("HtmlHelp"));
-        QCOMPARE(viewer->UnderstandsKeyword("Lichtschranke"), 1);
-        QCOMPARE(viewer->GetHelpStrings("Start"), QStringList{"HtmlHelp: Start"});
-        QVERIFY(viewer->CanShowTableOfContents());
-        QVERIFY(viewer->UnderstandsTopic("x"));
-        QVERIFY(viewer->UnderstandsContext(3, ""));
-        QVERIFY(!viewer->CallWinHelp(0, "x.hlp", 1, 0));
-        QCOMPARE(TSPHelpViewer::topicRequest("C:\\\\Talfix\\\\Talfix.chm", "start.htm"),
+        QCOMPARE(viewer->viewerName(), QString("HtmlHelp"));
+        QCOMPARE(viewer->understandsKeyword("Lichtschranke"), 1);
+        QCOMPARE(viewer->helpStrings("Start"), QStringList{"HtmlHelp: Start"});
+        QVERIFY(viewer->canShowTableOfContents());
+        QVERIFY(viewer->understandsTopic("x"));
+        QVERIFY(viewer->understandsContext(3, ""));
+        QVERIFY(!viewer->callWinHelp(0, "x.hlp", 1, 0));
+        QCOMPARE(HelpViewer::topicRequest("C:\\\\Talfix\\\\Talfix.chm", "start.htm"),
                  QString("C:\\\\Talfix\\\\Talfix.chm ::/start.htm"));
     }
 
     void missingHelpFileDoesNothing() {
         setApplicationHelpFile("/nicht/da/Talfix.qhc");
-        helpViewer()->ShowTableOfContents();
-        helpViewer()->ShowHelp("Start");
-        helpViewer()->DisplayTopic("zeitnahme.html");
+        helpViewer()->showTableOfContents();
+        helpViewer()->showHelp("Start");
+        helpViewer()->displayTopic("zeitnahme.html");
         QVERIFY(!openHelpWindow());
-        QCOMPARE(helpViewer()->ResolveHelpFile(QString()), QString());
+        QCOMPARE(helpViewer()->resolveHelpFile(QString()), QString());
     }
 
     void contentsIndexAndTopics() {
         setApplicationHelpFile(TALFIX_HELP_FILE);
-        helpViewer()->ShowTableOfContents();
+        helpViewer()->showTableOfContents();
         QTRY_VERIFY(openHelpWindow());
         HelpWindow* window = openHelpWindow();
         QTRY_VERIFY(window->currentPage().endsWith("/ueberblick.html"));
@@ -75,10 +75,10 @@ private slots:
             QVERIFY2(page.contains("<h1>"), qPrintable(root->child(i)->title()));
         }
 
-        helpViewer()->ShowHelp("Lichtschranke");
+        helpViewer()->showHelp("Lichtschranke");
         QTRY_VERIFY(window->currentPage().endsWith("/lichtschranken.html"));
         QCOMPARE(window->tabs()->currentIndex(), 1);
-        helpViewer()->DisplayTopic("tasten.html");
+        helpViewer()->displayTopic("tasten.html");
         QVERIFY(window->currentPage().endsWith("/tasten.html"));
     }
 
@@ -115,29 +115,29 @@ private slots:
     void infoButtonIsDownWhileTheDialogIsOpen() {
         ManualClock clock;
         auto w = openMainWindow(clock);
-        auto* info = w->findChild<TForm6*>();
+        auto* info = w->findChild<InfoDialog*>();
         QVERIFY(info);
-        QVERIFY(!info->Image1->pixmap().isNull());
-        QCOMPARE(info->Label4->text(), QString("Talfix v.1.0 (30.08.2005)"));
+        QVERIFY(!part<QLabel>(*info, "Image1")->pixmap().isNull());
+        QCOMPARE(part<QLabel>(*info, "Label4")->text(), QString("Talfix v.1.0 (30.08.2005)"));
         for (bool byKey : {false, true}) {
             for (bool byOk : {true, false}) {
                 bool downWhileOpen = false;
                 onModal([&](QWidget* d) {
-                    downWhileOpen = w->InfoSB->isChecked();
+                    downWhileOpen = part<QToolButton>(*w, "InfoSB")->isChecked();
                     if (byOk)
-                        qobject_cast<TForm6*>(d)->Button1->click();
+                        part<QPushButton>(*d, "Button1")->click();
                     else
                         d->close();
                 });
                 if (byKey)
                     QTest::keyClick(w->windowHandle(), Qt::Key_F3);
                 else
-                    w->InfoSB->click();
+                    part<QToolButton>(*w, "InfoSB")->click();
                 QVERIFY(downWhileOpen);
-                QVERIFY(!w->InfoSB->isChecked());
+                QVERIFY(!part<QToolButton>(*w, "InfoSB")->isChecked());
             }
         }
-        w->Timer1->stop();
+        part<QTimer>(*w, "Timer1")->stop();
     }
 };
 

@@ -1,7 +1,7 @@
 // Without the database driver that the help engine needs, the program warns
 // once at start and runs on without help.
 #include "TestSupport.h"
-#include "help/HtmlHelp.h"
+#include "help/HelpViewer.h"
 
 #include <QMessageBox>
 
@@ -20,13 +20,13 @@ private slots:
             text = box->text();
             box->accept();
         });
-        QVERIFY(!startHtmlHelp());
+        QVERIFY(!startHelp());
         QCOMPARE(title, QString("Warning!"));
         QCOMPARE(text, QString("Unable to view HTML help (*.chm). Update windows help system. "
                                "Get new \"HHCTRL.OCX\" library."));
-        QVERIFY(!htmlHelpAvailable());
+        QVERIFY(!helpAvailable());
         QVERIFY(!helpViewer());
-        endHtmlHelp(); // harmless without help
+        endHelp(); // harmless without help
     }
 };
 

@@ -1,8 +1,7 @@
 #include "WindowHelpers.h"
+#include "platform/ConfirmDialog.h"
 #include "platform/StringGrid.h"
-#include "timing/Forms.h"
-#include "timing/Unit1.h"
-#include "timing/Unit3.h"
+#include "timing/MainWindow.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -18,18 +17,25 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     ManualClock clock;
-    std::unique_ptr<TForm1> w;
+    std::unique_ptr<MainWindow> w;
 
     // The controls of the state table, in its order; for ResetBitBtn "+" is shown.
     QString states() const {
         QString s;
-        for (QWidget* c : {static_cast<QWidget*>(w->StartBitBtn), static_cast<QWidget*>(w->ZielBitBtn),
-                           static_cast<QWidget*>(w->StoppBitBtn), static_cast<QWidget*>(w->ResetBitBtn),
-                           static_cast<QWidget*>(w->ZeroBitBtn), static_cast<QWidget*>(w->OptionSB),
-                           static_cast<QWidget*>(w->SaveSB), static_cast<QWidget*>(w->MSWordSB),
-                           static_cast<QWidget*>(w->MSExcelSB), static_cast<QWidget*>(w->WebSB),
-                           static_cast<QWidget*>(w->BitBtn2)})
-            s += (c == w->ResetBitBtn ? !c->isHidden() : c->isEnabled()) ? '+' : '-';
+        for (QWidget* c : {static_cast<QWidget*>(part<QPushButton>(*w, "StartBitBtn")),
+                           static_cast<QWidget*>(part<QPushButton>(*w, "ZielBitBtn")),
+                           static_cast<QWidget*>(part<QPushButton>(*w, "StoppBitBtn")),
+                           static_cast<QWidget*>(part<QPushButton>(*w, "ResetBitBtn")),
+                           static_cast<QWidget*>(part<QToolButton>(*w, "ZeroBitBtn")),
+                           static_cast<QWidget*>(part<QToolButton>(*w, "OptionSB")),
+                           static_cast<QWidget*>(part<QToolButton>(*w, "SaveSB")),
+                           static_cast<QWidget*>(part<QToolButton>(*w, "MSWordSB")),
+                           static_cast<QWidget*>(part<QToolButton>(*w, "MSExcelSB")),
+                           static_cast<QWidget*>(part<QToolButton>(*w, "WebSB")),
+                           static_cast<QWidget*>(part<QPushButton>(*w, "BitBtn2"))})
+            s += (c == part<QPushButton>(*w, "ResetBitBtn") ? !c->isHidden() : c->isEnabled())
+                     ? '+'
+                     : '-';
         return s;
     }
 
@@ -37,13 +43,13 @@ class TestMainWindow : public QObject {
     void ready() { makeReady(*w); }
 
     void setParticipants(const QStringList& numbers) {
-        StringTable& t = w->StringGrid1->table();
+        StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
         t.setRows(numbers.size() + 1);
         for (int i = 0; i < numbers.size(); ++i)
             t.setCell(0, i + 1, numbers[i]);
-        w->ComboBox2->clear();
-        w->ComboBox2->addItems(numbers);
-        w->ComboBox2->setCurrentIndex(-1);
+        part<QComboBox>(*w, "ComboBox2")->clear();
+        part<QComboBox>(*w, "ComboBox2")->addItems(numbers);
+        part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(-1);
     }
 
     // A key as the window system delivers it: to the window, then the focused control.
@@ -53,88 +59,89 @@ class TestMainWindow : public QObject {
 
     void tick(qint64 ms) {
         clock.advance(ms);
-        w->Timer1Timer();
+        w->tick();
     }
 
     void event(const QString& name) {
         if (name == "list")
             openStarterList();
         else if (name == "start")
-            w->StartBitBtnMouseDown();
+            w->startRun();
         else if (name == "finish")
-            w->ZielBitBtnMouseDown();
+            w->finishRun();
         else if (name == "stop")
             key(Qt::Key_F9);
         else if (name == "false start")
-            w->ResetBitBtn->click();
+            part<QPushButton>(*w, "ResetBitBtn")->click();
         else if (name == "clear") {
             answerConfirmation(true);
-            w->ZeroBitBtn->click();
+            part<QToolButton>(*w, "ZeroBitBtn")->click();
         }
     }
 
 private slots:
     void init() {
         resetSettings();
-        w = createForms(clock);
+        w = std::make_unique<MainWindow>(clock);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QCoreApplication::processEvents();
     }
     void cleanup() {
-        w->Timer1->stop();
+        part<QTimer>(*w, "Timer1")->stop();
         w.reset();
     }
 
     void startsUpAsDesigned() {
         QCOMPARE(w->windowTitle(), QString("Talfix v.1.0"));
         QCOMPARE(w->size(), QSize(792, 566));
-        QCOMPARE(w->Label1->text(), QString("00.00,00"));
-        QCOMPARE(w->Label2->text(), QString("00.00,00"));
-        QCOMPARE(w->Label1->font().family(), QString("LCD2"));
-        QCOMPARE(w->Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        QCOMPARE(w->Label2->palette().color(QPalette::WindowText), QColor(255, 255, 0));
-        QCOMPARE(w->Panel3->palette().color(QPalette::Window), QColor(0, 0, 0));
-        QCOMPARE(w->Edit1->text(), QString("Titul:"));
-        const StringTable& t = w->StringGrid1->table();
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
+        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
+        QCOMPARE(part<QLabel>(*w, "Label1")->font().family(), QString("LCD2"));
+        QCOMPARE(part<QLabel>(*w, "Label1")->palette().color(QPalette::WindowText),
+                 QColor(255, 0, 0));
+        QCOMPARE(part<QLabel>(*w, "Label2")->palette().color(QPalette::WindowText),
+                 QColor(255, 255, 0));
+        QCOMPARE(part<QFrame>(*w, "Panel3")->palette().color(QPalette::Window), QColor(0, 0, 0));
+        QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("Titul:"));
+        const StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
         QCOMPARE(t.rows(), 2);
         QCOMPARE(t.row(0), QStringList({"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf",
                                         "Lauf1", "Lauf2", "Ges.-Zeit", "Platz"}));
-        QCOMPARE(w->N11->text(), QString("Satz löschen"));
-        QCOMPARE(w->OpenSB->toolTip(), QString("Öffnen [Strg+o]"));
-        QVERIFY(w->Timer1->isActive());
+        QCOMPARE(part<QAction>(*w, "N11")->text(), QString("Satz löschen"));
+        QCOMPARE(part<QToolButton>(*w, "OpenSB")->toolTip(), QString("Öffnen [Strg+o]"));
+        QVERIFY(part<QTimer>(*w, "Timer1")->isActive());
         QVERIFY(w->startLocked());
         QVERIFY(w->finishLocked());
-        QVERIFY(w->RadioButton1->isChecked());
-        QVERIFY(w->StatusBar1->currentMessage().contains("http"));
+        QVERIFY(part<QRadioButton>(*w, "RadioButton1")->isChecked());
+        QVERIFY(part<QStatusBar>(*w, "StatusBar1")->currentMessage().contains("http"));
     }
 
     void controlStatesFollowTheEvents_data() {
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QString>("expected");
-        // StartBitBtn ZielBitBtn StoppBitBtn ResetBitBtn ZeroBitBtn OptionSB SaveSB
-        // MSWordSB MSExcelSB WebSB BitBtn2
+        // start, finish, stop, false start, clear, settings, save, Word, Excel, web page,
+        // compute
         QTest::newRow("start-up") << QStringList{} << "-----+-----";
         QTest::newRow("starter list") << QStringList{"list"} << "+----+-----";
         QTest::newRow("start") << QStringList{"list", "start"} << "-+++-------";
         QTest::newRow("finish") << QStringList{"list", "start", "finish"} << "+---+++++++";
         QTest::newRow("stop") << QStringList{"list", "start", "stop"} << "+---+++++++";
-        QTest::newRow("false start") << QStringList{"list", "start", "false start"}
-                                     << "+---+-----+";
+        QTest::newRow("false start")
+            << QStringList{"list", "start", "false start"} << "+---+-----+";
         QTest::newRow("cleared") << QStringList{"list", "start", "finish", "clear"}
                                  << "-----+-----";
         QTest::newRow("list with times to clear")
             << QStringList{"list", "start", "finish", "list"} << "+---+++++++";
         QTest::newRow("list after clearing")
             << QStringList{"list", "start", "finish", "clear", "list"} << "+----+-----";
-        QTest::newRow("list during a run")
-            << QStringList{"list", "start", "list"} << "-+++-------";
+        QTest::newRow("list during a run") << QStringList{"list", "start", "list"} << "-+++-------";
     }
     void controlStatesFollowTheEvents() {
         QFETCH(QStringList, events);
         QFETCH(QString, expected);
-        w->LS1_2->click();
-        w->LS2_2->click();
+        part<QToolButton>(*w, "LS1_2")->click();
+        part<QToolButton>(*w, "LS2_2")->click();
         for (const QString& e : events)
             event(e);
         QCOMPARE(states(), expected);
@@ -142,27 +149,28 @@ private slots:
 
     void locksBlockStartAndFinishFromEverySource() {
         openStarterList();
-        w->StartBitBtnMouseDown();
-        QTest::mousePress(w->StartBitBtn, Qt::LeftButton);
+        w->startRun();
+        QTest::mousePress(part<QPushButton>(*w, "StartBitBtn"), Qt::LeftButton);
         key(Qt::Key_F5);
-        QVERIFY(w->StartBitBtn->isEnabled());
-        QVERIFY(!w->ZielBitBtn->isEnabled()); // no run was started
+        QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isEnabled());
+        QVERIFY(!part<QPushButton>(*w, "ZielBitBtn")->isEnabled()); // no run was started
 
-        w->LS1_2->click();
-        QTest::mousePress(w->StartBitBtn, Qt::LeftButton);
-        QVERIFY(w->ZielBitBtn->isEnabled());
+        part<QToolButton>(*w, "LS1_2")->click();
+        QTest::mousePress(part<QPushButton>(*w, "StartBitBtn"), Qt::LeftButton);
+        QVERIFY(part<QPushButton>(*w, "ZielBitBtn")->isEnabled());
         tick(1);
         tick(2000);
-        QTest::mousePress(w->ZielBitBtn, Qt::LeftButton);
+        QTest::mousePress(part<QPushButton>(*w, "ZielBitBtn"), Qt::LeftButton);
         key(Qt::Key_F7);
-        w->ZielBitBtnMouseDown();
-        QVERIFY(w->ZielBitBtn->isEnabled()); // still running: the finish barrier is locked
-        QCOMPARE(w->StringGrid1->table().rows(), 2);
+        w->finishRun();
+        QVERIFY(part<QPushButton>(*w, "ZielBitBtn")
+                    ->isEnabled()); // still running: the finish barrier is locked
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().rows(), 2);
 
         key(Qt::Key_F12);
         key(Qt::Key_F7);
-        QVERIFY(!w->ZielBitBtn->isEnabled());
-        QCOMPARE(w->StringGrid1->table().cell(4, 2), QString("00.02,00"));
+        QVERIFY(!part<QPushButton>(*w, "ZielBitBtn")->isEnabled());
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 2), QString("00.02,00"));
     }
 
     void lockKeysToggle() {
@@ -170,45 +178,45 @@ private slots:
         QVERIFY(!w->startLocked());
         key(Qt::Key_F11, Qt::ControlModifier);
         QVERIFY(w->startLocked());
-        QVERIFY(w->LS1_2->isVisibleTo(w.get()));
+        QVERIFY(part<QToolButton>(*w, "LS1_2")->isVisibleTo(w.get()));
         key(Qt::Key_F12);
         QVERIFY(!w->finishLocked());
-        QVERIFY(w->LS2_1->isVisibleTo(w.get()));
-        QVERIFY(!w->LS2_2->isVisibleTo(w.get()));
+        QVERIFY(part<QToolButton>(*w, "LS2_1")->isVisibleTo(w.get()));
+        QVERIFY(!part<QToolButton>(*w, "LS2_2")->isVisibleTo(w.get()));
     }
 
     void buttonStartIsStampedByTheNextTick() {
         ready();
         setParticipants({"12"});
-        QTest::mousePress(w->StartBitBtn, Qt::LeftButton);
-        QCOMPARE(w->Label2->text(), QString("00.00,00"));
+        QTest::mousePress(part<QPushButton>(*w, "StartBitBtn"), Qt::LeftButton);
+        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
         clock.advance(500); // time before the next tick does not count
         tick(0);
-        QCOMPARE(w->Label1->text(), QString("00.00,00"));
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
         tick(45120);
-        QCOMPARE(w->Label1->text(), QString("00.45,12"));
-        w->ComboBox2->setCurrentIndex(0);
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.45,12"));
+        part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(0);
         clock.advance(300); // no tick since: the booked time is the one shown
         key(Qt::Key_F7);
-        QCOMPARE(w->StringGrid1->table().cell(4, 1), QString("00.45,12"));
-        QCOMPARE(w->Label2->text(), QString("00.45,12"));
-        QCOMPARE(w->Label1->text(), QString("00.00,00"));
-        QCOMPARE(w->ComboBox2->currentIndex(), -1);
-        QCOMPARE(w->ComboBox2->currentText(), QString());
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1), QString("00.45,12"));
+        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.45,12"));
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentIndex(), -1);
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentText(), QString());
         tick(1000);
-        QCOMPARE(w->Label1->text(), QString("00.00,00")); // idle between runs
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00")); // idle between runs
     }
 
     void finishBooksToTheRunChosenLastInEveryMatchingRow() {
         ready();
         setParticipants({"5", "8", "5"});
-        w->StartBitBtnMouseDown();
+        w->startRun();
         tick(1);
-        w->RadioButton3->setChecked(true);
+        part<QRadioButton>(*w, "RadioButton3")->setChecked(true);
         tick(61230);
-        w->ComboBox2->setCurrentIndex(2);
-        w->ZielBitBtnMouseDown();
-        const StringTable& t = w->StringGrid1->table();
+        part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(2);
+        w->finishRun();
+        const StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
         QCOMPARE(w->run(), 3);
         QCOMPARE(t.rows(), 4);
         QCOMPARE(t.cell(6, 1), QString("01.01,23"));
@@ -219,11 +227,11 @@ private slots:
     void finishWithoutNumberIsNeverLost() {
         ready();
         setParticipants({"1"});
-        w->StartBitBtnMouseDown();
+        w->startRun();
         tick(1);
         tick(50000);
-        w->ZielBitBtnMouseDown();
-        const StringTable& t = w->StringGrid1->table();
+        w->finishRun();
+        const StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
         QCOMPARE(t.rows(), 3);
         QCOMPARE(t.cell(0, 2), QString());
         QCOMPARE(t.cell(4, 2), QString("00.50,00"));
@@ -232,128 +240,131 @@ private slots:
     void startEmptiesTotalAndPlaceOnly() {
         ready();
         setParticipants({"1"});
-        StringTable& t = w->StringGrid1->table();
+        StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
         t.setRow(1, {"1", "Anna", "A", "SC", "00.50,00", "00.45,12", "00.46,88", "01.32,00", "1"});
-        w->StartBitBtnMouseDown();
-        QCOMPARE(t.row(1), QStringList({"1", "Anna", "A", "SC", "00.50,00", "00.45,12", "00.46,88",
-                                        "", ""}));
+        w->startRun();
+        QCOMPARE(t.row(1),
+                 QStringList({"1", "Anna", "A", "SC", "00.50,00", "00.45,12", "00.46,88", "", ""}));
     }
 
     void falseStartBooksNothing() {
         ready();
         setParticipants({"1"});
-        w->ComboBox2->setCurrentIndex(0);
-        w->StartBitBtnMouseDown();
+        part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(0);
+        w->startRun();
         tick(1);
         tick(3000);
-        w->ResetBitBtn->click();
-        QCOMPARE(w->Label1->text(), QString("00.00,00"));
-        QCOMPARE(w->Label2->text(), QString("00.00,00"));
-        QCOMPARE(w->StringGrid1->table().rows(), 2);
-        QCOMPARE(w->StringGrid1->table().cell(4, 1), QString());
+        part<QPushButton>(*w, "ResetBitBtn")->click();
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
+        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().rows(), 2);
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1), QString());
     }
 
     void clearingAsksFirst() {
         ready();
         setParticipants({"1", "2"});
-        w->StartBitBtnMouseDown();
+        w->startRun();
         tick(1);
         tick(1000);
-        w->ZielBitBtnMouseDown();
+        w->finishRun();
 
         QString asked;
         answerConfirmation(false, &asked);
         key(Qt::Key_F10);
         QCOMPARE(asked, QString("Protokoll wird gelöscht!|OK|Abbrechen|info"));
-        QCOMPARE(w->StringGrid1->table().rows(), 4); // two participants, one unassigned time
-        QVERIFY(w->ZeroBitBtn->isEnabled());
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().rows(),
+                 4); // two participants, one unassigned time
+        QVERIFY(part<QToolButton>(*w, "ZeroBitBtn")->isEnabled());
 
         answerConfirmation(true);
         key(Qt::Key_F10);
-        const StringTable& t = w->StringGrid1->table();
+        const StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
         QCOMPARE(t.rows(), 2);
         QCOMPARE(t.row(1), QStringList(9, QString()));
         QCOMPARE(t.cell(0, 0), QString("StNr."));
-        QCOMPARE(w->Label2->text(), QString("00.00,00"));
-        QCOMPARE(w->ComboBox2->count(), 2); // the start numbers stay
+        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 2); // the start numbers stay
     }
 
     void layoutFollowsTheWindow() {
         auto widths = [this] {
             QList<int> l;
             for (int c = 0; c < 9; ++c)
-                l << w->StringGrid1->colWidth(c);
+                l << part<StringGrid>(*w, "StringGrid1")->colWidth(c);
             return l;
         };
         const QList<int> design{34, 142, 104, 142, 70, 70, 70, 70, 70};
         QCOMPARE(widths(), design);
-        QCOMPARE(w->StringGrid1->geometry(), QRect(0, 311, 792, 236));
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->geometry(), QRect(0, 311, 792, 236));
 
-        w->StringGrid1->setColWidth(1, 300); // dragged by hand
+        part<StringGrid>(*w, "StringGrid1")->setColWidth(1, 300); // dragged by hand
         w->resize(1280, 800);
         QCOMPARE(widths(), QList<int>({56, 230, 170, 230, 114, 114, 114, 114, 114}));
-        QCOMPARE(w->Panel1->width(), 900);
-        QCOMPARE(w->Panel2->width(), 900);
-        QCOMPARE(w->Panel3->x(), 900);
-        QCOMPARE(w->StringGrid1->geometry(), QRect(0, 311, 1280, 470));
+        QCOMPARE(part<QFrame>(*w, "Panel1")->width(), 900);
+        QCOMPARE(part<QFrame>(*w, "Panel2")->width(), 900);
+        QCOMPARE(part<QFrame>(*w, "Panel3")->x(), 900);
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->geometry(), QRect(0, 311, 1280, 470));
 
         w->showMaximized();
         QTRY_VERIFY(w->isMaximized());
-        QCOMPARE(w->Panel3->geometry().right(), w->width() - 1);
+        QCOMPARE(part<QFrame>(*w, "Panel3")->geometry().right(), w->width() - 1);
         w->showNormal();
         w->resize(792, 566);
         QCOMPARE(widths(), design);
-        QCOMPARE(w->Panel3->x(), 412);
+        QCOMPARE(part<QFrame>(*w, "Panel3")->x(), 412);
     }
 
     void keysReachCommandsAndPassOn() {
         ready();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->Edit1->setFocus();
-        w->Edit1->clear();
+        part<QLineEdit>(*w, "Edit1")->setFocus();
+        part<QLineEdit>(*w, "Edit1")->clear();
         key(Qt::Key_F5, Qt::ShiftModifier);
-        QVERIFY(w->ZielBitBtn->isEnabled()); // Shift+F5 started
+        QVERIFY(part<QPushButton>(*w, "ZielBitBtn")->isEnabled()); // Shift+F5 started
         key('x');
-        QVERIFY(w->Edit1->text().endsWith("x")); // keys still reach the focused control
-        key(Qt::Key_F5);    // Start disabled now: nothing
-        QVERIFY(w->ZielBitBtn->isEnabled());
+        QVERIFY(part<QLineEdit>(*w, "Edit1")
+                    ->text()
+                    .endsWith("x")); // keys still reach the focused control
+        key(Qt::Key_F5);             // Start disabled now: nothing
+        QVERIFY(part<QPushButton>(*w, "ZielBitBtn")->isEnabled());
         key(Qt::Key_F9);
-        QVERIFY(!w->ZielBitBtn->isEnabled());
+        QVERIFY(!part<QPushButton>(*w, "ZielBitBtn")->isEnabled());
         key(Qt::Key_F9); // Stop disabled: nothing, no error
-        QVERIFY(w->StartBitBtn->isEnabled());
+        QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isEnabled());
     }
 
     void finishKeyWorksWithTheNumberListOpen() {
         ready();
         setParticipants({"4"});
-        w->StartBitBtnMouseDown();
-        w->ComboBox2->showPopup();
-        QTest::keyClick(w->ComboBox2->view(), Qt::Key_F7);
-        QVERIFY(!w->ZielBitBtn->isEnabled());
-        w->ComboBox2->hidePopup();
+        w->startRun();
+        part<QComboBox>(*w, "ComboBox2")->showPopup();
+        QTest::keyClick(part<QComboBox>(*w, "ComboBox2")->view(), Qt::Key_F7);
+        QVERIFY(!part<QPushButton>(*w, "ZielBitBtn")->isEnabled());
+        part<QComboBox>(*w, "ComboBox2")->hidePopup();
     }
 
     void quitQuestionAnsweredNoChangesNothing() {
         ready();
-        w->StartBitBtnMouseDown();
+        w->startRun();
         QString asked;
         answerConfirmation(false, &asked);
         key(Qt::Key_Escape);
         QCOMPARE(asked, QString("Beenden?|Ja|Nein|question"));
         QVERIFY(w->isVisible());
-        QVERIFY(w->Timer1->isActive());
+        QVERIFY(part<QTimer>(*w, "Timer1")->isActive());
         tick(1);
         tick(2500);
-        QCOMPARE(w->Label1->text(), QString("00.02,50")); // the run goes on
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.02,50")); // the run goes on
     }
 
     void quitQuestionAnsweredYesStoresTheTitle() {
-        w->Edit1->setText("Seifenkistenrennen 2026");
+        part<QLineEdit>(*w, "Edit1")->setText("Seifenkistenrennen 2026");
         answerConfirmation(true);
         QVERIFY(w->close());
         QVERIFY(!w->isVisible());
-        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(!part<QTimer>(*w, "Timer1")->isActive());
         QCOMPARE(testSettings().value("Titul").toString(), QString("Seifenkistenrennen 2026"));
     }
 };

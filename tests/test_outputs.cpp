@@ -1,15 +1,15 @@
 #include "WindowHelpers.h"
-#include "platform/AppError.h"
-#include "platform/StringGrid.h"
 #include "office/ExcelWorkbook.h"
 #include "office/ExportFile.h"
 #include "office/WordDocument.h"
-#include "platform/CodePage.h"
+#include "platform/AppError.h"
 #include "platform/BuildInfo.h"
+#include "platform/CodePage.h"
+#include "platform/StringGrid.h"
 #include "platform/ZipReader.h"
 #include "protocol/HtmlPage.h"
 #include "protocol/Printing.h"
-#include "timing/Forms.h"
+#include "timing/MainWindow.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -21,15 +21,20 @@
 
 namespace {
 
-
 // A protocol of the header and `dataRows` rows with umlauts and an ampersand.
 void fillProtocol(StringTable& t, int dataRows) {
     t.setRow(0, {"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2",
                  "Ges.-Zeit", "Platz"});
     QList<QStringList> rows;
     for (int i = 1; i <= dataRows; ++i)
-        rows << QStringList{QString::number(i), QString("Öz & Co %1").arg(i), "A",
-                            "SC Öhringen", "00.50,00", "00.45,12", "00.46,88", "01.32,00",
+        rows << QStringList{QString::number(i),
+                            QString("Öz & Co %1").arg(i),
+                            "A",
+                            "SC Öhringen",
+                            "00.50,00",
+                            "00.45,12",
+                            "00.46,88",
+                            "01.32,00",
                             QString::number(i)};
     t.setDataRows(rows);
 }
@@ -56,11 +61,13 @@ int pdfPages(const QString& path) {
 }
 
 QString pdfPageText(const QString& path, int page) {
-    return run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page),
-                             path, "-"});
+    return run("pdftotext",
+               {"-layout", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
 }
 
-QString dataFile(const char* name) { return QStringLiteral(TALFIX_TEST_DATA "/") + name; }
+QString dataFile(const char* name) {
+    return QStringLiteral(TALFIX_TEST_DATA "/") + name;
+}
 
 // The paragraphs directly in the body and the table's rows of cell texts.
 struct WordBody {
@@ -156,13 +163,14 @@ private slots:
         const QString path = dir.filePath(QString("p%1.pdf").arg(dataRows));
         QPrinter printer(QPrinter::HighResolution);
         a4Pdf(printer, path);
-        PrintGrid(printer, t, {34, 142, 104, 142, 70, 70, 70, 70, 70}, "Zeitenprotokoll",
+        printGrid(printer, t, {34, 142, 104, 142, 70, 70, 70, 70, 70}, "Zeitenprotokoll",
                   QPageLayout::Landscape);
         QCOMPARE(pdfPages(path), pages);
         for (int p = 1; p <= pages; ++p) {
             const QString text = pdfPageText(path, p);
             QVERIFY(text.contains("Zeitenprotokoll"));
-            QVERIFY2(text.contains(QString("Seite: %1 von %2").arg(p).arg(pages)), qPrintable(text));
+            QVERIFY2(text.contains(QString("Seite: %1 von %2").arg(p).arg(pages)),
+                     qPrintable(text));
             QCOMPARE(text.contains("Name, Vorname"), p == 1); // the header row on page 1 only
         }
         const QString first = pdfPageText(path, 1);
@@ -178,8 +186,8 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         a4Pdf(printer, path);
         printer.setPageSize(QPageSize(QSizeF(100, 33), QPageSize::Millimeter));
-        QVERIFY_THROWS_EXCEPTION(AppError, PrintGrid(printer, t, {}, "Zeitenprotokoll",
-                                                     QPageLayout::Portrait));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, printGrid(printer, t, {}, "Zeitenprotokoll", QPageLayout::Portrait));
         QVERIFY(!QFile::exists(path));
     }
 
@@ -189,8 +197,8 @@ private slots:
         StringTable t(9, 1);
         t.setRow(0, {"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2",
                      "Ges.-Zeit", "Platz"});
-        t.setDataRows({{"7", "Müller & Söhne", "A", "SC <Berg>", "00.50,00", "00.45,12",
-                        "00.46,88", "01.32,00", "1"}});
+        t.setDataRows({{"7", "Müller & Söhne", "A", "SC <Berg>", "00.50,00", "00.45,12", "00.46,88",
+                        "01.32,00", "1"}});
         QFile expected(dataFile("protocol_page.html"));
         QVERIFY(expected.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(expected.readAll()).split('\n');
@@ -289,14 +297,15 @@ private slots:
         QFile f(first);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        QVERIFY(newExportPath("docx", now).endsWith("Zeitenprotokoll 2026-12-15 09-05-07 (2).docx"));
+        QVERIFY(
+            newExportPath("docx", now).endsWith("Zeitenprotokoll 2026-12-15 09-05-07 (2).docx"));
         QFile::remove(first);
     }
 
     void webPageThroughTheWindow() {
         ManualClock clock;
         auto w = openMainWindow(clock);
-        w->Edit1->setText("Bergrennen");
+        part<QLineEdit>(*w, "Edit1")->setText("Bergrennen");
         const QString path = dir.filePath("seite.html");
         answerFileDialog(path);
         QTest::keyClick(w->windowHandle(), Qt::Key_E, Qt::ControlModifier);

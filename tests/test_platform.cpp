@@ -50,11 +50,14 @@ private slots:
     void errorBoxAddsAFullStopOnce_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plain") << "Error setting port state" << "Error setting port state.";
-        QTest::newRow("has stop") << "File not found." << "File not found.";
+        QTest::newRow("plain") << "Error setting port state"
+                               << "Error setting port state.";
+        QTest::newRow("has stop") << "File not found."
+                                  << "File not found.";
         QTest::newRow("quote") << "'x' is not a valid integer value"
                                << "'x' is not a valid integer value.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void errorBoxAddsAFullStopOnce() {
         QFETCH(QString, message);

@@ -1,10 +1,10 @@
 #include "WindowHelpers.h"
 #include "platform/AppError.h"
 #include "platform/StringGrid.h"
-#include "protocol/ProtocolText.h"
+#include "protocol/ProtocolFile.h"
 #include "protocol/Ranking.h"
-#include "protocol/Unit2.h"
-#include "timing/Forms.h"
+#include "protocol/StartNumberDialog.h"
+#include "timing/MainWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -52,9 +52,6 @@ QByteArray line(const QList<QByteArray>& texts) {
 const QByteArray kHeaderLine = line({"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf",
                                      "Lauf1", "Lauf2", "Ges.-Zeit", "Platz"});
 
-
-
-
 } // namespace
 
 class TestProtocol : public QObject {
@@ -62,25 +59,25 @@ class TestProtocol : public QObject {
 
     QTemporaryDir dir;
     ManualClock clock;
-    std::unique_ptr<TForm1> w;
+    std::unique_ptr<MainWindow> w;
 
-    StringTable& protocol() { return w->StringGrid1->table(); }
+    StringTable& protocol() { return part<StringGrid>(*w, "StringGrid1")->table(); }
 
     void openWindow() { w = openMainWindow(clock); }
 
     // "Ersetzen" with the dialog answered: `typed` and "OK", or its close box when null.
     void replace(const char* typed) {
         onModal([typed](QWidget* d) {
-            auto* f2 = qobject_cast<TForm2*>(d);
+            auto* f2 = qobject_cast<StartNumberDialog*>(d);
             QVERIFY(f2);
             if (!typed) {
                 f2->reject();
                 return;
             }
-            f2->ComboBox1->setEditText(typed);
-            f2->Button1->click();
+            part<QComboBox>(*f2, "ComboBox1")->setEditText(typed);
+            part<QPushButton>(*f2, "Button1")->click();
         });
-        w->N21Click();
+        part<QAction>(*w, "N21")->trigger();
     }
 
 private slots:
@@ -113,8 +110,7 @@ private slots:
         QTest::newRow("worked figures")
             << Rows{row("1", "", "00.45,12", "00.46,88"), row("2", "00.50,00", "", ""),
                     row("3", "", "", ""), row("4", "", "00.40,00", "")}
-            << 4
-            << QStringList{"1|01.32,00|1", "4|13.40,99|2", "2|13.50,99|3", "3|26.01,98|4"};
+            << 4 << QStringList{"1|01.32,00|1", "4|13.40,99|2", "2|13.50,99|3", "3|26.01,98|4"};
         QTest::newRow("pre-run ignored when both runs are there")
             << Rows{row("1", "kaputt", "00.40,00", "00.40,00"),
                     row("2", "00.10,00", "00.45,00", "")}
@@ -124,8 +120,7 @@ private slots:
                     row("9", "", "00.10,00", "00.10,00")}
             << 3 << QStringList{"9|00.20,00|1", "6|01.30,00|2", "5|01.30,00|3"};
         QTest::newRow("100 minutes and more")
-            << Rows{row("1", "", "59.59,99", "59.59,99")} << 1
-            << QStringList{"1|119.59,98|1"};
+            << Rows{row("1", "", "59.59,99", "59.59,99")} << 1 << QStringList{"1|119.59,98|1"};
         QTest::newRow("same start number twice: the later place")
             << Rows{row("7", "", "00.10,00", "00.10,00"), row("8", "", "00.20,00", "00.20,00"),
                     row("7", "", "00.30,00", "00.30,00")}
@@ -164,9 +159,10 @@ private slots:
         QTest::addColumn<Rows>("rows");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("kept");
-        QTest::newRow("run time")
-            << Rows{row("1", "", "00.10,00", "00.10,00"), row("2", "", "00.4x,00", "00.10,00")}
-            << "'4x' is not a valid integer value" << QStringList{"1|00.20,00|", "2||"};
+        QTest::newRow("run time") << Rows{row("1", "", "00.10,00", "00.10,00"),
+                                          row("2", "", "00.4x,00", "00.10,00")}
+                                  << "'4x' is not a valid integer value"
+                                  << QStringList{"1|00.20,00|", "2||"};
         QTest::newRow("short run time")
             << Rows{row("1", "", "0.45,12", "00.10,00")} << "'0.45,12' is not a valid integer value"
             << QStringList{"1||"};
@@ -200,14 +196,15 @@ private slots:
         StringTable t(9, 1);
         fill(t, {{"7", "Müller, Anna", "A", "SC Talheim", "00.50,00", "00.45,12", "00.46,88",
                   "01.32,00", "1"},
-                 {"12345", "Überlang und noch viel länger als dreißig", "Klasse12", "", "", "",
-                  "", "", ""}});
-        const QByteArray expected =
-            kHeaderLine +
-            line({"7", "M\xfcller, Anna", "A", "SC Talheim", "00.50,00", "00.45,12", "00.46,88",
-                  "01.32,00", "1"}) +
-            line({"12345", "\xdc" "berlang und noch viel l\xe4nger ", "Klasse1", "", "", "", "",
-                  "", ""});
+                 {"12345", "Überlang und noch viel länger als dreißig", "Klasse12", "", "", "", "",
+                  "", ""}});
+        const QByteArray expected = kHeaderLine +
+                                    line({"7", "M\xfcller, Anna", "A", "SC Talheim", "00.50,00",
+                                          "00.45,12", "00.46,88", "01.32,00", "1"}) +
+                                    line({"12345",
+                                          "\xdc"
+                                          "berlang und noch viel l\xe4nger ",
+                                          "Klasse1", "", "", "", "", "", ""});
         QCOMPARE(protocolTextBytes(t), expected);
         QVERIFY(expected.startsWith("StNr.Name, Vorname")); // the first field runs into the next
         QCOMPARE(expected.indexOf("\r\n"), 117);
@@ -218,12 +215,12 @@ private slots:
             line({"Nr", "Teilnehmer", "Kl.", "Club", "V", "L1", "L2", "Summe", "Rang"}) +
             line({" 7", "M\xfcller, Anna  ", "A", "SC", "00.50,00", "", "", "", ""}) +
             QByteArray(107, ' ').replace(0, 5, "12345") + "3\r\n" // 108 characters
-            + "1    Kurz\n"                                          // shorter than 67, LF only
-            + QByteArray(117, 'x') + "yyyy";                        // longer, no line end
+            + "1    Kurz\n"                                       // shorter than 67, LF only
+            + QByteArray(117, 'x') + "yyyy";                      // longer, no line end
         const Rows rows = parseProtocolText(bytes);
         QCOMPARE(rows.size(), 5);
-        QCOMPARE(rows[0], QStringList({"Nr", "Teilnehmer", "Kl.", "Club", "V", "L1", "L2",
-                                       "Summe", "Rang"}));
+        QCOMPARE(rows[0], QStringList({"Nr", "Teilnehmer", "Kl.", "Club", "V", "L1", "L2", "Summe",
+                                       "Rang"}));
         QCOMPARE(rows[1].mid(0, 5), QStringList({" 7", "Müller, Anna", "A", "SC", "00.50,00"}));
         QCOMPARE(rows[2].size(), 9);
         QCOMPARE(rows[2][0], QString("12345"));
@@ -238,7 +235,7 @@ private slots:
         writeBytes(path, "Nr   Name\r\n");
         StringTable t(9, 1);
         fill(t, {row("1", "", "", "")});
-        LoadProtocolText(path, t);
+        loadProtocolText(path, t);
         QCOMPARE(t.rows(), 2); // a header and one empty data row
         QCOMPARE(t.row(0), QStringList({"Nr", "Name", "", "", "Vorlauf", "Lauf1", "Lauf2",
                                         "Ges.-Zeit", "Platz"}));
@@ -248,7 +245,7 @@ private slots:
     void missingFileIsReported() {
         StringTable t(9, 2);
         try {
-            LoadProtocolText(dir.filePath("gibtsnicht.txt"), t);
+            loadProtocolText(dir.filePath("gibtsnicht.txt"), t);
             QFAIL("loaded");
         } catch (const AppError& e) {
             QVERIFY2(e.message().startsWith("File not found"), qPrintable(e.message()));
@@ -273,7 +270,7 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &small);
         QString message;
         try {
-            SaveProtocolText(path, t);
+            saveProtocolText(path, t);
         } catch (const AppError& e) {
             message = e.message();
         }
@@ -299,12 +296,17 @@ private slots:
         answerFileDialog(path);
         QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(protocol().dataRows(0, protocol().rows() - 1), before);
-        QCOMPARE(w->ComboBox2->count(), 2); // the unassigned row has no number
-        QCOMPARE(w->ComboBox2->itemText(1), QString("2"));
-        QCOMPARE(w->ComboBox2->currentIndex(), -1);
-        for (QWidget* c : {(QWidget*)w->StartBitBtn, (QWidget*)w->BitBtn2, (QWidget*)w->SaveSB,
-                           (QWidget*)w->MSWordSB, (QWidget*)w->MSExcelSB, (QWidget*)w->WebSB,
-                           (QWidget*)w->ZeroBitBtn, (QWidget*)w->OptionSB})
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 2); // the unassigned row has no number
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->itemText(1), QString("2"));
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentIndex(), -1);
+        for (QWidget* c :
+             {(QWidget*)part<QPushButton>(*w, "StartBitBtn"),
+              (QWidget*)part<QPushButton>(*w, "BitBtn2"), (QWidget*)part<QToolButton>(*w, "SaveSB"),
+              (QWidget*)part<QToolButton>(*w, "MSWordSB"),
+              (QWidget*)part<QToolButton>(*w, "MSExcelSB"),
+              (QWidget*)part<QToolButton>(*w, "WebSB"),
+              (QWidget*)part<QToolButton>(*w, "ZeroBitBtn"),
+              (QWidget*)part<QToolButton>(*w, "OptionSB")})
             QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
     }
 
@@ -313,14 +315,14 @@ private slots:
         const QString path = dir.filePath("anderes.txt");
         writeBytes(path, kHeaderLine + line({"4", "Neu"}));
         makeReady(*w);
-        w->StartBitBtnMouseDown();
-        w->ZielBitBtnMouseDown(); // a time: the reset button is on
+        w->startRun();
+        w->finishRun(); // a time: the reset button is on
         QString asked;
         onModal([&](QWidget* d) {
-            auto* f3 = qobject_cast<TForm3*>(d);
-            asked = f3->Label1->text();
+            auto* f3 = qobject_cast<ConfirmDialog*>(d);
+            asked = part<QLabel>(*f3, "Label1")->text();
             answerFileDialog(path);
-            f3->Button2->click(); // "Abbrechen"
+            part<QPushButton>(*f3, "Button2")->click(); // "Abbrechen"
         });
         QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(asked, QString("Protokoll wird gelöscht!"));
@@ -331,28 +333,30 @@ private slots:
     void openingAMissingFileLeavesAnEmptyProtocol() {
         openWindow();
         fill(protocol(), {row("1", "", "", "")});
-        w->ComboBox2->addItem("1");
+        part<QComboBox>(*w, "ComboBox2")->addItem("1");
         answerFileDialog(dir.filePath("fehlt.txt"));
         QString said;
-        onModal([&](QWidget* d) {
-            said = qobject_cast<QMessageBox*>(d)->text();
-            qobject_cast<QMessageBox*>(d)->accept();
-        }, &QMessageBox::staticMetaObject);
-        w->OpenSB->click();
+        onModal(
+            [&](QWidget* d) {
+                said = qobject_cast<QMessageBox*>(d)->text();
+                qobject_cast<QMessageBox*>(d)->accept();
+            },
+            &QMessageBox::staticMetaObject);
+        part<QToolButton>(*w, "OpenSB")->click();
         QVERIFY2(said.startsWith("File not found"), qPrintable(said));
         QCOMPARE(protocol().rows(), 2);
         QCOMPARE(protocol().row(1), QStringList(9, QString()));
-        QCOMPARE(w->ComboBox2->count(), 0);
-        QVERIFY(!w->SaveSB->isEnabled());
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 0);
+        QVERIFY(!part<QToolButton>(*w, "SaveSB")->isEnabled());
     }
 
     void berechnenRanksTheParticipants() {
         openWindow();
-        fill(protocol(), {row("1", "", "00.50,00", "00.50,00"), row("2", "", "00.20,00", "00.20,00"),
-                          row("", "", "00.33,00", "")});
-        w->ComboBox2->addItems({"1", "2"});
-        w->BitBtn2->setEnabled(true);
-        w->BitBtn2->click();
+        fill(protocol(), {row("1", "", "00.50,00", "00.50,00"),
+                          row("2", "", "00.20,00", "00.20,00"), row("", "", "00.33,00", "")});
+        part<QComboBox>(*w, "ComboBox2")->addItems({"1", "2"});
+        part<QPushButton>(*w, "BitBtn2")->setEnabled(true);
+        part<QPushButton>(*w, "BitBtn2")->click();
         QCOMPARE(results(protocol()), QStringList({"2|00.40,00|1", "1|01.40,00|2", "||"}));
     }
 
@@ -375,27 +379,27 @@ private slots:
         QFETCH(QStringList, left);
         openWindow();
         fill(protocol(), rows);
-        w->StringGrid1->setCurrentCell(5, current);
-        w->N11->trigger();
+        part<StringGrid>(*w, "StringGrid1")->setCurrentCell(5, current);
+        part<QAction>(*w, "N11")->trigger();
         QCOMPARE(results(protocol()), left);
     }
 
     void replacing() {
         openWindow();
-        fill(protocol(), {row("1", "", "00.40,00", ""), row("2", "", "", ""),
-                          row("1", "", "", ""), row("", "", "00.41,50", "")});
-        w->ComboBox2->addItems({"1", "2", "1"});
+        fill(protocol(), {row("1", "", "00.40,00", ""), row("2", "", "", ""), row("1", "", "", ""),
+                          row("", "", "00.41,50", "")});
+        part<QComboBox>(*w, "ComboBox2")->addItems({"1", "2", "1"});
         auto run1 = [this] {
             QStringList l;
             for (int r = 1; r < protocol().rows(); ++r)
                 l << protocol().cell(5, r);
             return l;
         };
-        w->StringGrid1->setCurrentCell(5, 1); // a row with a number: nothing
+        part<StringGrid>(*w, "StringGrid1")->setCurrentCell(5, 1); // a row with a number: nothing
         replace("2");
         QCOMPARE(run1(), QStringList({"00.40,00", "", "", "00.41,50"}));
 
-        w->StringGrid1->setCurrentCell(5, 4);
+        part<StringGrid>(*w, "StringGrid1")->setCurrentCell(5, 4);
         replace("");
         QCOMPARE(run1(), QStringList({"00.40,00", "", "", "00.41,50"}));
         replace("99"); // nobody has it
@@ -410,14 +414,15 @@ private slots:
         QString offered;
         QStringList listed;
         onModal([&](QWidget* d) {
-            auto* f2 = qobject_cast<TForm2*>(d);
-            offered = f2->ComboBox1->currentText();
-            for (int i = 0; i < f2->ComboBox1->count(); ++i)
-                listed << f2->ComboBox1->itemText(i);
-            f2->Button1->click();
+            auto* f2 = qobject_cast<StartNumberDialog*>(d);
+            offered = part<QComboBox>(*f2, "ComboBox1")->currentText();
+            for (int i = 0; i < part<QComboBox>(*f2, "ComboBox1")->count(); ++i)
+                listed << part<QComboBox>(*f2, "ComboBox1")->itemText(i);
+            part<QPushButton>(*f2, "Button1")->click();
         });
-        w->StringGrid1->setCurrentCell(1, 4); // a column that is no run: copied all the same
-        w->N21->trigger();
+        part<StringGrid>(*w, "StringGrid1")
+            ->setCurrentCell(1, 4); // a column that is no run: copied all the same
+        part<QAction>(*w, "N21")->trigger();
         QCOMPARE(offered, QString("1"));
         QCOMPARE(listed, QStringList({"1", "2", "1"}));
         QCOMPARE(protocol().cell(1, 1), QString("Name"));

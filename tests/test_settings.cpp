@@ -1,10 +1,9 @@
 #include "TestSupport.h"
 #include "platform/AppError.h"
 #include "platform/StringGrid.h"
+#include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
-#include "timing/Forms.h"
-#include "settings/Unit4.h"
-#include "timing/Unit1.h"
+#include "timing/MainWindow.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -19,7 +18,7 @@ class TestSettings : public QObject {
     Q_OBJECT
 
     // Creates the windows and returns what the error boxes said meanwhile.
-    QStringList openWindow(ManualClock& clock, std::unique_ptr<TForm1>& w) {
+    QStringList openWindow(ManualClock& clock, std::unique_ptr<MainWindow>& w) {
         QStringList said;
         QTimer poll; // answers every error box until the window is up
         poll.setInterval(5);
@@ -30,7 +29,7 @@ class TestSettings : public QObject {
             }
         });
         poll.start();
-        w = createForms(clock);
+        w = std::make_unique<MainWindow>(clock);
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))
             said << "window not shown";
@@ -41,26 +40,26 @@ class TestSettings : public QObject {
     // The main window with no port, and its settings dialog.
     struct Dialog {
         ManualClock clock;
-        std::unique_ptr<TForm1> w;
-        TForm4* form4 = nullptr;
+        std::unique_ptr<MainWindow> w;
+        SettingsDialog* form4 = nullptr;
     };
     void openDialogWindow(Dialog& d) {
         testSettings().setValue("COM", -1);
         QVERIFY(openWindow(d.clock, d.w).isEmpty());
-        d.w->Timer1->stop();
-        d.form4 = d.w->findChild<TForm4*>();
+        part<QTimer>(*d.w, "Timer1")->stop();
+        d.form4 = d.w->findChild<SettingsDialog*>();
         QVERIFY(d.form4);
     }
     // Shows the dialog on its own (not through the settings command, which
     // would open the stored port) and lets `use` work in it.
-    void inDialog(Dialog& d, std::function<void(TForm4*)> use) {
+    void inDialog(Dialog& d, std::function<void(SettingsDialog*)> use) {
         bool shown = false;
         onModal([&](QWidget* modal) {
             shown = true;
             QCOMPARE(modal, static_cast<QWidget*>(d.form4));
             use(d.form4);
             if (d.form4->isVisible())
-                d.form4->Button2->click();
+                part<QPushButton>(*d.form4, "Button2")->click();
         });
         d.form4->exec();
         QVERIFY(shown);
@@ -167,14 +166,18 @@ private slots:
             s.setValue("Titul", "Ski-Cup");
         }
         ManualClock clock;
-        std::unique_ptr<TForm1> w;
+        std::unique_ptr<MainWindow> w;
         QCOMPARE(openWindow(clock, w), QStringList());
-        QCOMPARE(w->Label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-        QCOMPARE(w->Label2->palette().color(QPalette::WindowText), QColor(0, 255, 0));
-        QCOMPARE(w->Panel3->palette().color(QPalette::Window), QColor(0x80, 0x40, 0x20));
-        QCOMPARE(w->Label1->palette().color(QPalette::Window), QColor(0x80, 0x40, 0x20));
-        QCOMPARE(w->Edit1->text(), QString("Ski-Cup"));
-        w->Timer1->stop();
+        QCOMPARE(part<QLabel>(*w, "Label1")->palette().color(QPalette::WindowText),
+                 QColor(0, 0, 255));
+        QCOMPARE(part<QLabel>(*w, "Label2")->palette().color(QPalette::WindowText),
+                 QColor(0, 255, 0));
+        QCOMPARE(part<QFrame>(*w, "Panel3")->palette().color(QPalette::Window),
+                 QColor(0x80, 0x40, 0x20));
+        QCOMPARE(part<QLabel>(*w, "Label1")->palette().color(QPalette::Window),
+                 QColor(0x80, 0x40, 0x20));
+        QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("Ski-Cup"));
+        part<QTimer>(*w, "Timer1")->stop();
     }
 
     void wrongTypeIsReportedAndTheProgramRunsOn() {
@@ -185,18 +188,19 @@ private slots:
             s.setValue("Titul", "Nicht geladen");
         }
         ManualClock clock;
-        std::unique_ptr<TForm1> w;
+        std::unique_ptr<MainWindow> w;
         const QStringList said = openWindow(clock, w);
         QCOMPARE(said, QStringList{"Invalid data type for 'Color2'."});
         // Before the failing value: applied; after it: not, and the later steps skipped.
-        QCOMPARE(w->Label1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        QVERIFY(w->Edit1->text() != QString("Nicht geladen"));
-        QVERIFY(w->Label1->font().family() != QString("LCD2"));
+        QCOMPARE(part<QLabel>(*w, "Label1")->palette().color(QPalette::WindowText),
+                 QColor(255, 0, 0));
+        QVERIFY(part<QLineEdit>(*w, "Edit1")->text() != QString("Nicht geladen"));
+        QVERIFY(part<QLabel>(*w, "Label1")->font().family() != QString("LCD2"));
         QVERIFY(w->isVisible());
-        QVERIFY(w->Timer1->isActive());
+        QVERIFY(part<QTimer>(*w, "Timer1")->isActive());
         // The window works on: the header came with activation.
-        QCOMPARE(w->StringGrid1->table().cell(0, 0), QString("StNr."));
-        w->Timer1->stop();
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(0, 0), QString("StNr."));
+        part<QTimer>(*w, "Timer1")->stop();
     }
 
     void wrongModeIsReportedAtActivation() {
@@ -206,10 +210,10 @@ private slots:
             s.setValue("Kind", "Ein");
         }
         ManualClock clock;
-        std::unique_ptr<TForm1> w;
+        std::unique_ptr<MainWindow> w;
         QCOMPARE(openWindow(clock, w), QStringList{"Invalid data type for 'Kind'."});
-        QCOMPARE(w->Label1->font().family(), QString("LCD2"));
-        w->Timer1->stop();
+        QCOMPARE(part<QLabel>(*w, "Label1")->font().family(), QString("LCD2"));
+        part<QTimer>(*w, "Timer1")->stop();
     }
 
     void dialogLoadsTheStoredValuesEveryTime() {
@@ -223,87 +227,97 @@ private slots:
         s.setValue("Kind", 1);
         s.setValue("Kind2", 5);
         s.sync();
-        d.w->registry().ensureDefaults(); // sees the file anew
-        inDialog(d, [](TForm4* f) {
-            QCOMPARE(f->Shape1->palette().color(QPalette::Window), QColor(255, 0, 0));
-            QCOMPARE(f->Shape2->palette().color(QPalette::Window), QColor(0, 255, 0));
-            QCOMPARE(f->Shape3->palette().color(QPalette::Window), QColor(0, 0, 255));
-            QCOMPARE(f->ComboBox1->currentText(), QString("COM2"));
-            QCOMPARE(f->ComboBox2->currentText(), QString("Aus"));
-            QCOMPARE(f->ComboBox3->currentIndex(), -1);
-            QCOMPARE(f->ComboBox3->currentText(), QString());
-            f->ComboBox2->setEditText("Ein"); // cancelled below
+        d.w->settings().ensureDefaults(); // sees the file anew
+        inDialog(d, [](SettingsDialog* f) {
+            QCOMPARE(part<QFrame>(*f, "Shape1")->palette().color(QPalette::Window),
+                     QColor(255, 0, 0));
+            QCOMPARE(part<QFrame>(*f, "Shape2")->palette().color(QPalette::Window),
+                     QColor(0, 255, 0));
+            QCOMPARE(part<QFrame>(*f, "Shape3")->palette().color(QPalette::Window),
+                     QColor(0, 0, 255));
+            QCOMPARE(part<QComboBox>(*f, "ComboBox1")->currentText(), QString("COM2"));
+            QCOMPARE(part<QComboBox>(*f, "ComboBox2")->currentText(), QString("Aus"));
+            QCOMPARE(part<QComboBox>(*f, "ComboBox3")->currentIndex(), -1);
+            QCOMPARE(part<QComboBox>(*f, "ComboBox3")->currentText(), QString());
+            part<QComboBox>(*f, "ComboBox2")->setEditText("Ein"); // cancelled below
         });
         QCOMPARE(testSettings().value("Kind").toInt(), 1);
-        inDialog(d, [](TForm4* f) { QCOMPARE(f->ComboBox2->currentText(), QString("Aus")); });
+        inDialog(d, [](SettingsDialog* f) {
+            QCOMPARE(part<QComboBox>(*f, "ComboBox2")->currentText(), QString("Aus"));
+        });
     }
 
     void typedTextThatIsNoItemStoresMinusOne() {
         Dialog d;
         openDialogWindow(d);
-        inDialog(d, [](TForm4* f) {
-            f->ComboBox1->setEditText("COM9");
-            f->ComboBox2->setEditText("Egal");
-            f->ComboBox3->setEditText("Aus"); // typed, but an item
-            f->Button1->click();
+        inDialog(d, [](SettingsDialog* f) {
+            part<QComboBox>(*f, "ComboBox1")->setEditText("COM9");
+            part<QComboBox>(*f, "ComboBox2")->setEditText("Egal");
+            part<QComboBox>(*f, "ComboBox3")->setEditText("Aus"); // typed, but an item
+            part<QPushButton>(*f, "Button1")->click();
         });
         QSettings s = testSettings();
         QCOMPARE(s.value("COM").toInt(), -1);
         QCOMPARE(s.value("Kind").toInt(), -1);
         QCOMPARE(s.value("Kind2").toInt(), 1);
-        QCOMPARE(d.w->startMode(), -1);
-        QCOMPARE(d.w->finishMode(), 1);
+        QCOMPARE(d.w->barriers().startMode(), -1);
+        QCOMPARE(d.w->barriers().finishMode(), 1);
     }
 
     void okAppliesColoursAtOnceAndReloadsTheTitle() {
         Dialog d;
         openDialogWindow(d);
-        d.w->Edit1->setText("Getippt, nicht gespeichert");
+        part<QLineEdit>(*d.w, "Edit1")->setText("Getippt, nicht gespeichert");
         QColor offered;
-        inDialog(d, [&](TForm4* f) {
-            pickColour(f->Shape1, QColor(0, 128, 255), &offered);
+        inDialog(d, [&](SettingsDialog* f) {
+            pickColour(part<QFrame>(*f, "Shape1"), QColor(0, 128, 255), &offered);
             QCOMPARE(offered, QColor(Qt::black)); // the first time: black
-            pickColour(f->Shape3, QColor(20, 20, 60), &offered);
+            pickColour(part<QFrame>(*f, "Shape3"), QColor(20, 20, 60), &offered);
             QCOMPARE(offered, QColor(0, 128, 255)); // then the colour chosen last
-            f->ComboBox1->setEditText("");
-            f->Button1->click();
+            part<QComboBox>(*f, "ComboBox1")->setEditText("");
+            part<QPushButton>(*f, "Button1")->click();
         });
-        QCOMPARE(d.w->Label1->palette().color(QPalette::WindowText), QColor(0, 128, 255));
-        QCOMPARE(d.w->Panel3->palette().color(QPalette::Window), QColor(20, 20, 60));
+        QCOMPARE(part<QLabel>(*d.w, "Label1")->palette().color(QPalette::WindowText),
+                 QColor(0, 128, 255));
+        QCOMPARE(part<QFrame>(*d.w, "Panel3")->palette().color(QPalette::Window),
+                 QColor(20, 20, 60));
         QCOMPARE(testSettings().value("Color1").toInt(), 0xff8000);
-        QCOMPARE(d.w->Edit1->text(), QString("Titul:"));
+        QCOMPARE(part<QLineEdit>(*d.w, "Edit1")->text(), QString("Titul:"));
     }
 
     void cancelStoresNothing() {
         Dialog d;
         openDialogWindow(d);
-        inDialog(d, [&](TForm4* f) {
-            pickColour(f->Shape2, QColor(1, 2, 3));
-            f->ComboBox2->setCurrentIndex(1);
-            f->Button2->click();
+        inDialog(d, [&](SettingsDialog* f) {
+            pickColour(part<QFrame>(*f, "Shape2"), QColor(1, 2, 3));
+            part<QComboBox>(*f, "ComboBox2")->setCurrentIndex(1);
+            part<QPushButton>(*f, "Button2")->click();
         });
         QCOMPARE(testSettings().value("Color2").toInt(), 65535);
         QCOMPARE(testSettings().value("Kind").toInt(), 0);
-        QCOMPARE(d.w->Label2->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+        QCOMPARE(part<QLabel>(*d.w, "Label2")->palette().color(QPalette::WindowText),
+                 QColor(255, 255, 0));
     }
 
     void choosingAFurtherPortStoresComAndComName() {
         Dialog d;
         openDialogWindow(d);
         testSettings().setValue("ComName", "/dev/ttyUSB7"); // unplugged just now
-        d.w->registry().ensureDefaults();
-        inDialog(d, [](TForm4* f) {
-            QCOMPARE(f->ComboBox1->itemText(0), QString("COM1"));
-            QCOMPARE(f->ComboBox1->itemText(1), QString("COM2"));
-            const int i = f->ComboBox1->findText("ttyUSB7");
+        d.w->settings().ensureDefaults();
+        inDialog(d, [](SettingsDialog* f) {
+            QCOMPARE(part<QComboBox>(*f, "ComboBox1")->itemText(0), QString("COM1"));
+            QCOMPARE(part<QComboBox>(*f, "ComboBox1")->itemText(1), QString("COM2"));
+            const int i = part<QComboBox>(*f, "ComboBox1")->findText("ttyUSB7");
             QVERIFY(i >= 2);
-            QCOMPARE(f->ComboBox1->currentIndex(), -1); // COM is -1
-            f->ComboBox1->setCurrentIndex(i);
-            f->Button1->click();
+            QCOMPARE(part<QComboBox>(*f, "ComboBox1")->currentIndex(), -1); // COM is -1
+            part<QComboBox>(*f, "ComboBox1")->setCurrentIndex(i);
+            part<QPushButton>(*f, "Button1")->click();
         });
         QCOMPARE(testSettings().value("COM").toInt(), 2);
         QCOMPARE(testSettings().value("ComName").toString(), QString("/dev/ttyUSB7"));
-        inDialog(d, [](TForm4* f) { QCOMPARE(f->ComboBox1->currentText(), QString("ttyUSB7")); });
+        inDialog(d, [](SettingsDialog* f) {
+            QCOMPARE(part<QComboBox>(*f, "ComboBox1")->currentText(), QString("ttyUSB7"));
+        });
     }
 };
 

@@ -5,11 +5,11 @@
 #include "platform/StringGrid.h"
 #include "starters/StarterFile.h"
 #include "starters/StarterImport.h"
+#include "starters/StarterListWindow.h"
 #include "starters/StripTrailingBlanks.h"
 #include "starters/TakeOver.h"
-#include "starters/Unit5.h"
 #include "starters/WorkbookReader.h"
-#include "timing/Forms.h"
+#include "timing/MainWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -31,19 +31,20 @@ QByteArray record(qint32 number, QByteArray name, QByteArray cls, QByteArray clu
     return r;
 }
 
-
-
-QString dataFile(const char* name) { return QStringLiteral(TALFIX_TEST_DATA "/") + name; }
-
+QString dataFile(const char* name) {
+    return QStringLiteral(TALFIX_TEST_DATA "/") + name;
+}
 
 // Answers the next error box and keeps its text.
 void answerErrorBox(QString* text) {
-    onModal([text](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        QVERIFY(box);
-        *text = box->text();
-        box->accept();
-    }, &QMessageBox::staticMetaObject);
+    onModal(
+        [text](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            *text = box->text();
+            box->accept();
+        },
+        &QMessageBox::staticMetaObject);
 }
 
 // A starter list of these participants and its entry row.
@@ -60,17 +61,17 @@ class TestStarters : public QObject {
 
     QTemporaryDir dir;
     ManualClock clock;
-    std::unique_ptr<TForm1> w;
-    TForm5* f5 = nullptr;
+    std::unique_ptr<MainWindow> w;
+    StarterListWindow* f5 = nullptr;
 
-    StringTable& list() { return f5->StringGrid1->table(); }
+    StringTable& list() { return part<StringGrid>(*f5, "StringGrid1")->table(); }
 
     void type(const QString& no, const QString& name, const QString& cls, const QString& club) {
-        f5->Edit1->setText(no);
-        f5->Edit2->setText(name);
-        f5->MaskEdit3->setText(cls);
-        f5->Edit4->setText(club);
-        f5->Button1Click();
+        part<QLineEdit>(*f5, "Edit1")->setText(no);
+        part<QLineEdit>(*f5, "Edit2")->setText(name);
+        part<QLineEdit>(*f5, "MaskEdit3")->setText(cls);
+        part<QLineEdit>(*f5, "Edit4")->setText(club);
+        f5->addParticipant();
     }
 
     QList<QStringList> listRows() { return list().dataRows(1, list().rows() - 1); }
@@ -78,9 +79,8 @@ class TestStarters : public QObject {
 private slots:
     void init() {
         w = openMainWindow(clock);
-        f5 = w->findChild<TForm5*>();
+        f5 = w->findChild<StarterListWindow*>();
         QVERIFY(f5);
-        f5->FormActivate();
     }
     void cleanup() { w.reset(); }
 
@@ -89,12 +89,18 @@ private slots:
     void stripTrailingBlanks_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stripped");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blanks only") << "   " << "";
-        QTest::newRow("leading stay") << "  Anna  " << "  Anna";
-        QTest::newRow("tab stays") << "Anna\t" << "Anna\t";
-        QTest::newRow("zero byte stays") << QString("Anna") + QChar(0) << QString("Anna") + QChar(0);
-        QTest::newRow("inner blanks stay") << "Anna  Berg " << "Anna  Berg";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blanks only") << "   "
+                                     << "";
+        QTest::newRow("leading stay") << "  Anna  "
+                                      << "  Anna";
+        QTest::newRow("tab stays") << "Anna\t"
+                                   << "Anna\t";
+        QTest::newRow("zero byte stays")
+            << QString("Anna") + QChar(0) << QString("Anna") + QChar(0);
+        QTest::newRow("inner blanks stay") << "Anna  Berg "
+                                           << "Anna  Berg";
     }
     void stripTrailingBlanks() {
         QFETCH(QString, text);
@@ -105,9 +111,13 @@ private slots:
     void codePage_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("umlauts") << "Grüße ÄÖÜ" << QByteArray("Gr\xfc\xdf" "e \xc4\xd6\xdc");
+        QTest::newRow("umlauts") << "Grüße ÄÖÜ"
+                                 << QByteArray("Gr\xfc\xdf"
+                                               "e \xc4\xd6\xdc");
         QTest::newRow("euro and quotes") << "€„“" << QByteArray("\x80\x84\x93");
-        QTest::newRow("no such character") << "Łódź 漢" << QByteArray("?\xf3" "d? ?");
+        QTest::newRow("no such character") << "Łódź 漢"
+                                           << QByteArray("?\xf3"
+                                                         "d? ?");
         QTest::newRow("beyond the BMP") << "a😀b" << QByteArray("a?b");
     }
     void codePage() {
@@ -216,34 +226,35 @@ private slots:
         type("2", "Bernd", "B", "RV");
         type("3", "Carla", "C", "TSV");
         QCOMPARE(list().rows(), 5); // header, three, entry row
-        QCOMPARE(f5->Edit1->text(), QString());
+        QCOMPARE(part<QLineEdit>(*f5, "Edit1")->text(), QString());
         QCOMPARE(list().row(4), QStringList(4, QString()));
 
-        f5->StringGrid1->setCurrentCell(1, 4); // the entry row: nothing moves or goes
-        f5->Button7Click();
-        f5->BitBtn1Click();
-        f5->BitBtn2Click();
+        part<StringGrid>(*f5, "StringGrid1")
+            ->setCurrentCell(1, 4); // the entry row: nothing moves or goes
+        f5->deleteRow();
+        f5->moveUp();
+        f5->moveDown();
         QCOMPARE(list().rows(), 5);
         QCOMPARE(list().cell(0, 3), QString("3"));
 
-        f5->StringGrid1->setCurrentCell(1, 1);
-        f5->BitBtn1Click(); // first row cannot go up
+        part<StringGrid>(*f5, "StringGrid1")->setCurrentCell(1, 1);
+        f5->moveUp(); // first row cannot go up
         QCOMPARE(list().cell(0, 1), QString("1"));
-        f5->BitBtn2Click();
+        f5->moveDown();
         QCOMPARE(list().row(2), QStringList({"1", "Anna", "A", "SC"}));
-        QCOMPARE(f5->StringGrid1->currentRow(), 2); // the selection follows
-        f5->StringGrid1->setCurrentCell(0, 3);
-        f5->BitBtn2Click(); // last data row cannot pass the entry row
+        QCOMPARE(part<StringGrid>(*f5, "StringGrid1")->currentRow(), 2); // the selection follows
+        part<StringGrid>(*f5, "StringGrid1")->setCurrentCell(0, 3);
+        f5->moveDown(); // last data row cannot pass the entry row
         QCOMPARE(list().cell(0, 3), QString("3"));
-        f5->BitBtn1Click();
+        f5->moveUp();
         QCOMPARE(list().cell(0, 2), QString("3"));
-        QCOMPARE(f5->StringGrid1->currentRow(), 2);
+        QCOMPARE(part<StringGrid>(*f5, "StringGrid1")->currentRow(), 2);
 
-        f5->Button7Click();
-        QCOMPARE(listRows(), (QList<QStringList>{{"2", "Bernd", "B", "RV"},
-                                                 {"1", "Anna", "A", "SC"},
-                                                 {"", "", "", ""}}));
-        f5->Button2Click();
+        f5->deleteRow();
+        QCOMPARE(listRows(),
+                 (QList<QStringList>{
+                     {"2", "Bernd", "B", "RV"}, {"1", "Anna", "A", "SC"}, {"", "", "", ""}}));
+        f5->clearList();
         QCOMPARE(list().rows(), 2);
         QCOMPARE(list().cell(1, 0), QString("Name, Vorname"));
     }
@@ -253,18 +264,18 @@ private slots:
         type("-3", "Öz", "B", "");
         const QString path = dir.filePath("liste.stl");
         answerFileDialog(path);
-        f5->Button4Click();
+        f5->save();
         QCOMPARE(fileBytes(path),
                  record(7, "M\xfcller, Anna", "A", "SC") + record(-3, "\xd6z", "B", ""));
 
         answerFileDialog(path);
-        f5->OpenBitBtnClick();
-        QCOMPARE(listRows(), (QList<QStringList>{{"7", "Müller, Anna", "A", "SC"},
-                                                 {"-3", "Öz", "B", ""},
-                                                 {"", "", "", ""}}));
+        f5->open();
+        QCOMPARE(listRows(),
+                 (QList<QStringList>{
+                     {"7", "Müller, Anna", "A", "SC"}, {"-3", "Öz", "B", ""}, {"", "", "", ""}}));
 
         answerFileDialog(QString()); // cancelled: the list was emptied first
-        f5->OpenBitBtnClick();
+        f5->open();
         QCOMPARE(list().rows(), 2);
     }
 
@@ -272,7 +283,7 @@ private slots:
         const QString path = dir.filePath("leer.stl");
         writeBytes(path, record(1, "Alt", "", ""));
         answerFileDialog(path);
-        f5->Button4Click();
+        f5->save();
         QCOMPARE(fileBytes(path), QByteArray());
     }
 
@@ -282,13 +293,13 @@ private slots:
         answerFileDialog(path);
         QString said;
         answerErrorBox(&said);
-        f5->OpenBitBtn->click();
+        part<QPushButton>(*f5, "OpenBitBtn")->click();
         QVERIFY2(said.startsWith("Read beyond end of file"), qPrintable(said));
         QCOMPARE(listRows(), (QList<QStringList>{{"4", "Anna", "A", "SC"}, {"", "", "", ""}}));
     }
 
     void okTakesTheListOverAndAsksOnce() {
-        StringTable& protocol = w->StringGrid1->table();
+        StringTable& protocol = part<StringGrid>(*w, "StringGrid1")->table();
         protocol.setRow(1, {"9", "Alt", "", "", "00.50,00", "", "", "", ""});
         type("5", "Anna", "A", "SC");
         type("5", "Bernd", "B", "RV");
@@ -298,13 +309,13 @@ private slots:
         int rowsWhenAsked = 0;
         onModal([&](QWidget* d) { // the starter list
             onModal([&](QWidget* question) {
-                rowsWhenAsked = w->StringGrid1->table().rows();
+                rowsWhenAsked = part<StringGrid>(*w, "StringGrid1")->table().rows();
                 ++asked;
-                qobject_cast<TForm3*>(question)->Button1->click(); // "Ja": not saved again
+                part<QPushButton>(*question, "Button1")->click(); // "Ja": not saved again
             });
-            qobject_cast<TForm5*>(d)->Button3->click();
+            part<QPushButton>(*d, "Button3")->click();
         });
-        w->BitBtn1->click();
+        part<QPushButton>(*w, "BitBtn1")->click();
         QCOMPARE(asked, 1);
         QCOMPARE(rowsWhenAsked, 4); // replaced before the question
         QVERIFY(!f5->isVisible());
@@ -312,10 +323,10 @@ private slots:
         QCOMPARE(protocol.row(1), QStringList({"5", "Anna", "A", "SC", "", "", "", "", ""}));
         QCOMPARE(protocol.cell(0, 2), QString("5"));
         QCOMPARE(protocol.cell(0, 3), QString("8"));
-        QCOMPARE(w->ComboBox2->count(), 3);
-        QCOMPARE(w->ComboBox2->itemText(1), QString("5"));
-        QCOMPARE(w->ComboBox2->currentIndex(), -1);
-        QVERIFY(w->StartBitBtn->isEnabled());
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 3);
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->itemText(1), QString("5"));
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentIndex(), -1);
+        QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isEnabled());
     }
 
     void closingByTheTitleBarAsksAndSavesOnNo() {
@@ -324,13 +335,13 @@ private slots:
         QString asked;
         onModal([&](QWidget*) {
             onModal([&](QWidget* d) {
-                asked = qobject_cast<TForm3*>(d)->Label1->text();
+                asked = part<QLabel>(*d, "Label1")->text();
                 answerFileDialog(path); // "Nein": the list is saved
-                qobject_cast<TForm3*>(d)->Button2->click();
+                part<QPushButton>(*d, "Button2")->click();
             });
             f5->close();
         });
-        w->BitBtn1->click();
+        part<QPushButton>(*w, "BitBtn1")->click();
         QCOMPARE(asked, QString("  Daten gespeichert?"));
         QCOMPARE(fileBytes(path), record(1, "Anna", "A", "SC"));
         QVERIFY(!f5->isVisible());
@@ -364,24 +375,28 @@ private slots:
         for (const char* f : {"starters.xls", "starters.xlsx"}) {
             const QString file = dataFile(f);
             QTest::addRow("%s: header imported at A1", f)
-                << file << "A" << "1"
+                << file << "A"
+                << "1"
                 << QList<QStringList>{{"StNr.", "Name, Vorname", "Klasse", "Verein"},
                                       {"1", "Müller, Anna", "A", "SC Talheim"},
                                       {"2", "Schmidt, Bernd", "3,5", "RV Berg"},
                                       {"3", "Öz, Ümit", "B", "Verein & Co"},
                                       empty};
             QTest::addRow("%s: block of three from row 2", f)
-                << file << "A" << "2"
+                << file << "A"
+                << "2"
                 << QList<QStringList>{{"1", "Müller, Anna", "A", "SC Talheim"},
                                       {"2", "Schmidt, Bernd", "3,5", "RV Berg"},
                                       {"3", "Öz, Ümit", "B", "Verein & Co"},
                                       empty};
             QTest::addRow("%s: empty club ends it", f)
-                << file << "A" << "7"
+                << file << "A"
+                << "7"
                 << QList<QStringList>{{"10", "Voll, Vera", "C", "TSV"},
                                       {"11", "Ohne, Verein", "D", ""}};
             QTest::addRow("%s: start column c", f)
-                << file << "c" << "10"
+                << file << "c"
+                << "10"
                 << QList<QStringList>{{"12", "Spalte, Carla", "E", "Club C"},
                                       {"13", "Zweite, Doris", "F", "Club D"},
                                       empty};
@@ -393,10 +408,10 @@ private slots:
         QFETCH(QString, row);
         QFETCH(QList<QStringList>, rows);
         type("99", "Vorher", "", "");
-        f5->MaskEdit1->setText(column);
-        f5->MaskEdit2->setText(row);
+        part<QLineEdit>(*f5, "MaskEdit1")->setText(column);
+        part<QLineEdit>(*f5, "MaskEdit2")->setText(row);
         answerFileDialog(file);
-        f5->Button6Click();
+        f5->importWorkbook();
         QCOMPARE(listRows(), rows);
     }
 
@@ -412,21 +427,21 @@ private slots:
         }
         QCOMPARE(table.row(1), QStringList({"", "", "", "alt"})); // X2:Z2 read, then the error
 
-        f5->MaskEdit2->setText("zwei");
+        part<QLineEdit>(*f5, "MaskEdit2")->setText("zwei");
         answerFileDialog(dataFile("starters.xls"));
         QString said;
         answerErrorBox(&said);
-        f5->BitBtn3->click();
+        part<QPushButton>(*f5, "BitBtn3")->click();
         QCOMPARE(said, QString("'zwei' is not a valid integer value."));
 
         answerFileDialog(dataFile("starters.csv"));
         answerErrorBox(&said);
-        f5->BitBtn3->click();
+        part<QPushButton>(*f5, "BitBtn3")->click();
         QVERIFY2(said.contains("keine Excel-Arbeitsmappe"), qPrintable(said));
 
         type("1", "Anna", "", "");
         answerFileDialog(QString()); // cancelled: the list was emptied first
-        f5->Button6Click();
+        f5->importWorkbook();
         QCOMPARE(list().rows(), 2);
     }
 };

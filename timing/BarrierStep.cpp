@@ -4,30 +4,30 @@
 
 QList<BarrierCall> barrierStep(quint32 s, BarrierState& state, int startMode, int finishMode) {
     constexpr quint32 none = 0, cts = kCtsOn, dsr = kDsrOn, both = kCtsOn | kDsrOn;
-    const quint32 l = state.LastModemStatus;
-    const bool p = state.WasDsrOnly;
-    const bool a = state.FinishArmed;
+    const quint32 l = state.lastStatus;
+    const bool p = state.wasDsrOnly;
+    const bool a = state.finishArmed;
     QList<BarrierCall> calls;
 
     if (startMode == 0 && (s == dsr || (s == both && l == cts)))
         calls << BarrierCall::Start;
     if (finishMode == 0 && a && (s == cts || (s == both && l == dsr))) {
         calls << BarrierCall::Finish;
-        state.FinishArmed = false;
+        state.finishArmed = false;
     }
     if (startMode == 1 && ((s == cts && l == both) || (s == none && p)))
         calls << BarrierCall::Start;
     if (finishMode == 1 && a && (s == none || (s == dsr && l == both))) {
         calls << BarrierCall::Finish;
-        state.FinishArmed = false;
+        state.finishArmed = false;
     }
     if (finishMode == 0 && (s == none || s == dsr))
-        state.FinishArmed = true;
+        state.finishArmed = true;
     if (finishMode == 1 && (s == cts || s == both))
-        state.FinishArmed = true;
+        state.finishArmed = true;
 
-    state.WasDsrOnly = s == dsr;
+    state.wasDsrOnly = s == dsr;
     if (s != 0)
-        state.LastModemStatus = s;
+        state.lastStatus = s;
     return calls;
 }

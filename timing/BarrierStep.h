@@ -5,9 +5,9 @@
 
 // What the barriers remember from one tick to the next.
 struct BarrierState {
-    quint32 LastModemStatus = 0; // the last status word that was not 0
-    bool WasDsrOnly = false;     // the previous tick saw DSR alone
-    bool FinishArmed = true;     // the finish may fire; set again when its line is at rest
+    quint32 lastStatus = 0;  // the last status word that was not 0
+    bool wasDsrOnly = false; // the previous tick saw DSR alone
+    bool finishArmed = true; // the finish may fire; set again when its line is at rest
 };
 
 enum class BarrierCall { Start, Finish };

@@ -3,8 +3,8 @@
 #include <QString>
 
 // What each event of the run controller does to its eleven controls, in the
-// order StartBitBtn, ZielBitBtn, StoppBitBtn, ResetBitBtn (shown/hidden),
-// ZeroBitBtn, OptionSB, SaveSB, MSWordSB, MSExcelSB, WebSB, BitBtn2:
+// order start, finish, stop, false start (shown/hidden), clear protocol,
+// settings, save, Word, Excel, web page, compute places:
 // '+' enables, '-' disables, '.' leaves the control as it is.
 enum class RunEvent { StartUp, Start, Finish, Stop, FalseStart, Cleared, ProtocolOpened };
 

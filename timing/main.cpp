@@ -1,6 +1,5 @@
-#include "Forms.h"
-#include "Unit1.h"
-#include "help/HtmlHelp.h"
+#include "MainWindow.h"
+#include "help/HelpViewer.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
@@ -10,9 +9,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Talfix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Talfix"));
     QApplication::setDesktopFileName(QStringLiteral("talfix"));
-    startHtmlHelp();
+    startHelp();
     SteadyClock clock;
-    const auto form1 = createForms(clock);
-    form1->show();
+    MainWindow window(clock);
+    window.show();
     return app.exec();
 }

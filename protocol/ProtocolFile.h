@@ -17,8 +17,8 @@ QByteArray protocolTextBytes(const StringTable& grid);
 QList<QStringList> parseProtocolText(const QByteArray& bytes);
 
 // Writes through a temporary file; the old file stays if anything fails.
-void SaveProtocolText(const QString& fileName, const StringTable& grid);
+void saveProtocolText(const QString& fileName, const StringTable& grid);
 // Replaces the grid's rows by the file's lines, the first line being the
 // header. Cells a line has no field for keep their texts. A file with one
 // line or none leaves the header and one empty data row.
-void LoadProtocolText(const QString& fileName, StringTable& grid);
+void loadProtocolText(const QString& fileName, StringTable& grid);

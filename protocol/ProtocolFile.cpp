@@ -1,4 +1,4 @@
-#include "ProtocolText.h"
+#include "ProtocolFile.h"
 
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
@@ -63,11 +63,11 @@ QList<QStringList> parseProtocolText(const QByteArray& bytes) {
     return rows;
 }
 
-void SaveProtocolText(const QString& fileName, const StringTable& grid) {
+void saveProtocolText(const QString& fileName, const StringTable& grid) {
     writeWholeFile(fileName, protocolTextBytes(grid));
 }
 
-void LoadProtocolText(const QString& fileName, StringTable& grid) {
+void loadProtocolText(const QString& fileName, StringTable& grid) {
     const QList<QStringList> lines = parseProtocolText(readWholeFile(fileName));
     QList<QStringList> rows{grid.row(0)};
     for (qsizetype i = 1; i < std::max<qsizetype>(lines.size(), 2); ++i)

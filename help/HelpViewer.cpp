@@ -1,0 +1,100 @@
+#include "HelpViewer.h"
+
+#include "HelpWindow.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <map>
+#include <memory>
+
+namespace {
+
+bool g_helpAvailable = false;
+std::unique_ptr<HelpViewer> g_viewer;
+QString g_applicationHelpFile;
+// One help window per help file, as long as it is open.
+std::map<QString, QPointer<HelpWindow>> g_helpWindows;
+
+HelpWindow* windowFor(const QString& file) {
+    QPointer<HelpWindow>& window = g_helpWindows[file];
+    if (!window) {
+        window = new HelpWindow(file);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return window;
+}
+
+} // namespace
+
+void setApplicationHelpFile(const QString& path) { g_applicationHelpFile = path; }
+
+QString HelpViewer::resolveHelpFile(const QString& given) const {
+    const QString name = given.isEmpty() ? g_applicationHelpFile : given;
+    return !name.isEmpty() && QFileInfo(name).isFile() ? name : QString();
+}
+
+QString HelpViewer::topicRequest(const QString& helpFile, const QString& topic) {
+    return helpFile + QStringLiteral(" ::/") + topic;
+}
+
+void HelpViewer::showTableOfContents() {
+    const QString file = resolveHelpFile(QString());
+    if (!file.isEmpty())
+        windowFor(file)->showContents();
+}
+
+void HelpViewer::showHelp(const QString& keyword) {
+    const QString file = resolveHelpFile(QString());
+    if (!file.isEmpty())
+        windowFor(file)->showIndex(keyword);
+}
+
+void HelpViewer::displayTopic(const QString& topic) {
+    const QString file = resolveHelpFile(QString());
+    if (file.isEmpty())
+        return;
+    const QString request = topicRequest(file, topic);
+    const qsizetype split = request.indexOf(QStringLiteral(" ::/"));
+    windowFor(request.left(split))->showTopic(request.mid(split + 4));
+}
+
+// Qt Help has no context numbers: the contents stand in for them.
+void HelpViewer::displayHelpByContext(int, const QString& fileName) {
+    const QString file = resolveHelpFile(fileName);
+    if (!file.isEmpty())
+        windowFor(file)->showContents();
+}
+
+void HelpViewer::softShutDown() {
+    for (auto& [file, window] : g_helpWindows)
+        if (window)
+            window->close();
+    g_helpWindows.clear();
+}
+
+void HelpViewer::shutDown() { softShutDown(); }
+
+bool startHelp() {
+    // The help engine keeps its files in SQLite databases.
+    g_helpAvailable = QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+    if (g_helpAvailable) {
+        g_viewer = std::make_unique<HelpViewer>();
+        g_viewer->notifyId(1);
+    } else {
+        QMessageBox::warning(nullptr, QStringLiteral("Warning!"),
+                             QStringLiteral("Unable to view HTML help (*.chm). Update windows help "
+                                            "system. Get new \"HHCTRL.OCX\" library."));
+    }
+    return g_helpAvailable;
+}
+
+bool helpAvailable() { return g_helpAvailable; }
+
+HelpViewer* helpViewer() { return g_helpAvailable ? g_viewer.get() : nullptr; }
+
+void endHelp() {
+    if (g_viewer)
+        g_viewer->softShutDown();
+}

@@ -1,0 +1,18 @@
+#include "OfficeExports.h"
+
+#include "ExcelWorkbook.h"
+#include "ExportFile.h"
+#include "WordDocument.h"
+
+void exportToWord(const QString& title, const StringTable& protocol) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = newExportPath(QStringLiteral("docx"), now);
+    writeWordDocument(path, title, protocol, now);
+    openExport(path);
+}
+
+void exportToExcel(const QString& title, const StringTable& protocol) {
+    const QString path = newExportPath(QStringLiteral("xlsx"), QDateTime::currentDateTime());
+    writeExcelWorkbook(path, title, protocol);
+    openExport(path);
+}

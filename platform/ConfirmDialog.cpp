@@ -1,0 +1,56 @@
+#include "ConfirmDialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+ConfirmDialog::ConfirmDialog(const QString& caption, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(230, 109);
+
+    m_text = new QLabel(QStringLiteral("Beenden?"), this);
+    m_text->setObjectName(QStringLiteral("Label1"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    m_text->setFont(font);
+    m_text->move(104, 32);
+    m_text->adjustSize();
+
+    m_questionPicture = new QLabel(this);
+    m_questionPicture->setObjectName(QStringLiteral("Image1"));
+    m_questionPicture->setGeometry(24, 16, 41, 41);
+    m_questionPicture->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(41, 41));
+    m_informationPicture = new QLabel(this);
+    m_informationPicture->setObjectName(QStringLiteral("Image2"));
+    m_informationPicture->setGeometry(27, 20, 33, 33);
+    m_informationPicture->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(33, 33));
+
+    m_firstButton = new QPushButton(QStringLiteral("Ja"), this);
+    m_firstButton->setObjectName(QStringLiteral("Button1"));
+    m_firstButton->setGeometry(40, 64, 75, 25);
+    m_secondButton = new QPushButton(QStringLiteral("Nein"), this);
+    m_secondButton->setObjectName(QStringLiteral("Button2"));
+    m_secondButton->setGeometry(136, 64, 75, 25);
+    connect(m_firstButton, &QPushButton::clicked, this, [this] { done(1); });
+    connect(m_secondButton, &QPushButton::clicked, this, [this] { done(2); });
+}
+
+int ConfirmDialog::ask(const QString& firstButton, const QString& secondButton, int left,
+                       const QString& text, Picture picture) {
+    m_firstButton->setText(firstButton);
+    m_secondButton->setText(secondButton);
+    m_text->move(left, m_text->y());
+    m_text->setText(text);
+    m_text->adjustSize();
+    m_informationPicture->setVisible(picture == Information);
+    m_questionPicture->setVisible(picture == Question);
+    m_firstButton->setDefault(true);
+    m_firstButton->setFocus();
+    return exec();
+}

@@ -1,0 +1,52 @@
+#include "StartNumberDialog.h"
+
+#include "platform/ErrorBox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+StartNumberDialog::StartNumberDialog(QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Gleitwerk-Software"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(250, 100);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(15);
+    auto* caption = new QLabel(QStringLiteral("Ziel Start-Nr.:"), this);
+    caption->setObjectName(QStringLiteral("Label1"));
+    caption->setFont(arial);
+    caption->adjustSize();
+    caption->move(24, 22);
+    m_numberBox = new QComboBox(this);
+    m_numberBox->setObjectName(QStringLiteral("ComboBox1"));
+    m_numberBox->setEditable(true);
+    m_numberBox->setInsertPolicy(QComboBox::NoInsert);
+    m_numberBox->setGeometry(136, 18, 89, 24);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setGeometry(88, 60, 75, 25);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { confirm(); }); });
+}
+
+QString StartNumberDialog::ask(const QStringList& startNumbers) {
+    const QString text = m_numberBox->currentText();
+    m_numberBox->clear();
+    m_numberBox->addItems(startNumbers);
+    m_numberBox->setEditText(text);
+    exec();
+    return m_target;
+}
+
+void StartNumberDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    m_numberBox->setFocus();
+}
+
+void StartNumberDialog::confirm() {
+    m_target = m_numberBox->currentText();
+    accept();
+}

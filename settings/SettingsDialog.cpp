@@ -1,0 +1,175 @@
+#include "SettingsDialog.h"
+
+#include "ColorRef.h"
+#include "SettingsStore.h"
+#include "platform/ErrorBox.h"
+#include "platform/FormBuilder.h"
+#include "platform/ModemPort.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSerialPortInfo>
+
+namespace {
+
+QComboBox* box(QWidget* parent, QRect geometry, const QStringList& items) {
+    auto* b = make<QComboBox>(parent, geometry);
+    b->setEditable(true);
+    b->setInsertPolicy(QComboBox::NoInsert);
+    b->addItems(items);
+    return b;
+}
+
+QFrame* swatch(QWidget* parent, QRect geometry) {
+    auto* s = make<QFrame>(parent, geometry);
+    s->setFrameStyle(QFrame::Box | QFrame::Plain);
+    s->setAutoFillBackground(true);
+    s->setCursor(Qt::PointingHandCursor);
+    return s;
+}
+
+void setFill(QFrame* swatch, const QColor& colour) {
+    QPalette p = swatch->palette();
+    p.setColor(QPalette::Window, colour);
+    swatch->setPalette(p);
+}
+
+QColor fill(const QFrame* swatch) {
+    return swatch->palette().color(QPalette::Window);
+}
+
+// A typed text counts only when it is one of the items.
+int itemIndex(const QComboBox* box) {
+    return box->findText(box->currentText(), Qt::MatchExactly);
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved, QWidget* parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_saved(std::move(saved)) {
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Einstellungen"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(369, 166);
+
+    auto* barriers = new QGroupBox(QStringLiteral("Lichtschranken"), this);
+    barriers->setObjectName(QStringLiteral("GroupBox2"));
+    barriers->setGeometry(0, 0, 177, 121);
+    label(barriers, {44, 22}, QStringLiteral("Port:"))->setObjectName(QStringLiteral("Label7"));
+    m_portBox = box(barriers, {72, 16, 95, 21}, {});
+    m_portBox->setObjectName(QStringLiteral("ComboBox1"));
+    label(barriers, {9, 46}, QStringLiteral("Algorithmus:"))
+        ->setObjectName(QStringLiteral("Label8"));
+    label(barriers, {48, 72}, QStringLiteral("4+6"))->setObjectName(QStringLiteral("Label9"));
+    m_startModeBox =
+        box(barriers, {72, 64, 65, 21}, {QStringLiteral("Ein"), QStringLiteral("Aus")});
+    m_startModeBox->setObjectName(QStringLiteral("ComboBox2"));
+    label(barriers, {48, 95}, QStringLiteral("7+8"))->setObjectName(QStringLiteral("Label10"));
+    m_finishModeBox =
+        box(barriers, {72, 88, 65, 21}, {QStringLiteral("Ein"), QStringLiteral("Aus")});
+    m_finishModeBox->setObjectName(QStringLiteral("ComboBox3"));
+
+    auto* colours = new QGroupBox(QStringLiteral("Farben"), this);
+    colours->setObjectName(QStringLiteral("GroupBox1"));
+    colours->setGeometry(184, 0, 185, 121);
+    label(colours, {20, 32}, QStringLiteral("Display:"))->setObjectName(QStringLiteral("Label4"));
+    m_displayColour = swatch(colours, {72, 24, 81, 25});
+    m_displayColour->setObjectName(QStringLiteral("Shape3"));
+    label(colours, {32, 56}, QStringLiteral("Start:"))->setObjectName(QStringLiteral("Label1"));
+    m_startColour = swatch(colours, {72, 48, 81, 25});
+    m_startColour->setObjectName(QStringLiteral("Shape1"));
+    label(colours, {26, 80}, QStringLiteral("Stopp:"))->setObjectName(QStringLiteral("Label2"));
+    m_stopColour = swatch(colours, {72, 72, 81, 25});
+    m_stopColour->setObjectName(QStringLiteral("Shape2"));
+    for (QFrame* s : {m_startColour, m_stopColour, m_displayColour})
+        s->installEventFilter(this);
+
+    auto* ok = make<QPushButton>(this, {40, 131, 75, 25});
+    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setText(QStringLiteral("OK"));
+    ok->setDefault(true);
+    auto* cancel = make<QPushButton>(this, {264, 131, 75, 25});
+    cancel->setObjectName(QStringLiteral("Button2"));
+    cancel->setText(QStringLiteral("Abbrechen"));
+    connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_colourDialog = new QColorDialog(Qt::black, this);
+    m_colourDialog->setObjectName(QStringLiteral("ColorDialog1"));
+    m_colourDialog->setOption(QColorDialog::DontUseNativeDialog);
+}
+
+void SettingsDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    guarded([this] { load(); });
+}
+
+bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (QFrame* s : {m_startColour, m_stopColour, m_displayColour})
+            if (watched == s)
+                guarded([this, s] { pickColour(s); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SettingsDialog::load() {
+    setFill(m_startColour, fromColorRef(m_store.readInt(QStringLiteral("Color1"))));
+    setFill(m_stopColour, fromColorRef(m_store.readInt(QStringLiteral("Color2"))));
+    setFill(m_displayColour, fromColorRef(m_store.readInt(QStringLiteral("Color3"))));
+    fillPortBox(m_store.readInt(QStringLiteral("COM")));
+    m_startModeBox->setCurrentIndex(m_store.readInt(QStringLiteral("Kind")));
+    m_finishModeBox->setCurrentIndex(m_store.readInt(QStringLiteral("Kind2")));
+    for (QComboBox* b : {m_portBox, m_startModeBox, m_finishModeBox})
+        if (b->currentIndex() < 0) // no item: an empty box, not the text typed last time
+            b->setEditText(QString());
+}
+
+// "COM1" and "COM2", then every further port the system reports, by its name;
+// a stored further port stays on the list while it is unplugged.
+void SettingsDialog::fillPortBox(int com) {
+    const QString stored = m_store.readString(QStringLiteral("ComName"));
+    m_portBox->clear();
+    m_portBox->addItem(QStringLiteral("COM1"), serialPortLocation(QStringLiteral("COM1")));
+    m_portBox->addItem(QStringLiteral("COM2"), serialPortLocation(QStringLiteral("COM2")));
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
+        if (m_portBox->findData(port.systemLocation()) < 0)
+            m_portBox->addItem(port.portName(), port.systemLocation());
+    if (!stored.isEmpty() && m_portBox->findData(stored) < 0)
+        m_portBox->addItem(QFileInfo(stored).fileName(), stored);
+    if (com == 2)
+        m_portBox->setCurrentIndex(stored.isEmpty() ? -1 : m_portBox->findData(stored));
+    else
+        m_portBox->setCurrentIndex(com == 0 || com == 1 ? com : -1);
+}
+
+void SettingsDialog::pickColour(QFrame* swatch) {
+    if (m_colourDialog->exec() == QDialog::Accepted)
+        setFill(swatch, m_colourDialog->currentColor());
+}
+
+void SettingsDialog::save() {
+    m_store.writeInt(QStringLiteral("Color1"), toColorRef(fill(m_startColour)));
+    m_store.writeInt(QStringLiteral("Color2"), toColorRef(fill(m_stopColour)));
+    m_store.writeInt(QStringLiteral("Color3"), toColorRef(fill(m_displayColour)));
+    const int port = itemIndex(m_portBox);
+    m_store.writeInt(QStringLiteral("COM"), port < 2 ? port : 2);
+    if (port >= 2)
+        m_store.writeString(QStringLiteral("ComName"), m_portBox->itemData(port).toString());
+    m_store.writeInt(QStringLiteral("Kind"), itemIndex(m_startModeBox));
+    m_store.writeInt(QStringLiteral("Kind2"), itemIndex(m_finishModeBox));
+    m_saved();
+    accept();
+}

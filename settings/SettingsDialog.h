@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QColorDialog;
+class QComboBox;
+class QFrame;
+class SettingsStore;
+
+// The settings dialog: display colours, the barriers' port and modes. Every
+// showing loads the stored values; only "OK" writes them.
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `saved` runs after "OK" has written the values, so that they take effect.
+    SettingsDialog(SettingsStore& store, std::function<void()> saved, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void load();
+    void fillPortBox(int com);
+    void pickColour(QFrame* swatch);
+    void save();
+
+    SettingsStore& m_store;
+    std::function<void()> m_saved;
+    QComboBox* m_portBox;
+    QComboBox* m_startModeBox;
+    QComboBox* m_finishModeBox;
+    QFrame* m_displayColour;
+    QFrame* m_startColour;
+    QFrame* m_stopColour;
+    QColorDialog* m_colourDialog;
+};

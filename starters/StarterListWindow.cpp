@@ -1,0 +1,293 @@
+#include "StarterListWindow.h"
+
+#include "StarterFile.h"
+#include "StarterImport.h"
+#include "TakeOver.h"
+#include "WorkbookReader.h"
+#include "platform/AppError.h"
+#include "platform/ConfirmDialog.h"
+#include "platform/Convert.h"
+#include "platform/ErrorBox.h"
+#include "platform/FormBuilder.h"
+#include "platform/StringGrid.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+const QStringList kHeader = {QStringLiteral("StNr."), QStringLiteral("Name, Vorname"),
+                             QStringLiteral("Klasse"), QStringLiteral("Verein")};
+
+QPushButton* button(QWidget* parent, QRect geometry, const QString& caption, bool tabStop = false) {
+    auto* b = make<QPushButton>(parent, geometry);
+    b->setText(caption);
+    b->setAutoDefault(false);
+    if (!tabStop)
+        b->setFocusPolicy(Qt::ClickFocus);
+    return b;
+}
+
+QFileDialog* fileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& suffix,
+                        const QStringList& filters) {
+    auto* d = new QFileDialog(parent);
+    d->setAcceptMode(mode);
+    d->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                   : QFileDialog::ExistingFile);
+    d->setDefaultSuffix(suffix);
+    d->setNameFilters(filters);
+    return d;
+}
+
+QString chosenFile(QFileDialog* dialog) {
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().constFirst();
+}
+
+} // namespace
+
+StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, QWidget* parent)
+    : QDialog(parent)
+    , m_takeOver(std::move(takeOver))
+    , m_confirm(confirm) {
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral("Starterliste"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(arial(11));
+    setFixedSize(692, 416);
+
+    m_openButton = button(this, {24, 8, 75, 25}, QString());
+    m_openButton->setObjectName(QStringLiteral("OpenBitBtn"));
+    m_openButton->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    m_importColumn = make<QLineEdit>(this, {136, 9, 33, 22});
+    m_importColumn->setObjectName(QStringLiteral("MaskEdit1"));
+    m_importColumn->setInputMask(QStringLiteral("N"));
+    m_importColumn->setText(QStringLiteral("A"));
+    m_importColumn->setFocusPolicy(Qt::ClickFocus);
+    m_importColumn->setToolTip(QStringLiteral("Erste Spalte des Tabellenblatts"));
+    m_importRow = make<QLineEdit>(this, {176, 9, 33, 22});
+    m_importRow->setObjectName(QStringLiteral("MaskEdit2"));
+    m_importRow->setText(QStringLiteral("1"));
+    m_importRow->setFocusPolicy(Qt::ClickFocus);
+    m_importRow->setToolTip(QStringLiteral("Erste Zeile des Tabellenblatts"));
+    m_importButton = button(this, {216, 8, 113, 25}, QStringLiteral("Import aus Excel"));
+    m_importButton->setObjectName(QStringLiteral("BitBtn3"));
+
+    m_entryPanel = make<QFrame>(this, {24, 48, 561, 73});
+    m_entryPanel->setObjectName(QStringLiteral("Panel1"));
+    m_entryPanel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_entryPanel->setAutoFillBackground(true);
+    label(m_entryPanel, {13, 16}, QStringLiteral("Startnummer"))
+        ->setObjectName(QStringLiteral("Label1"));
+    m_startNoEdit = make<QLineEdit>(m_entryPanel, {80, 8, 57, 22});
+    m_startNoEdit->setObjectName(QStringLiteral("Edit1"));
+    label(m_entryPanel, {163, 16}, QStringLiteral("Name, Vorname"))
+        ->setObjectName(QStringLiteral("Label2"));
+    m_nameEdit = make<QLineEdit>(m_entryPanel, {248, 8, 193, 22});
+    m_nameEdit->setObjectName(QStringLiteral("Edit2"));
+    label(m_entryPanel, {40, 48}, QStringLiteral("Klasse"))
+        ->setObjectName(QStringLiteral("Label3"));
+    m_classEdit = make<QLineEdit>(m_entryPanel, {80, 40, 57, 22});
+    m_classEdit->setObjectName(QStringLiteral("MaskEdit3"));
+    label(m_entryPanel, {208, 48}, QStringLiteral("Verein"))
+        ->setObjectName(QStringLiteral("Label4"));
+    m_clubEdit = make<QLineEdit>(m_entryPanel, {248, 40, 193, 22});
+    m_clubEdit->setObjectName(QStringLiteral("Edit4"));
+    m_addButton = button(m_entryPanel, {462, 41, 89, 25}, QString(), true);
+    m_addButton->setObjectName(QStringLiteral("Button1"));
+    m_addButton->setDefault(true);
+
+    m_deleteRowButton = button(this, {592, 91, 89, 25}, QString());
+    m_deleteRowButton->setObjectName(QStringLiteral("Button7"));
+    m_clearButton = button(this, {592, 124, 89, 25}, QString());
+    m_clearButton->setObjectName(QStringLiteral("Button2"));
+    m_saveButton = button(this, {488, 124, 89, 25}, QStringLiteral("Speichern"));
+    m_saveButton->setObjectName(QStringLiteral("Button4"));
+    m_okButton = button(this, {488, 156, 89, 25}, QStringLiteral("OK"));
+    m_okButton->setObjectName(QStringLiteral("Button3"));
+
+    m_grid = new StringGrid(4, 2, this);
+    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setGeometry(0, 192, 585, 217);
+    m_grid->setFocusPolicy(Qt::ClickFocus);
+    m_upButton = button(this, {623, 192, 33, 25}, QString());
+    m_upButton->setObjectName(QStringLiteral("BitBtn1"));
+    m_upButton->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    m_upButton->setToolTip(QStringLiteral("Nach oben"));
+    m_downButton = button(this, {623, 224, 33, 25}, QString());
+    m_downButton->setObjectName(QStringLiteral("BitBtn2"));
+    m_downButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_downButton->setToolTip(QStringLiteral("Nach unten"));
+
+    const QString stl = QStringLiteral("Start Liste (*.stl)");
+    m_openDialog = fileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("stl"), {stl});
+    m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
+    m_saveDialog = fileDialog(this, QFileDialog::AcceptSave, QStringLiteral("stl"), {stl});
+    m_saveDialog->setObjectName(QStringLiteral("SaveDialog1"));
+    m_importDialog =
+        fileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("xls"),
+                   {QStringLiteral("Excel (*.xls *.xlsx)"), QStringLiteral("Excel (*.xls)")});
+    m_importDialog->setObjectName(QStringLiteral("OpenDialog2"));
+
+    const auto bind = [this](QPushButton* b, void (StarterListWindow::*handler)()) {
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    bind(m_openButton, &StarterListWindow::open);
+    bind(m_importButton, &StarterListWindow::importWorkbook);
+    bind(m_addButton, &StarterListWindow::addParticipant);
+    bind(m_deleteRowButton, &StarterListWindow::deleteRow);
+    bind(m_clearButton, &StarterListWindow::clearList);
+    bind(m_saveButton, &StarterListWindow::save);
+    bind(m_okButton, &StarterListWindow::takeOver);
+    bind(m_upButton, &StarterListWindow::moveUp);
+    bind(m_downButton, &StarterListWindow::moveDown);
+    writeHeader();
+}
+
+void StarterListWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    guarded([this] { activate(); });
+}
+
+void StarterListWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    guarded([this] { fitColumns(); });
+}
+
+void StarterListWindow::writeHeader() {
+    m_grid->table().setRow(0, kHeader);
+}
+
+void StarterListWindow::activate() {
+    writeHeader();
+    m_addButton->setText(QStringLiteral("Hinzufügen"));
+    m_openButton->setText(QStringLiteral("Öffnen"));
+    m_deleteRowButton->setText(QStringLiteral("Satz löschen"));
+    m_clearButton->setText(QStringLiteral("Alles löschen"));
+    QPalette p = m_entryPanel->palette();
+    p.setColor(QPalette::Window, QColor(241, 241, 241));
+    m_entryPanel->setPalette(p);
+    m_askSaveOnClose = true;
+    m_startNoEdit->setFocus();
+}
+
+void StarterListWindow::fitColumns() {
+    const int u = m_grid->width() / 6 - 1;
+    m_grid->setColWidth(0, u / 2 - 1);
+    m_grid->setColWidth(1, 2 * u - 1);
+    m_grid->setColWidth(3, 2 * u - 1);
+    m_grid->setColWidth(2, u + m_grid->colWidth(0) - 1);
+}
+
+int StarterListWindow::selectedRow() const {
+    return m_grid->currentRow();
+}
+
+void StarterListWindow::addParticipant() {
+    StringTable& list = m_grid->table();
+    list.setRow(list.rows() - 1, {m_startNoEdit->text(), m_nameEdit->text(), m_classEdit->text(),
+                                  m_clubEdit->text()});
+    list.appendRow();
+    for (QLineEdit* e : {m_startNoEdit, m_nameEdit, m_classEdit, m_clubEdit})
+        e->clear();
+    m_startNoEdit->setFocus(); // ready for the next participant
+}
+
+void StarterListWindow::deleteRow() {
+    StringTable& list = m_grid->table();
+    const int r = selectedRow();
+    if (list.rows() <= 2 || r >= list.rows() - 1)
+        return;
+    list.removeRow(r);
+}
+
+void StarterListWindow::moveUp() {
+    StringTable& list = m_grid->table();
+    const int r = selectedRow();
+    if (r <= 1 || r >= list.rows() - 1)
+        return;
+    list.swapRows(r, r - 1);
+    m_grid->setCurrentCell(m_grid->currentCol(), r - 1);
+}
+
+void StarterListWindow::moveDown() {
+    StringTable& list = m_grid->table();
+    const int r = selectedRow();
+    if (r >= list.rows() - 2)
+        return;
+    list.swapRows(r, r + 1);
+    m_grid->setCurrentCell(m_grid->currentCol(), r + 1);
+}
+
+void StarterListWindow::clearList() {
+    m_grid->table().setDataRows({QStringList()});
+    writeHeader();
+}
+
+void StarterListWindow::save() {
+    const QString path = chosenFile(m_saveDialog);
+    if (path.isEmpty())
+        return;
+    saveStarterFile(path, participants(m_grid->table()));
+}
+
+void StarterListWindow::open() {
+    clearList();
+    const QString path = chosenFile(m_openDialog);
+    if (path.isEmpty())
+        return;
+    const StarterFileContent content = loadStarterFile(path);
+    QList<QStringList> rows = content.rows;
+    rows << QStringList(); // the entry row
+    m_grid->table().setDataRows(rows);
+    if (content.incomplete)
+        throw AppError(QStringLiteral("Read beyond end of file: %1").arg(path));
+}
+
+void StarterListWindow::importWorkbook() {
+    clearList();
+    m_importDialog->setDirectory(QCoreApplication::applicationDirPath());
+    const QString path = chosenFile(m_importDialog);
+    if (path.isEmpty())
+        return;
+    const SheetText sheet = readFirstSheet(path);
+    const QString typed = m_importColumn->text();
+    const QChar column = typed.isEmpty() ? QChar() : typed.front();
+    importStarters(sheet, column, strToInt(m_importRow->text()), m_grid->table());
+}
+
+void StarterListWindow::askSave() {
+    if (m_confirm->ask(QStringLiteral("Ja"), QStringLiteral("Nein"), 72,
+                       QStringLiteral("  Daten gespeichert?"), ConfirmDialog::Question) != 1)
+        save();
+}
+
+void StarterListWindow::takeOver() {
+    m_takeOver(m_grid->table());
+    askSave();
+    m_askSaveOnClose = false;
+    accept();
+}
+
+void StarterListWindow::done(int result) {
+    bool closing = false;
+    // A failed save keeps the window open, so nothing typed is lost.
+    guarded([&] {
+        if (m_askSaveOnClose)
+            askSave();
+        m_askSaveOnClose = true;
+        closing = true;
+    });
+    if (closing)
+        QDialog::done(result);
+}

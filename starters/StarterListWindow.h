@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class ConfirmDialog;
+class QFileDialog;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class StringGrid;
+class StringTable;
+
+// The starter list: participants typed in, reordered, saved, opened or
+// imported, and handed to the protocol with "OK". The list stays in memory
+// from one showing to the next.
+class StarterListWindow : public QDialog {
+    Q_OBJECT
+public:
+    // `takeOver` receives the list when the user confirms it with "OK".
+    using TakeOver = std::function<void(const StringTable& list)>;
+
+    StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, QWidget* parent = nullptr);
+
+    // The window's commands, one per button.
+    void addParticipant();
+    void deleteRow();
+    void clearList();
+    void moveUp();
+    void moveDown();
+    void save();
+    void open();
+    void importWorkbook();
+    void takeOver();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void activate();
+    void fitColumns();
+    void writeHeader();
+    int selectedRow() const;
+    // Asks "  Daten gespeichert?" and saves unless the answer is "Ja".
+    void askSave();
+
+    TakeOver m_takeOver;
+    ConfirmDialog* m_confirm;
+    QPushButton* m_openButton;
+    QLineEdit* m_importColumn;
+    QLineEdit* m_importRow;
+    QPushButton* m_importButton;
+    QFrame* m_entryPanel;
+    QLineEdit* m_startNoEdit;
+    QLineEdit* m_nameEdit;
+    QLineEdit* m_classEdit;
+    QLineEdit* m_clubEdit;
+    QPushButton* m_addButton;
+    QPushButton* m_deleteRowButton;
+    QPushButton* m_clearButton;
+    QPushButton* m_saveButton;
+    QPushButton* m_okButton;
+    StringGrid* m_grid;
+    QPushButton* m_upButton;
+    QPushButton* m_downButton;
+    QFileDialog* m_openDialog;
+    QFileDialog* m_saveDialog;
+    QFileDialog* m_importDialog;
+    bool m_askSaveOnClose = true;
+};

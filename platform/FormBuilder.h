@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QFont>
 #include <QLabel>
 #include <QString>
@@ -30,4 +31,23 @@ inline QLabel* label(QWidget* parent, QPoint at, const QString& text, const QFon
 
 inline QLabel* label(QWidget* parent, QPoint at, const QString& text) {
     return label(parent, at, text, parent->font());
+}
+
+// A file dialog kept from one use to the next, so that it remembers its folder.
+inline QFileDialog* fileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                               QFileDialog::FileMode fileMode, const QString& suffix,
+                               const QStringList& filters) {
+    auto* d = new QFileDialog(parent);
+    d->setAcceptMode(mode);
+    d->setFileMode(fileMode);
+    d->setDefaultSuffix(suffix);
+    d->setNameFilters(filters);
+    return d;
+}
+
+// The file chosen; empty when the dialog was cancelled.
+inline QString chosenFile(QFileDialog* dialog) {
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().constFirst();
 }

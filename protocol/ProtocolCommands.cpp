@@ -6,6 +6,7 @@
 #include "Ranking.h"
 #include "StartNumberDialog.h"
 #include "platform/FileIo.h"
+#include "platform/FormBuilder.h"
 #include "platform/ShellOpen.h"
 #include "platform/StringGrid.h"
 
@@ -15,22 +16,6 @@
 #include <QPrinter>
 
 namespace {
-
-QFileDialog* fileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& suffix,
-                        const QString& filter) {
-    auto* d = new QFileDialog(parent);
-    d->setAcceptMode(mode);
-    d->setFileMode(QFileDialog::AnyFile);
-    d->setDefaultSuffix(suffix);
-    d->setNameFilter(filter);
-    return d;
-}
-
-QString chosenFile(QFileDialog* dialog) {
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return QString();
-    return dialog->selectedFiles().constFirst();
-}
 
 // Files are offered in the program's folder first.
 QString programFolder() {
@@ -42,12 +27,12 @@ QString programFolder() {
 ProtocolCommands::ProtocolCommands(StringGrid* grid, QWidget* window)
     : m_grid(grid) {
     const QString txt = QStringLiteral("txt"), text = QStringLiteral("Text (*.txt)");
-    m_openDialog = fileDialog(window, QFileDialog::AcceptOpen, txt, text);
+    m_openDialog = fileDialog(window, QFileDialog::AcceptOpen, QFileDialog::AnyFile, txt, {text});
     m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
-    m_saveDialog = fileDialog(window, QFileDialog::AcceptSave, txt, text);
+    m_saveDialog = fileDialog(window, QFileDialog::AcceptSave, QFileDialog::AnyFile, txt, {text});
     m_saveDialog->setObjectName(QStringLiteral("SaveDialog2"));
-    m_webDialog = fileDialog(window, QFileDialog::AcceptSave, QStringLiteral("html"),
-                             QStringLiteral("Web (*.html)"));
+    m_webDialog = fileDialog(window, QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                             QStringLiteral("html"), {QStringLiteral("Web (*.html)")});
     m_webDialog->setObjectName(QStringLiteral("SaveDialog1"));
     m_startNumberDialog = new StartNumberDialog(window);
 }

@@ -34,23 +34,6 @@ QPushButton* button(QWidget* parent, QRect geometry, const QString& caption, boo
     return b;
 }
 
-QFileDialog* fileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& suffix,
-                        const QStringList& filters) {
-    auto* d = new QFileDialog(parent);
-    d->setAcceptMode(mode);
-    d->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
-                                                   : QFileDialog::ExistingFile);
-    d->setDefaultSuffix(suffix);
-    d->setNameFilters(filters);
-    return d;
-}
-
-QString chosenFile(QFileDialog* dialog) {
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return QString();
-    return dialog->selectedFiles().constFirst();
-}
-
 } // namespace
 
 StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, QWidget* parent)
@@ -129,12 +112,14 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, 
     m_downButton->setToolTip(QStringLiteral("Nach unten"));
 
     const QString stl = QStringLiteral("Start Liste (*.stl)");
-    m_openDialog = fileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("stl"), {stl});
+    m_openDialog = fileDialog(this, QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+                              QStringLiteral("stl"), {stl});
     m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
-    m_saveDialog = fileDialog(this, QFileDialog::AcceptSave, QStringLiteral("stl"), {stl});
+    m_saveDialog = fileDialog(this, QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                              QStringLiteral("stl"), {stl});
     m_saveDialog->setObjectName(QStringLiteral("SaveDialog1"));
     m_importDialog =
-        fileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("xls"),
+        fileDialog(this, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, QStringLiteral("xls"),
                    {QStringLiteral("Excel (*.xls *.xlsx)"), QStringLiteral("Excel (*.xls)")});
     m_importDialog->setObjectName(QStringLiteral("OpenDialog2"));
 

@@ -1,16 +1,16 @@
 #include "ModemPort.h"
 
 #include "AppError.h"
+#include "ModemLines.h"
 
 namespace {
 
-AppError portStateError(const QSerialPort& port, const QString& location) {
+QString portStateError(const QSerialPort& port, const QString& location) {
     QString reason = port.errorString();
     if (port.error() == QSerialPort::PermissionError)
         reason += QStringLiteral(" – der Benutzer braucht Zugriff auf die Schnittstelle "
                                  "(unter Linux: Mitglied der Gruppe „dialout“)");
-    return AppError(QStringLiteral("Error setting port state (%1: %2)")
-                        .arg(location, reason));
+    return QStringLiteral("Error setting port state (%1: %2)").arg(location, reason);
 }
 
 } // namespace
@@ -28,24 +28,34 @@ QString serialPortLocation(const QString& name) {
 }
 
 void ModemPort::open(const QString& name) {
+    QString reason;
+    if (!tryOpen(name, reason) && !reason.isEmpty())
+        throw AppError(reason);
+}
+
+bool ModemPort::tryOpen(const QString& name, QString& reason) {
     close();
     const QString location = serialPortLocation(name);
     m_port.setPortName(location);
-    if (!m_port.open(QIODevice::ReadWrite))
-        throw portStateError(m_port, location);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        reason = portStateError(m_port, location);
+        return false;
+    }
     if (!m_port.setBaudRate(QSerialPort::Baud9600) || !m_port.setDataBits(QSerialPort::Data8) ||
         !m_port.setParity(QSerialPort::NoParity) || !m_port.setStopBits(QSerialPort::OneStop)) {
-        const AppError error = portStateError(m_port, location);
+        reason = portStateError(m_port, location);
         m_port.close();
-        throw error;
+        return false;
     }
     // No data is expected; keep what arrives anyway small.
     m_port.setReadBufferSize(512);
     if (!m_port.clear()) {
         m_port.close();
-        return;
+        return false; // closed without a message
     }
     m_port.setDataTerminalReady(true);
+    setLowLatency(m_port.handle());
+    return true;
 }
 
 void ModemPort::close() {
@@ -56,18 +66,10 @@ void ModemPort::close() {
 std::optional<quint32> ModemPort::status() {
     if (!m_port.isOpen())
         return std::nullopt;
-    m_port.clearError();
-    const QSerialPort::PinoutSignals lines = m_port.pinoutSignals();
-    if (m_port.error() != QSerialPort::NoError)
-        return std::nullopt;
+    ModemLines lines(m_port.handle());
     quint32 word = 0;
-    if (lines & QSerialPort::ClearToSendSignal)
-        word |= kCtsOn;
-    if (lines & QSerialPort::DataSetReadySignal)
-        word |= kDsrOn;
-    if (lines & QSerialPort::RingIndicatorSignal)
-        word |= kRingOn;
-    if (lines & QSerialPort::DataCarrierDetectSignal)
-        word |= kCarrierOn;
+    QString reason;
+    if (!lines.read(word, reason))
+        return std::nullopt;
     return word;
 }

@@ -21,8 +21,12 @@ public:
     // Opens and configures the port at 9600 baud, 8N1. Throws AppError
     // "Error setting port state", with the system's reason, when it cannot.
     void open(const QString& name);
+    // As open(), but says why it failed instead of throwing; a port that
+    // opens but cannot be cleared is closed with an empty reason.
+    bool tryOpen(const QString& name, QString& reason);
     void close();
     bool isOpen() const { return m_port.isOpen(); }
+    qintptr nativeHandle() const { return m_port.handle(); }
 
     // The status word of the input lines, or nothing when the port is closed
     // or cannot be read (an adapter pulled out must not look like lines at rest).

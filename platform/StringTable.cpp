@@ -3,7 +3,8 @@
 #include "AppError.h"
 
 StringTable::StringTable(int cols, int rows, QObject* parent)
-    : QAbstractTableModel(parent), m_cols(cols) {
+    : QAbstractTableModel(parent)
+    , m_cols(cols) {
     m_cells.resize(size_t(std::max(rows, 1)));
     for (auto& r : m_cells)
         r = QStringList(cols, QString());
@@ -150,4 +151,15 @@ QVariant StringTable::headerData(int section, Qt::Orientation orientation, int r
         section >= m_cols)
         return {};
     return m_cells[0][section];
+}
+
+void StringTable::clearColumns(int first, int last) {
+    checkCell(first, 0);
+    checkCell(last, 0);
+    if (rows() < 2)
+        return;
+    for (size_t r = 1; r < m_cells.size(); ++r)
+        for (int c = first; c <= last; ++c)
+            m_cells[r][c].clear();
+    emit dataChanged(index(0, first), index(rows() - 2, last), {Qt::DisplayRole, Qt::EditRole});
 }

@@ -28,6 +28,8 @@ public:
     // The data rows replaced in one change; short rows are padded, long ones cut.
     void setDataRows(const QList<QStringList>& rows);
     QList<QStringList> dataRows(int first, int last) const;
+    // Empties columns `first` to `last` of every data row, in one change.
+    void clearColumns(int first, int last);
     // Rows from `first` on replaced by `rows`, in one change; the row count stays.
     void replaceRows(int first, const QList<QStringList>& rows);
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 
 // A clock the test steps by hand.
@@ -18,7 +19,7 @@ public:
     void advance(qint64 ms) { m_now += ms; }
 
 private:
-    qint64 m_now = 1'000'000;
+    std::atomic<qint64> m_now = 1'000'000; // the barrier watcher's thread reads it too
 };
 
 // The settings file every test of this executable works on.

@@ -5,6 +5,7 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <poll.h>
 #include <stdarg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,10 +13,21 @@
 #include <time.h>
 
 static int lines;
+static long reads;
 
 int fakemodem_lines(void) { return __atomic_load_n(&lines, __ATOMIC_SEQ_CST); }
 
 void fakemodem_set_lines(int bits) { __atomic_store_n(&lines, bits, __ATOMIC_SEQ_CST); }
+
+/* How often the lines were read: a test waits on it to know that a reader
+ * has seen a change, without running its own event loop. */
+long fakemodem_reads(void) { return __atomic_load_n(&reads, __ATOMIC_SEQ_CST); }
+
+/* A pty whose other side has gone answers as a pulled adapter does. */
+static int hung_up(int fd) {
+    struct pollfd p = {fd, 0, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
 
 static int is_pty(int fd) {
     struct stat st;
@@ -39,6 +51,11 @@ int ioctl(int fd, unsigned long request, ...) {
 
     switch (request) {
     case TIOCMGET:
+        __atomic_add_fetch(&reads, 1, __ATOMIC_SEQ_CST);
+        if (hung_up(fd)) {
+            errno = EIO;
+            return -1;
+        }
         *(int*)arg = fakemodem_lines();
         return 0;
     case TIOCMSET:

@@ -5,12 +5,16 @@
 #include "platform/AppError.h"
 #include "platform/ModemPort.h"
 #include "platform/StringGrid.h"
-#include "timing/BarrierStep.h"
+#include "timing/BarrierRules.h"
 #include "timing/MainWindow.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTemporaryDir>
+#include <QThread>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -21,6 +25,11 @@ namespace {
 
 int modemLines() {
     static auto get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "fakemodem_lines"));
+    return get ? get() : -1;
+}
+
+long modemReads() {
+    static auto get = reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "fakemodem_reads"));
     return get ? get() : -1;
 }
 
@@ -53,11 +62,11 @@ class TestBarriers : public QObject {
     ManualClock clock;
     std::unique_ptr<MainWindow> w;
 
-    void openWindow(int startMode = 0, int finishMode = 0) {
+    void openWindow(int startMode = 0, int finishMode = 0, const QString& port = QString()) {
         QSettings s = testSettings();
         s.clear();
         s.setValue("COM", 2);
-        s.setValue("ComName", m_slave);
+        s.setValue("ComName", port.isEmpty() ? m_slave : port);
         s.setValue("Kind", startMode);
         s.setValue("Kind2", finishMode);
         s.sync();
@@ -73,6 +82,36 @@ class TestBarriers : public QObject {
         clock.advance(ms);
         w->tick();
     }
+
+    // Sets the lines and waits until the window has taken the change in.
+    void lines(bool dsr, bool cts) {
+        setBarriers(dsr, cts);
+        const quint32 word = (dsr ? kDsrOn : 0) | (cts ? kCtsOn : 0);
+        QTRY_COMPARE(w->barriers().lines(), word);
+    }
+
+    // Sets the lines and waits until the watcher has read them, without
+    // letting the window handle anything: the window is busy meanwhile.
+    static void setBarriersSeen(bool dsr, bool cts) {
+        setBarriers(dsr, cts);
+        const long before = modemReads();
+        QElapsedTimer waited;
+        waited.start();
+        while (modemReads() < before + 2 && waited.elapsed() < 10000)
+            QThread::usleep(100);
+        QVERIFY(modemReads() >= before + 2);
+    }
+
+    // A new pseudo-terminal reached through `link`; returns its master side.
+    static int newPty(const QString& link) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            qFatal("no pty");
+        QFile::link(QString::fromLocal8Bit(ptsname(master)), link);
+        return master;
+    }
+
+    QString statusText() const { return part<QLabel>(*w, "barrierPort")->text(); }
 
     void participant(const QString& number) {
         StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
@@ -192,68 +231,128 @@ private slots:
         QVERIFY(!port.isOpen());
     }
 
+    // A start stamped at its line change: the display, a tick later, shows the
+    // time since; the finish books the time between the two changes.
     void barriersTimeARun() {
         openWindow();
         makeReady(*w);
         participant("7");
-        setBarriers(true, false);
-        tick(5);
+        lines(true, false);
         QVERIFY(running());
-        tick(100); // stamped in the barrier's own tick: this tick shows 100 ms
+        tick(100);
         QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,10"));
-        setBarriers(false, false);
+        lines(false, false);
         tick(45020);
         QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.45,12"));
-        setBarriers(false, true);
-        tick(7); // books the time of the previous tick
+        clock.advance(9); // no tick: the display lags, the booking does not
+        lines(false, true);
         QVERIFY(!running());
         QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1), QString("00.45,12"));
         QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.45,12"));
     }
 
-    void buttonStartIsStampedOneTickLater() {
+    // The user-interface thread busy (a large save): a short finish pulse and
+    // the next car's start arrive meanwhile and are taken in order, each with
+    // the stamp of its own change.
+    void pulsesDuringABusyWindowAreNotLost() {
         openWindow();
         makeReady(*w);
-        w->startRun();
-        tick(100);
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
+        participant("7");
+        lines(true, false);
+        lines(false, false);
+        QVERIFY(running());
+        // From here on no event is handled until the window is free again.
+        clock.advance(30000);
+        setBarriersSeen(false, true); // the finish pulse
+        clock.advance(5);
+        setBarriersSeen(false, false);
+        clock.advance(4000);
+        setBarriersSeen(true, false); // the next car starts
+        clock.advance(5);
+        setBarriersSeen(false, false);
+        clock.advance(2000);
+        QCoreApplication::processEvents();
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1), QString("00.30,00"));
+        QVERIFY(running()); // the next car's run, started 2 s ago
+        tick(0);
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.02,00"));
     }
 
-    void heldStartBarrierStartsTheNextRunAtOnce() {
+    // A start line still on at the finish starts nothing: a run starts on a change.
+    void heldStartBarrierWaitsForTheNextChange() {
         openWindow();
         makeReady(*w);
-        setBarriers(true, false);
-        tick(1);
+        lines(true, false);
         QVERIFY(running());
         tick(1000);
         w->finishRun(); // finished by hand, DSR still on
         QVERIFY(!running());
-        tick(1);
+        QTest::qWait(20);
+        QVERIFY(!running());
+        lines(false, false);
+        lines(true, false);
         QVERIFY(running());
     }
 
     void lockedBarriersDoNothing() {
         openWindow();
         openStarterList(*w); // both barriers stay locked
-        setBarriers(true, false);
-        tick(1);
+        lines(true, false);
         QVERIFY(!running());
         part<QToolButton>(*w, "LS1_2")->click();
-        tick(1);
+        lines(false, false);
+        lines(true, false);
         QVERIFY(running());
 
-        setBarriers(false, true);
-        tick(1);
+        lines(false, true);
         QVERIFY(running());                          // the finish barrier is locked
         QVERIFY(!w->barriers().state().finishArmed); // and its signal used up
         part<QToolButton>(*w, "LS2_2")->click();
-        tick(1);
+        lines(true, true);
         QVERIFY(running()); // CTS still on: not re-armed
-        setBarriers(false, false);
-        tick(1);
-        setBarriers(false, true);
-        tick(1);
+        lines(false, false);
+        lines(false, true);
         QVERIFY(!running());
+    }
+
+    // The adapter pulled out: one message, the state in the status bar, timing
+    // by key goes on; a port at the same name again brings the barriers back.
+    void lostPortIsReportedAndOpenedAgain() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("barriers");
+        int master = newPty(link);
+        openWindow(0, 0, link);
+        makeReady(*w);
+        QVERIFY(statusText().contains("verbunden"));
+        QStringList said;
+        onModal(
+            [&](QWidget* d) {
+                said << qobject_cast<QMessageBox*>(d)->text();
+                qobject_cast<QMessageBox*>(d)->accept();
+            },
+            &QMessageBox::staticMetaObject);
+        ::close(master); // pulled out
+        QTRY_COMPARE(said.size(), 1);
+        QCOMPARE(said[0], QString("Lichtschranken: Verbindung zur Schnittstelle %1 verloren "
+                                  "(Input/output error).")
+                              .arg(link));
+        QVERIFY(!w->portOpen());
+        QVERIFY2(statusText().contains("getrennt"), qPrintable(statusText()));
+        QTest::keyClick(w->windowHandle(), Qt::Key_F5);
+        QVERIFY(running());
+        QTest::keyClick(w->windowHandle(), Qt::Key_F7);
+        QVERIFY(!running());
+
+        QFile::remove(link);
+        master = newPty(link); // plugged in again
+        QTRY_VERIFY_WITH_TIMEOUT(w->portOpen(), 5000);
+        QVERIFY2(statusText().endsWith("verbunden"), qPrintable(statusText()));
+        lines(false, false);
+        lines(true, false);
+        QVERIFY(running());
+        QCOMPARE(said.size(), 1); // said once
+        ::close(master);
+        w.reset();
     }
 
     void settingsCommandClosesAndReopensThePort() {

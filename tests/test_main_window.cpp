@@ -185,21 +185,23 @@ private slots:
         QVERIFY(!part<QToolButton>(*w, "LS2_2")->isVisibleTo(w.get()));
     }
 
-    void buttonStartIsStampedByTheNextTick() {
+    // The start is stamped when its button is pressed, the finish when its key
+    // is handled; the display only follows, and nothing is booked from it.
+    void buttonAndKeyAreStampedWhenHandled() {
         ready();
         setParticipants({"12"});
         QTest::mousePress(part<QPushButton>(*w, "StartBitBtn"), Qt::LeftButton);
         QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
-        clock.advance(500); // time before the next tick does not count
+        clock.advance(500); // no tick yet: the time runs all the same
         tick(0);
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,50"));
         tick(45120);
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.45,12"));
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.45,62"));
         part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(0);
-        clock.advance(300); // no tick since: the booked time is the one shown
+        clock.advance(309); // no tick since: the display lags, the booking does not
         key(Qt::Key_F7);
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1), QString("00.45,12"));
-        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.45,12"));
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1), QString("00.45,92"));
+        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.45,92"));
         QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentIndex(), -1);
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentText(), QString());

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "timing/BarrierRules.h"
 #include "timing/Booking.h"
 #include "timing/KeyTable.h"
 #include "timing/Layout.h"
@@ -27,14 +28,50 @@ private slots:
         QCOMPARE(::timeText(ms), text);
     }
 
-    void clockStampsAtTheFirstStepAfterStart() {
+    void clockTimesFromStampsNotFromTheDisplay() {
         RaceClock clock;
-        QVERIFY(!clock.step(100));
-        clock.start();
-        QCOMPARE(*clock.step(500), QString("00.00,00")); // the stamp is taken here
-        QCOMPARE(*clock.step(1750), QString("00.01,25"));
-        clock.stop();
-        QVERIFY(!clock.step(2000));
+        QVERIFY(!clock.display(100));
+        clock.start(500);
+        QCOMPARE(*clock.display(1750), QString("00.01,25"));
+        // The finish stamp decides, however late the display last ran.
+        QCOMPARE(clock.stop(62339), qint64(61839));
+        QVERIFY(!clock.display(70000));
+        clock.start(1000);
+        QCOMPARE(clock.stop(999), qint64(0)); // never a negative time
+    }
+
+    // The barrier rules over stamped changes: each call carries the stamp of
+    // the change that made it. Words: 0 none, 16 CTS, 32 DSR, 48 both.
+    void barrierRulesOverStampedChanges_data() {
+        QTest::addColumn<int>("startMode");
+        QTest::addColumn<int>("finishMode");
+        QTest::addColumn<QList<int>>("words"); // one change every 10 ms from 1000
+        QTest::addColumn<QString>("calls");
+        QTest::newRow("Ein: start, finish")
+            << 0 << 0 << QList<int>{0, 32, 0, 16, 0} << "S1010 F1030";
+        QTest::newRow("Ein: finish once until CTS rests")
+            << 0 << 0 << QList<int>{16, 48, 16, 0, 16} << "F1000 S1010 F1040";
+        QTest::newRow("Ein: DSR on while CTS on") << 0 << 0 << QList<int>{16, 48} << "F1000 S1010";
+        QTest::newRow("Aus: start when DSR goes off, finish when CTS goes off")
+            << 1 << 1 << QList<int>{48, 16, 48, 32} << "S1010 F1030";
+        QTest::newRow("Aus: DSR alone then nothing")
+            << 1 << 1 << QList<int>{32, 0} << "S1010 F1010";
+        QTest::newRow("ring or carrier match nothing") << 0 << 0 << QList<int>{64, 128, 96} << "";
+        QTest::newRow("unwatched") << 2 << 7 << QList<int>{32, 0, 16, 0} << "";
+    }
+    void barrierRulesOverStampedChanges() {
+        QFETCH(int, startMode);
+        QFETCH(int, finishMode);
+        QFETCH(QList<int>, words);
+        QFETCH(QString, calls);
+        QList<StampedStatus> changes;
+        for (int i = 0; i < words.size(); ++i)
+            changes.append({quint32(words[i]), 1000 + 10 * i});
+        BarrierState state;
+        QStringList got;
+        for (const StampedCall& c : barrierCalls(changes, state, startMode, finishMode))
+            got << QString("%1%2").arg(c.call == BarrierCall::Start ? 'S' : 'F').arg(c.stampMs);
+        QCOMPARE(got.join(' '), calls);
     }
 
     void columnWidths_data() {

@@ -8,6 +8,7 @@
 #include "help/HelpViewer.h"
 #include "help/InfoDialog.h"
 #include "office/OfficeExports.h"
+#include "platform/AppError.h"
 #include "platform/BuildInfo.h"
 #include "platform/Clock.h"
 #include "platform/ConfirmDialog.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -106,6 +108,7 @@ void setRole(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
 MainWindow::MainWindow(Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_clockSource(clock)
+    , m_barriers(new BarrierWatcher(clock, this))
     , m_settings(std::make_unique<SettingsStore>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Talfix v.1.0"));
@@ -126,6 +129,15 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     m_statusBar->setSizeGripEnabled(false);
     m_statusBar->showMessage(QStringLiteral("  Talfix – Zeitmessung für Einzelstarts   ·   %1")
                                  .arg(QString::fromLatin1(kMakerWebAddress)));
+    m_barrierPort = new QLabel(m_statusBar);
+    m_barrierPort->setObjectName(QStringLiteral("barrierPort"));
+    m_statusBar->addPermanentWidget(m_barrierPort);
+    connect(m_barriers, &BarrierWatcher::fired, this, [this](BarrierCall call, qint64 stamp) {
+        guarded([&] { barrierFired(call, stamp); });
+    });
+    connect(m_barriers, &BarrierWatcher::portLost, this,
+            [this](const QString& reason) { guarded([&] { barrierPortLost(reason); }); });
+    connect(m_barriers, &BarrierWatcher::portBack, this, [this] { showBarrierPort(); });
 
     m_displayTimer = new QTimer(this);
     m_displayTimer->setObjectName(QStringLiteral("Timer1"));
@@ -386,8 +398,8 @@ void MainWindow::activate() {
     m_openButton->setToolTip(QStringLiteral("Öffnen [Strg+o]"));
     m_computeLabel->setText(QStringLiteral("Punkte und Plätze"));
     m_computeLabel->adjustSize();
-    m_barriers.setModes(m_settings->readInt(QStringLiteral("Kind")),
-                        m_settings->readInt(QStringLiteral("Kind2")));
+    m_barriers->setModes(m_settings->readInt(QStringLiteral("Kind")),
+                         m_settings->readInt(QStringLiteral("Kind2")));
     openStoredPort();
 }
 
@@ -424,21 +436,26 @@ bool MainWindow::finishLocked() const {
 }
 
 void MainWindow::startRun() {
+    startRunAt(m_clockSource.nowMs());
+}
+
+void MainWindow::startRunAt(qint64 stampMs) {
     if (!m_startButton->isEnabled() || startLocked())
         return;
+    m_clock.start(stampMs);
     StringTable& protocol = m_grid->table();
-    for (int r = 1; r < protocol.rows(); ++r) {
-        protocol.setCell(protocol.cols() - 2, r, QString());
-        protocol.setCell(protocol.cols() - 1, r, QString());
-    }
+    protocol.clearColumns(protocol.cols() - 2, protocol.cols() - 1); // total and place
     arrangeLayout();
     writeHeader();
-    m_clock.start();
     m_lastTimeDisplay->setText(kIdleTime);
     setControls(RunEvent::Start);
 }
 
 void MainWindow::finishRun() {
+    finishRunAt(m_clockSource.nowMs());
+}
+
+void MainWindow::finishRunAt(qint64 stampMs) {
     // The run is read at the finish: a change during the run counts.
     if (m_preRunRadio->isChecked())
         m_run = 1;
@@ -448,22 +465,21 @@ void MainWindow::finishRun() {
         m_run = 3;
     if (!m_finishButton->isEnabled() || finishLocked())
         return;
-    bookFinish(m_grid->table(), m_startNumberBox->currentText(), m_run + 3,
-               m_runningDisplay->text());
+    const QString booked = timeText(m_clock.stop(stampMs));
+    bookFinish(m_grid->table(), m_startNumberBox->currentText(), m_run + 3, booked);
     m_startNumberBox->setCurrentIndex(-1);
     m_falseStartButton->hide();
-    stopClock();
+    showStopped(booked);
     setControls(RunEvent::Finish);
 }
 
-void MainWindow::stopClock() {
-    m_clock.stop();
-    m_lastTimeDisplay->setText(m_runningDisplay->text());
+void MainWindow::showStopped(const QString& time) {
+    m_lastTimeDisplay->setText(time);
     m_runningDisplay->setText(kIdleTime);
 }
 
 void MainWindow::stopRun() {
-    stopClock();
+    showStopped(timeText(m_clock.stop(m_clockSource.nowMs())));
     m_falseStartButton->hide();
     setControls(RunEvent::Stop);
 }
@@ -499,21 +515,46 @@ void MainWindow::toggleFinishLock() {
 }
 
 void MainWindow::tick() {
-    for (const BarrierCall call : m_barriers.look()) {
-        if (call == BarrierCall::Start && m_startButton->isEnabled())
-            startRun();
-        else if (call == BarrierCall::Finish && m_finishButton->isEnabled())
-            finishRun();
-    }
-    if (const auto shown = m_clock.step(m_clockSource.nowMs()))
+    if (const auto shown = m_clock.display(m_clockSource.nowMs()))
         m_runningDisplay->setText(*shown);
+}
+
+// Start and Finish only while their button is enabled; the handlers check the locks.
+void MainWindow::barrierFired(BarrierCall call, qint64 stampMs) {
+    if (call == BarrierCall::Start && m_startButton->isEnabled())
+        startRunAt(stampMs);
+    else if (call == BarrierCall::Finish && m_finishButton->isEnabled())
+        finishRunAt(stampMs);
+}
+
+// Timing goes on by key and button; the watcher opens the port again once it answers.
+void MainWindow::barrierPortLost(const QString& reason) {
+    showBarrierPort();
+    throw AppError(QStringLiteral("Lichtschranken: Verbindung zur Schnittstelle %1 verloren (%2).")
+                       .arg(m_barriers->portName(), reason));
+}
+
+void MainWindow::showBarrierPort() {
+    const QString& port = m_barriers->portName();
+    if (port.isEmpty())
+        m_barrierPort->setText(QStringLiteral("Lichtschranken: keine Schnittstelle"));
+    else if (m_barriers->isOpen())
+        m_barrierPort->setText(QStringLiteral("Lichtschranken: %1 verbunden").arg(port));
+    else if (m_barriers->reconnecting())
+        m_barrierPort->setText(
+            QStringLiteral("Lichtschranken: %1 getrennt – neuer Versuch jede Sekunde").arg(port));
+    else
+        m_barrierPort->setText(QStringLiteral("Lichtschranken: %1 nicht verbunden").arg(port));
 }
 
 void MainWindow::openStoredPort() {
     const int com = m_settings->readInt(QStringLiteral("COM"));
     const QString name =
         com == 0 || com == 1 ? QString() : m_settings->readString(QStringLiteral("ComName"));
-    m_barriers.openPort(com, name);
+    // The status bar follows also when the port cannot be opened.
+    const std::unique_ptr<void, std::function<void(void*)>> showState(
+        this, [this](void*) { showBarrierPort(); });
+    m_barriers->openPort(com, name);
 }
 
 // ---- the starter list
@@ -600,7 +641,7 @@ void MainWindow::applySettings() {
 // The port is closed while the dialog is open and opened again from the
 // stored value after it, however the dialog was left.
 void MainWindow::showSettings() {
-    m_barriers.close();
+    m_barriers->close();
     m_settingsButton->setChecked(true);
     m_settingsDialog->exec();
     m_settingsButton->setChecked(false);
@@ -608,8 +649,8 @@ void MainWindow::showSettings() {
 }
 
 void MainWindow::applySavedSettings() {
-    m_barriers.setModes(m_settings->readInt(QStringLiteral("Kind")),
-                        m_settings->readInt(QStringLiteral("Kind2")));
+    m_barriers->setModes(m_settings->readInt(QStringLiteral("Kind")),
+                         m_settings->readInt(QStringLiteral("Kind2")));
     applySettings();
 }
 
@@ -729,7 +770,7 @@ bool MainWindow::confirmClose() {
 }
 
 void MainWindow::shutDown() {
-    m_barriers.close();
+    m_barriers->close();
     m_displayTimer->stop();
     endHelp();
     m_settings->writeString(QStringLiteral("Titul"), m_titleEdit->text());

@@ -38,21 +38,24 @@ public:
     explicit MainWindow(Clock& clock, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The run: by button, key or light barrier.
+    // The run: by button or key, stamped now; by light barrier, with the
+    // stamp of the line change.
     void startRun();
+    void startRunAt(qint64 stampMs);
     void finishRun();
+    void finishRunAt(qint64 stampMs);
     void stopRun();
     void falseStart();
     void clearProtocol();
-    // The display tick: the barriers, then the running time.
+    // The display tick: the running time, for the eye only.
     void tick();
 
     // The run the last finish was booked to: 1 pre-run, 2 run 1, 3 run 2.
     int run() const { return m_run; }
     bool startLocked() const;
     bool finishLocked() const;
-    bool portOpen() const { return m_barriers.isOpen(); }
-    const BarrierWatcher& barriers() const { return m_barriers; }
+    bool portOpen() const { return m_barriers->isOpen(); }
+    const BarrierWatcher& barriers() const { return *m_barriers; }
     SettingsStore& settings() { return *m_settings; }
 
 protected:
@@ -82,6 +85,9 @@ private:
     void showSettings();
     void applySavedSettings();
     void openStoredPort();
+    void barrierFired(BarrierCall call, qint64 stampMs);
+    void barrierPortLost(const QString& reason);
+    void showBarrierPort();
     void showStarterList();
     void takeOverStarters(const StringTable& list);
     void toggleStartLock();
@@ -104,11 +110,11 @@ private:
     void enableStartAfterNewList();
     void writeHeader();
     void setControls(RunEvent event);
-    void stopClock();
+    void showStopped(const QString& time);
 
     Clock& m_clockSource;
     RaceClock m_clock;
-    BarrierWatcher m_barriers;
+    BarrierWatcher* m_barriers;
     int m_run = 1;
     std::unique_ptr<SettingsStore> m_settings;
     DisplayFont m_displayFont;
@@ -158,6 +164,7 @@ private:
     QAction* m_replaceAction;
     QAction* m_deleteRowAction;
     QStatusBar* m_statusBar;
+    QLabel* m_barrierPort;
     QTimer* m_displayTimer;
 
     ConfirmDialog* m_confirm = nullptr;

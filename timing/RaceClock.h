@@ -3,19 +3,20 @@
 #include <QString>
 #include <optional>
 
-// The run flags and the start stamp. Start sets the latch; the next clock
-// step takes the stamp, so a start from the barrier (seen earlier in the same
-// tick) is stamped in that tick and one by button or key in the next.
+// The run's start stamp and the time between two stamps. Every stamp is
+// taken where the event was seen (the barrier watcher's thread, or the key
+// or button handler), never read off the display.
 class RaceClock {
 public:
-    void start() { m_latchStart = m_running = true; }
-    void stop() { m_running = false; }
+    void start(qint64 stampMs);
+    // Ends the run; its time, from the start stamp to `stampMs`.
+    qint64 stop(qint64 stampMs);
+    bool running() const { return m_running; }
 
-    // Latch, then clock step; returns the running time's text while running.
-    std::optional<QString> step(qint64 nowMs);
+    // The running time's text at `nowMs`, for the display; nothing between runs.
+    std::optional<QString> display(qint64 nowMs) const;
 
 private:
-    bool m_latchStart = false;
     bool m_running = false;
     qint64 m_startStamp = 0;
 };

@@ -1,4 +1,4 @@
-#include "BarrierStep.h"
+#include "BarrierRules.h"
 
 #include "platform/ModemPort.h"
 
@@ -29,5 +29,14 @@ QList<BarrierCall> barrierStep(quint32 s, BarrierState& state, int startMode, in
     state.wasDsrOnly = s == dsr;
     if (s != 0)
         state.lastStatus = s;
+    return calls;
+}
+
+QList<StampedCall> barrierCalls(const QList<StampedStatus>& changes, BarrierState& state,
+                                int startMode, int finishMode) {
+    QList<StampedCall> calls;
+    for (const StampedStatus& change : changes)
+        for (BarrierCall call : barrierStep(change.status, state, startMode, finishMode))
+            calls.append({call, change.stampMs});
     return calls;
 }

@@ -1,0 +1,46 @@
+#include "ModemLines.h"
+
+#include "ModemPort.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+ModemLines::ModemLines(qintptr nativeHandle) {
+    if (nativeHandle >= 0)
+        m_handle = fcntl(int(nativeHandle), F_DUPFD_CLOEXEC, 0);
+}
+
+ModemLines::~ModemLines() {
+    if (m_handle >= 0)
+        ::close(m_handle);
+}
+
+bool ModemLines::read(quint32& word, QString& reason) {
+    int lines = 0;
+    if (m_handle < 0 || ioctl(m_handle, TIOCMGET, &lines) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(m_handle < 0 ? EBADF : errno));
+        return false;
+    }
+    word = 0;
+    if (lines & TIOCM_CTS)
+        word |= kCtsOn;
+    if (lines & TIOCM_DSR)
+        word |= kDsrOn;
+    if (lines & TIOCM_RNG)
+        word |= kRingOn;
+    if (lines & TIOCM_CD)
+        word |= kCarrierOn;
+    return true;
+}
+
+void setLowLatency(qintptr nativeHandle) {
+    serial_struct serial{};
+    if (ioctl(int(nativeHandle), TIOCGSERIAL, &serial) != 0)
+        return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    ioctl(int(nativeHandle), TIOCSSERIAL, &serial);
+}

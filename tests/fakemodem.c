@@ -5,6 +5,10 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <poll.h>
 #include <stdarg.h>
 #include <sys/ioctl.h>
@@ -12,12 +16,32 @@
 #include <sys/sysmacros.h>
 #include <time.h>
 
-static int lines;
+static int own_lines;
 static long reads;
 
-int fakemodem_lines(void) { return __atomic_load_n(&lines, __ATOMIC_SEQ_CST); }
+/* With FAKEMODEM_CONTROL naming a file, the lines live in that file, so that
+ * another process (a script trying the program by hand) can switch them. */
+static int* lines_store(void) {
+    static int* store;
+    if (!store) {
+        int* chosen = &own_lines;
+        const char* path = getenv("FAKEMODEM_CONTROL");
+        int fd = path ? open(path, O_RDWR | O_CREAT, 0600) : -1;
+        if (fd >= 0 && ftruncate(fd, sizeof(int)) == 0) {
+            void* shared = mmap(NULL, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (shared != MAP_FAILED)
+                chosen = shared;
+        }
+        if (fd >= 0)
+            close(fd);
+        store = chosen;
+    }
+    return store;
+}
 
-void fakemodem_set_lines(int bits) { __atomic_store_n(&lines, bits, __ATOMIC_SEQ_CST); }
+int fakemodem_lines(void) { return __atomic_load_n(lines_store(), __ATOMIC_SEQ_CST); }
+
+void fakemodem_set_lines(int bits) { __atomic_store_n(lines_store(), bits, __ATOMIC_SEQ_CST); }
 
 /* How often the lines were read: a test waits on it to know that a reader
  * has seen a change, without running its own event loop. */
@@ -62,10 +86,10 @@ int ioctl(int fd, unsigned long request, ...) {
         fakemodem_set_lines(*(int*)arg);
         return 0;
     case TIOCMBIS:
-        __atomic_or_fetch(&lines, *(int*)arg, __ATOMIC_SEQ_CST);
+        __atomic_or_fetch(lines_store(), *(int*)arg, __ATOMIC_SEQ_CST);
         return 0;
     case TIOCMBIC:
-        __atomic_and_fetch(&lines, ~*(int*)arg, __ATOMIC_SEQ_CST);
+        __atomic_and_fetch(lines_store(), ~*(int*)arg, __ATOMIC_SEQ_CST);
         return 0;
     case TIOCMIWAIT: {
         /* Waits until a line of the mask changes. */

@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,12 +42,23 @@ void writeWholeFile(const QString& path, const QByteArray& bytes, WriteErrors st
     const auto failed = [&] {
         if (style == WriteErrors::InOut)
             return AppError(fileError(file, path));
-        return AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+        return AppError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw failed();
+    syncFolder(QFileInfo(path).absolutePath());
+}
+
+void syncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 QByteArray readWholeFile(const QString& path) {

@@ -13,3 +13,7 @@ void writeWholeFile(const QString& path, const QByteArray& bytes,
                     WriteErrors style = WriteErrors::InOut);
 // Throws AppError "File not found" and the like, with the file's name.
 QByteArray readWholeFile(const QString& path);
+
+// Forces a folder's entries (a file created or renamed in it) to the disk, so
+// that a power cut right after a save leaves the new file. Best effort.
+void syncFolder(const QString& folder);

@@ -1,9 +1,11 @@
 #include "StringGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 
 StringGrid::StringGrid(int cols, int rows, QWidget* parent)
-    : QTableView(parent), m_table(cols, rows) {
+    : QTableView(parent)
+    , m_table(cols, rows) {
     setModel(&m_table);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(20);
@@ -17,9 +19,13 @@ StringGrid::StringGrid(int cols, int rows, QWidget* parent)
     setWordWrap(false);
 }
 
-int StringGrid::colWidth(int col) const { return columnWidth(col); }
+int StringGrid::colWidth(int col) const {
+    return columnWidth(col);
+}
 
-void StringGrid::setColWidth(int col, int width) { setColumnWidth(col, width); }
+void StringGrid::setColWidth(int col, int width) {
+    setColumnWidth(col, width);
+}
 
 int StringGrid::currentCol() const {
     const QModelIndex i = currentIndex();
@@ -33,4 +39,16 @@ int StringGrid::currentRow() const {
 
 void StringGrid::setCurrentCell(int col, int row) {
     setCurrentIndex(m_table.index(row - 1, col));
+}
+
+void StringGrid::commitEdit() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) // delegate editors are no index widgets: the one with the focus
+        editor = QApplication::focusWidget();
+    if (!editor || !isAncestorOf(editor))
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }

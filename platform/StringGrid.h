@@ -24,6 +24,10 @@ public:
     int currentRow() const;
     void setCurrentCell(int col, int row);
 
+    // Takes what is typed into an open cell editor into the cell, so that a
+    // command that acts on the grid works on what the user sees.
+    void commitEdit();
+
 private:
     StringTable m_table;
 };

@@ -136,7 +136,12 @@ QVariant StringTable::data(const QModelIndex& index, int role) const {
 bool StringTable::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    setCell(index.column(), index.row() + 1, value.toString());
+    const QString old = cell(index.column(), index.row() + 1);
+    const QString text = value.toString();
+    if (text == old)
+        return true;
+    setCell(index.column(), index.row() + 1, text);
+    emit cellEdited(index.column(), index.row() + 1, old, text);
     return true;
 }
 

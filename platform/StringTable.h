@@ -40,6 +40,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+signals:
+    // A cell typed into by the user (through a view), not one set by the program.
+    void cellEdited(int col, int row, const QString& oldText, const QString& newText);
+
 private:
     void checkCell(int col, int row) const;
 

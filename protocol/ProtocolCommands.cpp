@@ -4,6 +4,7 @@
 #include "Printing.h"
 #include "ProtocolFile.h"
 #include "Ranking.h"
+#include "RowEditing.h"
 #include "StartNumberDialog.h"
 #include "platform/FileIo.h"
 #include "platform/FormBuilder.h"
@@ -41,39 +42,34 @@ void ProtocolCommands::computePlaces(int participants) {
     ::computePlaces(m_grid->table(), participants);
 }
 
-void ProtocolCommands::replaceRowTime(int participants) {
+std::optional<ProtocolCommands::Replacement> ProtocolCommands::replaceRowTime(int participants) {
     StringTable& protocol = m_grid->table();
     QStringList offered;
     const int n = std::min(participants, protocol.rows() - 1);
     for (int r = 1; r <= n; ++r)
         offered << protocol.cell(0, r);
     const QString target = m_startNumberDialog->ask(offered);
-    const int row = m_grid->currentRow();
-    const int col = m_grid->currentCol();
-    if (protocol.rows() <= 2 || row >= protocol.rows() || !protocol.cell(0, row).isEmpty() ||
-        target.isEmpty())
-        return;
-    const QString text = protocol.cell(col, row);
-    for (int r = 1; r < protocol.rows(); ++r)
-        if (protocol.cell(0, r) == target)
-            protocol.setCell(col, r, text);
+    const Replacement done{m_grid->currentRow(), m_grid->currentCol(), target};
+    if (!::replaceRowTime(protocol, done.row, done.col, done.target))
+        return std::nullopt;
+    return done;
 }
 
-void ProtocolCommands::deleteRow() {
-    StringTable& protocol = m_grid->table();
+std::optional<int> ProtocolCommands::deleteRow() {
     const int row = m_grid->currentRow();
-    if (protocol.rows() <= 2 || row >= protocol.rows() || !protocol.cell(0, row).isEmpty())
-        return;
-    protocol.removeRow(row);
+    if (!deleteUnassignedRow(m_grid->table(), row))
+        return std::nullopt;
+    return row;
 }
 
-void ProtocolCommands::save() {
+QString ProtocolCommands::save() {
     m_saveDialog->setDirectory(programFolder());
     const QString path = chosenFile(m_saveDialog);
     if (path.isEmpty())
-        return;
+        return path;
     saveProtocolText(path, m_grid->table());
     shellOpen(path);
+    return path;
 }
 
 QString ProtocolCommands::chooseFileToOpen() {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QFileDialog;
 class QWidget;
@@ -19,11 +20,18 @@ public:
     void computePlaces(int participants);
     // "Ersetzen": copies the current cell of a row without start number into
     // every row of the start number picked from the first `participants`.
-    void replaceRowTime(int participants);
-    // "Satz löschen": deletes the current row when it has no start number.
-    void deleteRow();
+    struct Replacement {
+        int row;
+        int col;
+        QString target;
+    };
+    std::optional<Replacement> replaceRowTime(int participants);
+    // "Satz löschen": deletes the current row when it has no start number;
+    // the row deleted.
+    std::optional<int> deleteRow();
 
-    void save();
+    // The file saved; empty when none.
+    QString save();
     // The protocol file the user picks to open; empty when none.
     QString chooseFileToOpen();
     // Replaces the grid's rows by the file's.

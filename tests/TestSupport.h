@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,8 +28,15 @@ inline QSettings testSettings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Talfix"));
 }
 
-// Empties the settings and never lets a window open a real serial port.
+// Removes the race journals, so that a window closed by a test without the
+// program's normal end does not make the next one offer to restore.
+inline void forgetJournals() {
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+}
+
+// Empties the settings and the journals and never lets a window open a real serial port.
 inline void resetSettings() {
+    forgetJournals();
     QSettings s = testSettings();
     s.clear();
     s.setValue(QStringLiteral("COM"), -1);
@@ -72,8 +80,9 @@ template <class T> T* part(const QObject& window, const char* name) {
 // Each test executable gets a config folder of its own, set before Qt reads it.
 #define TALFIX_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char** argv) {                                                              \
-        QTemporaryDir config;                                                                      \
+        QTemporaryDir config, data;                                                                \
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());                                   \
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());                                       \
         QApplication app(argc, argv);                                                              \
         QApplication::setApplicationDisplayName(QStringLiteral("Talfix"));                         \
         TestClass test;                                                                            \

@@ -70,6 +70,7 @@ class TestBarriers : public QObject {
         s.setValue("Kind", startMode);
         s.setValue("Kind2", finishMode);
         s.sync();
+        forgetJournals();
         w = std::make_unique<MainWindow>(clock);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -382,6 +383,7 @@ private slots:
             said = qobject_cast<QMessageBox*>(d)->text();
             qobject_cast<QMessageBox*>(d)->accept();
         });
+        forgetJournals();
         w = std::make_unique<MainWindow>(clock);
         w->show();
         QTRY_VERIFY(!said.isEmpty());

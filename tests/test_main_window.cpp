@@ -82,6 +82,7 @@ class TestMainWindow : public QObject {
 private slots:
     void init() {
         resetSettings();
+        forgetJournals();
         w = std::make_unique<MainWindow>(clock);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));

@@ -29,6 +29,7 @@ class TestSettings : public QObject {
             }
         });
         poll.start();
+        forgetJournals();
         w = std::make_unique<MainWindow>(clock);
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()))

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "timing/BarrierRules.h"
-#include "timing/Booking.h"
+#include "protocol/Booking.h"
 #include "timing/KeyTable.h"
 #include "timing/Layout.h"
 #include "timing/RaceClock.h"

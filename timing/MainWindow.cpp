@@ -1,20 +1,22 @@
 #include "MainWindow.h"
 
-#include "Booking.h"
 #include "KeyTable.h"
 #include "Layout.h"
 #include "Pictures.h"
 #include "TimeText.h"
 #include "help/HelpViewer.h"
 #include "help/InfoDialog.h"
+#include "journal/JournalReplay.h"
 #include "office/OfficeExports.h"
 #include "platform/AppError.h"
 #include "platform/BuildInfo.h"
 #include "platform/Clock.h"
 #include "platform/ConfirmDialog.h"
 #include "platform/ErrorBox.h"
+#include "platform/FileIo.h"
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
+#include "protocol/Booking.h"
 #include "protocol/ProtocolCommands.h"
 #include "settings/ColorRef.h"
 #include "settings/SettingsDialog.h"
@@ -160,7 +162,10 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     buildDialogs();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The title's editor loses its focus while the widgets go: nothing more to journal.
+    disconnect(m_titleEdit, nullptr, this, nullptr);
+}
 
 template <class Sender, class Signal>
 void MainWindow::bind(Sender* sender, Signal signal, void (MainWindow::*handler)()) {
@@ -189,6 +194,7 @@ void MainWindow::buildToolBar() {
     bind(m_helpButton, &QToolButton::clicked, &MainWindow::showHelp);
     bind(m_settingsButton, &QToolButton::clicked, &MainWindow::showSettings);
     bind(m_infoButton, &QToolButton::clicked, &MainWindow::showInfo);
+    bind(m_titleEdit, &QLineEdit::editingFinished, &MainWindow::journalTitle);
 }
 
 void MainWindow::buildRunPanel() {
@@ -262,8 +268,10 @@ void MainWindow::buildRunPanel() {
     m_clockLabel->setObjectName(QStringLiteral("Label10"));
 
     // Start, Finish and Stop act on the press, not the release: no time lost.
-    bind(m_startButton, &QPushButton::pressed, &MainWindow::startRun);
-    bind(m_finishButton, &QPushButton::pressed, &MainWindow::finishRun);
+    connect(m_startButton, &QPushButton::pressed, this,
+            [this] { guarded([this] { startRun(); }); });
+    connect(m_finishButton, &QPushButton::pressed, this,
+            [this] { guarded([this] { finishRun(); }); });
     bind(m_stopButton, &QPushButton::pressed, &MainWindow::stopRun);
     bind(m_falseStartButton, &QPushButton::clicked, &MainWindow::falseStart);
     bind(m_starterListButton, &QPushButton::clicked, &MainWindow::showStarterList);
@@ -350,6 +358,11 @@ void MainWindow::buildGrid() {
     m_deleteRowAction->setObjectName(QStringLiteral("N11"));
     bind(m_replaceAction, &QAction::triggered, &MainWindow::replaceRowTime);
     bind(m_deleteRowAction, &QAction::triggered, &MainWindow::deleteRow);
+    connect(&m_grid->table(), &StringTable::cellEdited, this,
+            [this](int col, int row, const QString& old, const QString& text) {
+                journal(JournalEvent::CellEdited,
+                        {QString::number(row), QString::number(col), old, text});
+            });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_gridMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
@@ -391,6 +404,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::activate() {
+    offerRestore();
     m_deleteRowAction->setText(QStringLiteral("Satz löschen"));
     writeHeader();
     for (QFrame* p : {m_startGroup, m_finishGroup})
@@ -435,14 +449,32 @@ bool MainWindow::finishLocked() const {
     return m_finishBarrierFree->isHidden();
 }
 
-void MainWindow::startRun() {
-    startRunAt(m_clockSource.nowMs());
+namespace {
+
+QString sourceName(MainWindow::RunSource source) {
+    switch (source) {
+    case MainWindow::RunSource::Barrier:
+        return QStringLiteral("Lichtschranke");
+    case MainWindow::RunSource::Key:
+        return QStringLiteral("Taste");
+    case MainWindow::RunSource::Button:
+        break;
+    }
+    return QStringLiteral("Schaltfläche");
 }
 
-void MainWindow::startRunAt(qint64 stampMs) {
+} // namespace
+
+void MainWindow::startRun(RunSource source) {
+    startRunAt(m_clockSource.nowMs(), source);
+}
+
+void MainWindow::startRunAt(qint64 stampMs, RunSource source) {
     if (!m_startButton->isEnabled() || startLocked())
         return;
     m_clock.start(stampMs);
+    m_grid->commitEdit();
+    journal(JournalEvent::Start, {sourceName(source)}, stampMs);
     StringTable& protocol = m_grid->table();
     protocol.clearColumns(protocol.cols() - 2, protocol.cols() - 1); // total and place
     arrangeLayout();
@@ -451,11 +483,11 @@ void MainWindow::startRunAt(qint64 stampMs) {
     setControls(RunEvent::Start);
 }
 
-void MainWindow::finishRun() {
-    finishRunAt(m_clockSource.nowMs());
+void MainWindow::finishRun(RunSource source) {
+    finishRunAt(m_clockSource.nowMs(), source);
 }
 
-void MainWindow::finishRunAt(qint64 stampMs) {
+void MainWindow::finishRunAt(qint64 stampMs, RunSource source) {
     // The run is read at the finish: a change during the run counts.
     if (m_preRunRadio->isChecked())
         m_run = 1;
@@ -466,7 +498,12 @@ void MainWindow::finishRunAt(qint64 stampMs) {
     if (!m_finishButton->isEnabled() || finishLocked())
         return;
     const QString booked = timeText(m_clock.stop(stampMs));
-    bookFinish(m_grid->table(), m_startNumberBox->currentText(), m_run + 3, booked);
+    m_grid->commitEdit();
+    const QString startNo = m_startNumberBox->currentText();
+    // On the disk before it shows.
+    journal(JournalEvent::Finish, {sourceName(source), startNo, runName(m_run + 3), booked},
+            stampMs);
+    bookFinish(m_grid->table(), startNo, m_run + 3, booked);
     m_startNumberBox->setCurrentIndex(-1);
     m_falseStartButton->hide();
     showStopped(booked);
@@ -479,13 +516,17 @@ void MainWindow::showStopped(const QString& time) {
 }
 
 void MainWindow::stopRun() {
-    showStopped(timeText(m_clock.stop(m_clockSource.nowMs())));
+    const qint64 stamp = m_clockSource.nowMs();
+    const QString time = timeText(m_clock.stop(stamp));
+    journal(JournalEvent::Stop, {time}, stamp);
+    showStopped(time);
     m_falseStartButton->hide();
     setControls(RunEvent::Stop);
 }
 
 void MainWindow::falseStart() {
     stopRun();
+    journal(JournalEvent::FalseStart);
     setControls(RunEvent::FalseStart);
     m_lastTimeDisplay->setText(kIdleTime);
 }
@@ -494,12 +535,14 @@ void MainWindow::clearProtocol() {
     if (m_confirm->ask(QStringLiteral("OK"), QStringLiteral("Abbrechen"), 72,
                        QStringLiteral("Protokoll wird gelöscht!"), ConfirmDialog::Information) != 1)
         return;
+    m_grid->commitEdit();
     setControls(RunEvent::Cleared);
     m_runningDisplay->setText(kIdleTime);
     m_lastTimeDisplay->setText(kIdleTime);
     m_grid->table().setDataRows({QStringList()});
     arrangeLayout();
     writeHeader();
+    beginJournal(QStringLiteral("Protokoll gelöscht"));
 }
 
 void MainWindow::toggleStartLock() {
@@ -522,9 +565,9 @@ void MainWindow::tick() {
 // Start and Finish only while their button is enabled; the handlers check the locks.
 void MainWindow::barrierFired(BarrierCall call, qint64 stampMs) {
     if (call == BarrierCall::Start && m_startButton->isEnabled())
-        startRunAt(stampMs);
+        startRunAt(stampMs, RunSource::Barrier);
     else if (call == BarrierCall::Finish && m_finishButton->isEnabled())
-        finishRunAt(stampMs);
+        finishRunAt(stampMs, RunSource::Barrier);
 }
 
 // Timing goes on by key and button; the watcher opens the port again once it answers.
@@ -575,6 +618,7 @@ void MainWindow::takeOverStarters(const StringTable& list) {
     for (const QStringList& row : participants(list))
         m_startNumberBox->addItem(row.value(0));
     m_startNumberBox->setCurrentIndex(-1); // no car picked yet
+    beginJournal(QStringLiteral("Starterliste übernommen"));
 }
 
 // ---- the protocol
@@ -584,31 +628,52 @@ int MainWindow::participantCount() const {
 }
 
 void MainWindow::computePlaces() {
+    m_grid->commitEdit();
+    journal(JournalEvent::Compute, {QString::number(participantCount())});
     m_protocol->computePlaces(participantCount());
 }
+
 void MainWindow::replaceRowTime() {
-    m_protocol->replaceRowTime(participantCount());
+    m_grid->commitEdit();
+    if (const auto done = m_protocol->replaceRowTime(participantCount()))
+        journal(JournalEvent::Replace,
+                {QString::number(done->row), QString::number(done->col), done->target});
 }
+
 void MainWindow::deleteRow() {
-    m_protocol->deleteRow();
+    m_grid->commitEdit();
+    if (const auto row = m_protocol->deleteRow())
+        journal(JournalEvent::DeleteRow, {QString::number(*row)});
 }
+
 void MainWindow::saveProtocol() {
-    m_protocol->save();
+    m_grid->commitEdit();
+    if (const QString path = m_protocol->save(); !path.isEmpty())
+        journal(JournalEvent::Saved, {path});
 }
+
 void MainWindow::printProtocol() {
+    m_grid->commitEdit();
     m_protocol->print();
 }
+
 void MainWindow::saveWebPage() {
+    m_grid->commitEdit();
     m_protocol->saveWebPage(m_titleEdit->text());
 }
+
 void MainWindow::exportToWord() {
+    m_grid->commitEdit();
     ::exportToWord(m_titleEdit->text(), m_grid->table());
 }
+
 void MainWindow::exportToExcel() {
+    m_grid->commitEdit();
     ::exportToExcel(m_titleEdit->text(), m_grid->table());
 }
 
 void MainWindow::openProtocol() {
+    m_grid->commitEdit();
     if (m_clearButton->isEnabled())
         clearProtocol(); // asks; the opening goes on whatever the answer
     const QString path = m_protocol->chooseFileToOpen();
@@ -621,6 +686,87 @@ void MainWindow::openProtocol() {
     m_startNumberBox->addItems(m_protocol->startNumbers());
     m_startNumberBox->setCurrentIndex(-1);
     setControls(RunEvent::ProtocolOpened);
+    beginJournal(QStringLiteral("Protokoll geöffnet: %1").arg(path));
+}
+
+// ---- the race journal
+
+ProtocolState MainWindow::protocolState() const {
+    ProtocolState state;
+    const StringTable& protocol = m_grid->table();
+    for (int r = 0; r < protocol.rows(); ++r)
+        state.rows << protocol.row(r);
+    for (int i = 0; i < m_startNumberBox->count(); ++i)
+        state.startNumbers << m_startNumberBox->itemText(i);
+    state.title = m_titleEdit->text();
+    return state;
+}
+
+void MainWindow::showProtocolState(const ProtocolState& state) {
+    StringTable& protocol = m_grid->table();
+    protocol.setRow(0, state.rows.value(0));
+    protocol.setDataRows(state.rows.mid(1));
+    m_startNumberBox->clear();
+    m_startNumberBox->addItems(state.startNumbers);
+    m_startNumberBox->setCurrentIndex(-1);
+    m_titleEdit->setText(state.title);
+    arrangeLayout();
+    enableStartAfterNewList();
+    setControls(RunEvent::ProtocolOpened);
+}
+
+// After an abnormal end: the protocol as it stood at the last event journalled.
+void MainWindow::offerRestore() {
+    const QString path = RaceJournal::unfinished();
+    if (path.isEmpty())
+        return;
+    if (m_confirm->ask(QStringLiteral("Ja"), QStringLiteral("Nein"), 64,
+                       QStringLiteral("Protokoll wiederherstellen?"),
+                       ConfirmDialog::Question) != 1) {
+        RaceJournal::markDeclined(path, m_clockSource.nowMs());
+        return;
+    }
+    const auto state = replayJournal(readWholeFile(path));
+    if (!state)
+        return;
+    showProtocolState(*state);
+    beginJournal(QStringLiteral("Wiederhergestellt aus %1").arg(path));
+}
+
+void MainWindow::beginJournal(const QString& reason) {
+    const ProtocolState state = protocolState();
+    m_journaledTitle = state.title;
+    if (!m_journal.begin(reason, state, m_clockSource.nowMs()))
+        journalFailed();
+}
+
+// A journal is begun with the protocol as it stands at the first event.
+void MainWindow::journal(const QString& event, const QStringList& fields, qint64 stampMs) {
+    if (!m_journal.isOpen())
+        beginJournal(QStringLiteral("Programmstart"));
+    if (m_journal.isOpen() &&
+        m_journal.append(stampMs < 0 ? m_clockSource.nowMs() : stampMs, event, fields))
+        return;
+    journalFailed();
+}
+
+void MainWindow::journalTitle() {
+    if (m_titleEdit->text() == m_journaledTitle)
+        return;
+    m_journaledTitle = m_titleEdit->text();
+    journal(JournalEvent::Title, {m_journaledTitle});
+}
+
+// Said once, after the command that could not be journalled has done its work.
+void MainWindow::journalFailed() {
+    if (m_journalFailureShown)
+        return;
+    m_journalFailureShown = true;
+    const QString message =
+        QStringLiteral("Das Rennjournal kann nicht geschrieben werden: %1. Die Zeitnahme geht "
+                       "weiter; speichern Sie das Protokoll von Hand.")
+            .arg(m_journal.error());
+    QTimer::singleShot(0, this, [message] { showErrorBox(message); });
 }
 
 // ---- settings, help and information
@@ -685,11 +831,11 @@ void MainWindow::handleKey(int key, Qt::KeyboardModifiers modifiers) {
         break;
     case KeyCommand::Start:
         if (m_startButton->isEnabled())
-            startRun();
+            startRun(RunSource::Key);
         break;
     case KeyCommand::Finish:
         if (m_finishButton->isEnabled())
-            finishRun();
+            finishRun(RunSource::Key);
         break;
     case KeyCommand::Stop:
         if (m_stopButton->isEnabled())
@@ -770,6 +916,10 @@ bool MainWindow::confirmClose() {
 }
 
 void MainWindow::shutDown() {
+    journalTitle();
+    if (m_journal.isOpen())
+        m_journal.append(m_clockSource.nowMs(), JournalEvent::ProgramEnd);
+    m_journal.close();
     m_barriers->close();
     m_displayTimer->stop();
     endHelp();

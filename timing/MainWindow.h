@@ -3,6 +3,7 @@
 #include "BarrierWatcher.h"
 #include "ControlStates.h"
 #include "RaceClock.h"
+#include "journal/RaceJournal.h"
 #include "platform/DisplayFont.h"
 
 #include <QWidget>
@@ -38,12 +39,14 @@ public:
     explicit MainWindow(Clock& clock, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // Where a start or finish came from; the journal names it.
+    enum class RunSource { Barrier, Key, Button };
     // The run: by button or key, stamped now; by light barrier, with the
     // stamp of the line change.
-    void startRun();
-    void startRunAt(qint64 stampMs);
-    void finishRun();
-    void finishRunAt(qint64 stampMs);
+    void startRun(RunSource source = RunSource::Button);
+    void startRunAt(qint64 stampMs, RunSource source);
+    void finishRun(RunSource source = RunSource::Button);
+    void finishRunAt(qint64 stampMs, RunSource source);
     void stopRun();
     void falseStart();
     void clearProtocol();
@@ -105,6 +108,15 @@ private:
     void showHelp();
     void showInfo();
 
+    // The protocol as shown, and showing one; the journal keeps and restores it.
+    ProtocolState protocolState() const;
+    void showProtocolState(const ProtocolState& state);
+    void offerRestore();
+    void beginJournal(const QString& reason);
+    void journal(const QString& event, const QStringList& fields = {}, qint64 stampMs = -1);
+    void journalTitle();
+    void journalFailed();
+
     // The number of start numbers in the finish's list: the rows "Berechnen" ranks.
     int participantCount() const;
     void enableStartAfterNewList();
@@ -119,6 +131,9 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     DisplayFont m_displayFont;
     bool m_activated = false;
+    RaceJournal m_journal;
+    bool m_journalFailureShown = false;
+    QString m_journaledTitle;
 
     // Tool bar
     QFrame* m_toolBar;

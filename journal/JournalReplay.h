@@ -1,0 +1,44 @@
+#pragma once
+
+#include "JournalLine.h"
+#include "ProtocolState.h"
+
+#include <QByteArray>
+#include <optional>
+
+// The events of the race journal, as they stand in its lines.
+namespace JournalEvent {
+inline const QString Protocol = QStringLiteral("Protokoll"); // reason; a whole protocol follows
+inline const QString Title = QStringLiteral("Titel");        // title
+inline const QString StartNumbers = QStringLiteral("Startnummern");         // numbers
+inline const QString Row = QStringLiteral("Zeile");                         // cells
+inline const QString ProtocolEnd = QStringLiteral("Protokoll vollständig"); // row count
+inline const QString Start = QStringLiteral("Start");                       // source
+inline const QString Finish = QStringLiteral("Ziel");   // source, start number, run, time
+inline const QString Stop = QStringLiteral("Anhalten"); // time
+inline const QString FalseStart = QStringLiteral("Fehlstart");
+inline const QString CellEdited = QStringLiteral("Zelle");       // row, column, old, new
+inline const QString Replace = QStringLiteral("Ersetzen");       // row, column, start number
+inline const QString DeleteRow = QStringLiteral("Satz löschen"); // row
+inline const QString Compute = QStringLiteral("Berechnen");      // participants
+inline const QString Saved = QStringLiteral("Gespeichert");      // file
+inline const QString ProgramEnd = QStringLiteral("Programm beendet");
+inline const QString RestoreDeclined = QStringLiteral("Wiederherstellung abgelehnt");
+} // namespace JournalEvent
+
+// The run columns by the names the journal gives them.
+QString runName(int column);
+int runColumn(const QString& name);
+
+// The lines that record a whole protocol, which begin every journal.
+QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& state,
+                                 const QDateTime& time, qint64 stampMs);
+
+// The protocol as it stood after the journal's last complete event; nothing
+// when the journal holds no complete protocol. A line cut short by a crash
+// ends the replay. Throws AppError for an event that does not fit the
+// protocol (a journal edited by hand).
+std::optional<ProtocolState> replayJournal(const QByteArray& text);
+
+// The program closed normally after this journal, or its restoring was declined.
+bool journalClosed(const QByteArray& text);

@@ -1,0 +1,98 @@
+#include "RaceJournal.h"
+
+#include "JournalReplay.h"
+#include "platform/FileIo.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <unistd.h>
+
+namespace {
+
+const QString kNameFilter = QStringLiteral("Journal *.txt");
+
+QStringList journalsNewestFirst(const QString& folder) {
+    return QDir(folder).entryList({kNameFilter}, QDir::Files, QDir::Name | QDir::Reversed);
+}
+
+QString newJournalName(const QDir& folder) {
+    QDateTime now = QDateTime::currentDateTime();
+    QString name;
+    do { // names sort by time; two in one millisecond get the next one
+        name = now.toString(QStringLiteral("'Journal 'yyyy-MM-dd HH-mm-ss.zzz'.txt'"));
+        now = now.addMSecs(1);
+    } while (folder.exists(name));
+    return name;
+}
+
+// Appends and forces the lines to the disk, not only to the system's cache.
+bool appendSynced(QFile& file, const QList<JournalLine>& lines) {
+    QByteArray bytes;
+    for (const JournalLine& line : lines)
+        bytes += journalLineText(line).toUtf8() + '\n';
+    return file.write(bytes) == bytes.size() && file.flush() && ::fdatasync(file.handle()) == 0;
+}
+
+} // namespace
+
+QString RaceJournal::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+RaceJournal::RaceJournal(QString folder)
+    : m_folder(std::move(folder)) {}
+
+bool RaceJournal::begin(const QString& reason, const ProtocolState& state, qint64 stampMs) {
+    m_file.close();
+    QDir folder(m_folder);
+    if (!folder.mkpath(QStringLiteral("."))) {
+        m_error = QStringLiteral("%1 (Ordner kann nicht angelegt werden)").arg(m_folder);
+        return false;
+    }
+    m_file.setFileName(folder.filePath(newJournalName(folder)));
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        m_error = QStringLiteral("%1 (%2)").arg(m_file.fileName(), m_file.errorString());
+        return false;
+    }
+    const bool written = write(protocolLines(reason, state, QDateTime::currentDateTime(), stampMs));
+    syncFolder(m_folder); // the new file's name survives a power cut too
+    return written;
+}
+
+bool RaceJournal::append(qint64 stampMs, const QString& event, const QStringList& fields) {
+    if (!m_file.isOpen())
+        return false;
+    return write({{QDateTime::currentDateTime(), stampMs, event, fields}});
+}
+
+bool RaceJournal::write(const QList<JournalLine>& lines) {
+    if (appendSynced(m_file, lines))
+        return true;
+    m_error = QStringLiteral("%1 (%2)").arg(m_file.fileName(), m_file.errorString());
+    return false;
+}
+
+QString RaceJournal::unfinished(const QString& folder) {
+    const QStringList names = journalsNewestFirst(folder);
+    if (names.isEmpty())
+        return QString();
+    const QString path = QDir(folder).filePath(names.first());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray text = file.readAll();
+    if (journalClosed(text) || !text.contains(JournalEvent::ProtocolEnd.toUtf8()))
+        return QString();
+    return path;
+}
+
+bool RaceJournal::markDeclined(const QString& path, qint64 stampMs) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
+        return false;
+    // A line cut short by the crash is ended first, so the note stands on a line of its own.
+    if (file.size() > 0 && file.seek(file.size() - 1) && file.peek(1) != "\n")
+        file.write("\n");
+    return appendSynced(
+        file, {{QDateTime::currentDateTime(), stampMs, JournalEvent::RestoreDeclined, {}}});
+}

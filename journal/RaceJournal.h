@@ -1,0 +1,43 @@
+#pragma once
+
+#include "JournalLine.h"
+#include "ProtocolState.h"
+
+#include <QFile>
+
+// The race journal: an append-only text file per protocol in the journals'
+// folder, one line per event, each flushed to the disk before it returns,
+// so that a crash or a power cut loses nothing that was shown. A journal is
+// begun with the whole protocol (after clearing, taking over a starter list,
+// opening a protocol, restoring, or the first event after the start);
+// the older ones stay as the race's record, named by date and time.
+class RaceJournal {
+public:
+    // The user's data folder: ~/.local/share/Talfix on Linux, %APPDATA%\Talfix on Windows.
+    static QString defaultFolder();
+    explicit RaceJournal(QString folder = defaultFolder());
+
+    bool isOpen() const { return m_file.isOpen(); }
+    QString fileName() const { return m_file.fileName(); }
+    // Why the last write failed.
+    const QString& error() const { return m_error; }
+
+    // Begins a new journal file with the whole protocol; false when it cannot be written.
+    bool begin(const QString& reason, const ProtocolState& state, qint64 stampMs);
+    // Appends one event to the open journal; false when it cannot be written.
+    bool append(qint64 stampMs, const QString& event, const QStringList& fields = {});
+    void close() { m_file.close(); }
+
+    // The newest journal when the program ended without closing it and it
+    // holds a protocol; empty otherwise.
+    static QString unfinished(const QString& folder = defaultFolder());
+    // Notes at the end of an old journal that it was not restored.
+    static bool markDeclined(const QString& path, qint64 stampMs);
+
+private:
+    bool write(const QList<JournalLine>& lines);
+
+    QString m_folder;
+    QFile m_file;
+    QString m_error;
+};

@@ -163,8 +163,9 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // The title's editor loses its focus while the widgets go: nothing more to journal.
+    // Editors lose their focus while the widgets go: nothing more to journal.
     disconnect(m_titleEdit, nullptr, this, nullptr);
+    disconnect(&m_grid->table(), nullptr, this, nullptr);
 }
 
 template <class Sender, class Signal>

@@ -1,0 +1,358 @@
+// The race journal: its lines, replaying them, and the window that writes
+// them and restores from them after an abnormal end.
+#include "WindowHelpers.h"
+#include "journal/JournalLine.h"
+#include "journal/JournalReplay.h"
+#include "journal/RaceJournal.h"
+#include "platform/StringGrid.h"
+#include "starters/StarterListWindow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+namespace {
+
+QString journalFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QStringList journalFiles() {
+    QDir dir(journalFolder());
+    QStringList paths;
+    for (const QString& name : dir.entryList({"Journal *.txt"}, QDir::Files, QDir::Name))
+        paths << dir.filePath(name);
+    return paths;
+}
+
+// The events of all journals, oldest first; a snapshot's rows left out.
+QStringList journalEvents() {
+    QStringList events;
+    for (const QString& path : journalFiles())
+        for (const QByteArray& raw : fileBytes(path).split('\n'))
+            if (const auto line = parseJournalLine(QString::fromUtf8(raw)))
+                if (line->event != JournalEvent::Row)
+                    events << (QStringList{line->event} + line->fields).join('|');
+    return events;
+}
+
+QByteArray journal(const QList<JournalLine>& lines) {
+    QByteArray text;
+    for (const JournalLine& l : lines)
+        text += journalLineText(l).toUtf8() + '\n';
+    return text;
+}
+
+JournalLine entry(const QString& name, const QStringList& fields = {}) {
+    return {QDateTime(QDate(2026, 5, 1), QTime(10, 0)), 1000, name, fields};
+}
+
+const QStringList kHeader = {"StNr.", "Name, Vorname", "Klasse",    "Verein", "Vorlauf",
+                             "Lauf1", "Lauf2",         "Ges.-Zeit", "Platz"};
+
+} // namespace
+
+class TestJournal : public QObject {
+    Q_OBJECT
+
+    ManualClock clock;
+    std::unique_ptr<MainWindow> w;
+    QTemporaryDir dir;
+
+    StringTable& protocol() { return part<StringGrid>(*w, "StringGrid1")->table(); }
+
+    // A window as the program starts it, on the journals that are there.
+    void startProgram() {
+        w = std::make_unique<MainWindow>(clock);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::qWait(20); // activation, and with it any question
+        part<QTimer>(*w, "Timer1")->stop();
+    }
+
+    void takeOver(const QList<QStringList>& participants) {
+        auto* list = w->findChild<StarterListWindow*>();
+        for (const QStringList& p : participants) {
+            part<QLineEdit>(*list, "Edit1")->setText(p[0]);
+            part<QLineEdit>(*list, "Edit2")->setText(p[1]);
+            list->addParticipant();
+        }
+        answerConfirmation(true); // "Daten gespeichert?" Ja
+        list->takeOver();
+        part<QToolButton>(*w, "LS1_2")->click();
+        part<QToolButton>(*w, "LS2_2")->click();
+        part<QPushButton>(*w, "StartBitBtn")->setEnabled(true);
+    }
+
+    void run(const QString& startNo, qint64 ms) {
+        QTest::keyClick(w->windowHandle(), Qt::Key_F5);
+        clock.advance(ms);
+        auto* numbers = part<QComboBox>(*w, "ComboBox2");
+        numbers->setCurrentIndex(numbers->findText(startNo));
+        QTest::keyClick(w->windowHandle(), Qt::Key_F7);
+    }
+
+    // A race: three runs, a cell typed, an unassigned time moved, totals.
+    void race() {
+        part<QLineEdit>(*w, "Edit1")->setText("Seifenkisten 2026");
+        emit part<QLineEdit>(*w, "Edit1")->editingFinished();
+        takeOver({{"7", "Anna Berg"}, {"9", "Ben Kurz"}, {"12", "Cem Dal"}});
+        run("7", 45123);
+        run("9", 47010);
+        run("", 46550); // no number picked: a row of its own
+        StringTable& t = protocol();
+        t.setData(t.index(2, 5), "00.50,00", Qt::EditRole); // Lauf1 of number 12, typed
+        part<StringGrid>(*w, "StringGrid1")->setCurrentCell(4, 4);
+        onModal([](QWidget* d) {
+            part<QComboBox>(*d, "ComboBox1")->setEditText("12");
+            part<QPushButton>(*d, "Button1")->click();
+        });
+        part<QAction>(*w, "N21")->trigger(); // Ersetzen: the unassigned time to number 12
+        part<QPushButton>(*w, "BitBtn2")->click();
+    }
+
+    QByteArray savedProtocol(const QString& name) {
+        const QString path = dir.filePath(name);
+        answerFileDialog(path);
+        QTest::keyClick(w->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        return fileBytes(path);
+    }
+
+    QStringList startNumbers() {
+        QStringList numbers;
+        auto* box = part<QComboBox>(*w, "ComboBox2");
+        for (int i = 0; i < box->count(); ++i)
+            numbers << box->itemText(i);
+        return numbers;
+    }
+
+    // The program killed: no normal end, the window simply gone.
+    void crash() { w.reset(); }
+
+private slots:
+    void init() {
+        resetSettings();
+        QDir(journalFolder()).removeRecursively();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+    }
+    void cleanup() {
+        w.reset();
+        QDir(dir.filePath("data")).removeRecursively();
+    }
+
+    // ---- lines and replay
+
+    void lineKeepsEveryCharacterOnOneLine_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << "Anna Berg";
+        QTest::newRow("tab") << "a\tb";
+        QTest::newRow("line breaks") << "Zeile\r\nZeile";
+        QTest::newRow("backslashes") << "C:\\Rennen\\n\\";
+        QTest::newRow("umlauts") << "Jürgen Größ";
+        QTest::newRow("empty") << "";
+    }
+    void lineKeepsEveryCharacterOnOneLine() {
+        QFETCH(QString, field);
+        const JournalLine line = entry("Zelle", {"1", field, "x"});
+        const QString text = journalLineText(line);
+        QVERIFY(!text.contains('\n') && !text.contains('\r'));
+        const auto back = parseJournalLine(text);
+        QVERIFY(back);
+        QCOMPARE(back->fields, line.fields);
+        QCOMPARE(back->stampMs, qint64(1000));
+        QCOMPARE(back->time, line.time);
+    }
+
+    void replayRebuildsTheProtocol() {
+        ProtocolState start{{kHeader, {"7", "Anna"}, {"9", "Ben"}}, {"7", "9"}, "Rennen"};
+        QList<JournalLine> lines =
+            protocolLines("Starterliste übernommen", start, QDateTime::currentDateTime(), 5);
+        lines << entry("Start", {"Taste"}) << entry("Ziel", {"Taste", "9", "Lauf1", "00.45,12"})
+              << entry("Ziel", {"Lichtschranke", "", "Lauf1", "00.47,00"})
+              << entry("Ersetzen", {"3", "5", "7"}) << entry("Satz löschen", {"3"})
+              << entry("Zelle", {"1", "4", "", "00.44,00"}) << entry("Titel", {"Finale"})
+              << entry("Berechnen", {"2"}) << entry("Gespeichert", {"/tmp/p.txt"});
+        const auto state = replayJournal(journal(lines));
+        QVERIFY(state);
+        QCOMPARE(state->title, QString("Finale"));
+        QCOMPARE(state->startNumbers, QStringList({"7", "9"}));
+        QCOMPARE(state->rows.size(), 3);
+        QCOMPARE(state->rows[0], kHeader);
+        // Anna: pre-run 0.44 stands in for Lauf2 -> 0.47 + 0.44; Ben: 0.45,12 + 12.60,99.
+        QCOMPARE(state->rows[1],
+                 QStringList({"7", "Anna", "", "", "00.44,00", "00.47,00", "", "01.31,00", "1"}));
+        QCOMPARE(state->rows[2].mid(0, 2), QStringList({"9", "Ben"}));
+        QCOMPARE(state->rows[2][8], QString("2"));
+    }
+
+    void replayStopsAtWhatIsNotComplete() {
+        ProtocolState start{{kHeader, {"7", "Anna"}}, {"7"}, ""};
+        QByteArray text = journal(protocolLines("x", start, QDateTime::currentDateTime(), 5));
+        QByteArray cut = text.left(text.size() - 10); // the snapshot's end cut off
+        QVERIFY(!replayJournal(cut));
+        QVERIFY(!replayJournal(""));
+        text += journal({entry("Ziel", {"Taste", "7", "Vorlauf", "00.40,00"})});
+        text += "2026-05-01 10:00:00.000\t1000\tZiel\tTaste\t7\tLauf1\t00.4"; // cut by the crash
+        const auto state = replayJournal(text);
+        QVERIFY(state);
+        QCOMPARE(state->rows[1][4], QString("00.40,00"));
+        QCOMPARE(state->rows[1][5], QString());
+        QVERIFY(!journalClosed(text));
+        QVERIFY(journalClosed(text.left(text.lastIndexOf('\n') + 1) +
+                              journal({entry("Programm beendet")})));
+    }
+
+    // ---- the window
+
+    void everyEventIsJournalled() {
+        startProgram();
+        race();
+        QTest::keyClick(w->windowHandle(), Qt::Key_F5);
+        QTest::keyClick(w->windowHandle(), Qt::Key_F9);
+        QTest::keyClick(w->windowHandle(), Qt::Key_F5);
+        part<QPushButton>(*w, "ResetBitBtn")->click();
+        part<StringGrid>(*w, "StringGrid1")->setCurrentCell(0, 4);
+        protocol().setCell(0, 4, "");
+        savedProtocol("zwischen.txt");
+        answerConfirmation(true);
+        QTest::keyClick(w->windowHandle(), Qt::Key_F10);
+        const QStringList events = journalEvents();
+        const QStringList expected = {"Protokoll|Programmstart",
+                                      "Titel|Seifenkisten 2026",
+                                      "Startnummern",
+                                      "Protokoll vollständig|2",
+                                      "Titel|Seifenkisten 2026",
+                                      "Protokoll|Starterliste übernommen",
+                                      "Titel|Seifenkisten 2026",
+                                      "Startnummern|7|9|12",
+                                      "Protokoll vollständig|4",
+                                      "Start|Taste",
+                                      "Ziel|Taste|7|Vorlauf|00.45,12",
+                                      "Start|Taste",
+                                      "Ziel|Taste|9|Vorlauf|00.47,01",
+                                      "Start|Taste",
+                                      "Ziel|Taste||Vorlauf|00.46,55",
+                                      "Zelle|3|5||00.50,00",
+                                      "Ersetzen|4|4|12",
+                                      "Berechnen|3",
+                                      "Start|Taste",
+                                      "Anhalten|00.00,00",
+                                      "Start|Taste",
+                                      "Anhalten|00.00,00",
+                                      "Fehlstart",
+                                      "Gespeichert|" + dir.filePath("zwischen.txt"),
+                                      "Protokoll|Protokoll gelöscht",
+                                      "Titel|Seifenkisten 2026",
+                                      "Startnummern|7|9|12",
+                                      "Protokoll vollständig|2"};
+        QCOMPARE(events, expected);
+        QCOMPARE(journalFiles().size(), 3);
+        // Readable as a list of what happened: time of day, stamp, event.
+        const QString first = QString::fromUtf8(fileBytes(journalFiles()[1]).split('\n')[0]);
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\t\\d+\t"
+                                    "Protokoll\tStarterliste übernommen$")
+                     .match(first)
+                     .hasMatch(),
+                 qPrintable(first));
+    }
+
+    void restoreAfterAnAbnormalEndGivesTheSameProtocol() {
+        startProgram();
+        race();
+        const QByteArray before = savedProtocol("vorher.txt");
+        const QStringList numbers = startNumbers();
+        QVERIFY(before.contains("00.50,00"));
+        crash();
+
+        QString asked;
+        answerConfirmation(true, &asked);
+        startProgram();
+        QCOMPARE(asked, QString("Protokoll wiederherstellen?|Ja|Nein|question"));
+        QCOMPARE(savedProtocol("nachher.txt"), before);
+        QCOMPARE(startNumbers(), numbers);
+        QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("Seifenkisten 2026"));
+        QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isEnabled());
+
+        // Restored and killed again at once: the restored protocol is offered again.
+        crash();
+        answerConfirmation(true);
+        startProgram();
+        QCOMPARE(savedProtocol("wieder.txt"), before);
+    }
+
+    void declinedRestoreStartsEmptyAndKeepsTheJournal() {
+        startProgram();
+        race();
+        crash();
+        const QStringList files = journalFiles();
+        answerConfirmation(false);
+        startProgram();
+        QCOMPARE(protocol().rows(), 2);
+        QCOMPARE(protocol().cell(0, 1), QString());
+        QCOMPARE(journalFiles(), files);
+        crash(); // nothing happened since: nothing to offer
+        startProgram();
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void noQuestionAfterANormalEnd() {
+        startProgram();
+        race();
+        answerConfirmation(true); // "Beenden?" Ja
+        QVERIFY(w->close());
+        w.reset();
+        startProgram();
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(protocol().cell(0, 1), QString());
+        QVERIFY(journalEvents().contains("Programm beendet"));
+    }
+
+    void unwritableJournalIsSaidOnceAndTimingGoesOn() {
+        writeBytes(dir.filePath("kein-ordner"), "eine Datei, wo der Ordner hin soll");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("kein-ordner")));
+        startProgram();
+        QStringList said;
+        const auto collect = [&] {
+            onModal(
+                [&](QWidget* d) {
+                    said << qobject_cast<QMessageBox*>(d)->text();
+                    qobject_cast<QMessageBox*>(d)->accept();
+                },
+                &QMessageBox::staticMetaObject);
+        };
+        collect();
+        takeOver({{"7", "Anna Berg"}});
+        QTRY_COMPARE(said.size(), 1);
+        QVERIFY2(said[0].startsWith("Das Rennjournal kann nicht geschrieben werden: "),
+                 qPrintable(said[0]));
+        run("7", 41000);
+        run("7", 42000);
+        QTest::qWait(50);
+        QCOMPARE(said.size(), 1); // once
+        QCOMPARE(protocol().cell(4, 1), QString("00.42,00"));
+    }
+
+    // What is typed into a cell and not yet confirmed counts for Σ.
+    void typedCellCountsForTotals() {
+        startProgram();
+        takeOver({{"7", "Anna Berg"}});
+        run("7", 40000); // Σ is there after a finish
+        auto* grid = part<StringGrid>(*w, "StringGrid1");
+        protocol().setCell(5, 1, "00.41,00");
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        grid->setFocus();
+        grid->setCurrentCell(6, 1);
+        grid->edit(grid->currentIndex());
+        QVERIFY(QApplication::focusWidget() != grid);
+        QTest::keyClicks(QApplication::focusWidget(), "00.42,00");
+        part<QPushButton>(*w, "BitBtn2")->click();
+        QCOMPARE(protocol().cell(6, 1), QString("00.42,00"));
+        QCOMPARE(protocol().cell(7, 1), QString("01.23,00"));
+        QVERIFY(journalEvents().contains("Zelle|1|6||00.42,00"));
+    }
+};
+
+TALFIX_TEST_MAIN(TestJournal)
+#include "test_journal.moc"

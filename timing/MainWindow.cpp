@@ -405,7 +405,6 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::activate() {
-    offerRestore();
     m_deleteRowAction->setText(QStringLiteral("Satz löschen"));
     writeHeader();
     for (QFrame* p : {m_startGroup, m_finishGroup})
@@ -413,6 +412,7 @@ void MainWindow::activate() {
     m_openButton->setToolTip(QStringLiteral("Öffnen [Strg+o]"));
     m_computeLabel->setText(QStringLiteral("Punkte und Plätze"));
     m_computeLabel->adjustSize();
+    offerRestore(); // before the barriers can change the protocol
     m_barriers->setModes(m_settings->readInt(QStringLiteral("Kind")),
                          m_settings->readInt(QStringLiteral("Kind2")));
     openStoredPort();

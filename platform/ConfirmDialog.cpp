@@ -1,5 +1,7 @@
 #include "ConfirmDialog.h"
 
+#include "FormBuilder.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -8,8 +10,7 @@ ConfirmDialog::ConfirmDialog(const QString& caption, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(caption);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(fixedDialogFrame(true));
     setFixedSize(230, 109);
 
     m_text = new QLabel(QStringLiteral("Beenden?"), this);

@@ -51,3 +51,14 @@ inline QString chosenFile(QFileDialog* dialog) {
         return QString();
     return dialog->selectedFiles().constFirst();
 }
+
+// The frame of a fixed-size dialog: title, system menu and close box, with a
+// minimise button where the design has one, and never a maximise button.
+inline Qt::WindowFlags fixedDialogFrame(bool minimise) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint |
+                            Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (minimise)
+        flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+}

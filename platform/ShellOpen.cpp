@@ -3,4 +3,6 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-bool shellOpen(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+bool shellOpen(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

@@ -1,6 +1,5 @@
 #include "StringGrid.h"
 
-#include <QApplication>
 #include <QHeaderView>
 
 StringGrid::StringGrid(int cols, int rows, QWidget* parent)
@@ -44,11 +43,11 @@ void StringGrid::setCurrentCell(int col, int row) {
 void StringGrid::commitEdit() {
     if (state() != QAbstractItemView::EditingState)
         return;
-    QWidget* editor = indexWidget(currentIndex());
-    if (!editor) // delegate editors are no index widgets: the one with the focus
-        editor = QApplication::focusWidget();
-    if (!editor || !isAncestorOf(editor))
-        return;
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // The open editor is a child of the viewport, whether or not it has the focus.
+    for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!editor->isVisible())
+            continue;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }

@@ -5,7 +5,8 @@
 #include <QFile>
 #include <zip.h>
 
-ZipReader::ZipReader(const QString& path) : m_path(path) {
+ZipReader::ZipReader(const QString& path)
+    : m_path(path) {
     int code = 0;
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!m_zip) {
@@ -13,8 +14,8 @@ ZipReader::ZipReader(const QString& path) : m_path(path) {
         zip_error_init_with_code(&error, code);
         const QString reason = QString::fromLocal8Bit(zip_error_strerror(&error));
         zip_error_fini(&error);
-        throw AppError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                           .arg(path, reason));
+        throw AppError(
+            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(path, reason));
     }
 }
 
@@ -34,8 +35,8 @@ QByteArray ZipReader::read(const QString& name) const {
     if (zip_stat(m_zip, utf8.constData(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
         file = zip_fopen(m_zip, utf8.constData(), 0);
     if (!file)
-        throw AppError(QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ fehlt")
-                           .arg(m_path, name));
+        throw AppError(
+            QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ fehlt").arg(m_path, name));
     QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
     const zip_int64_t got = zip_fread(file, bytes.data(), stat.size);
     zip_fclose(file);

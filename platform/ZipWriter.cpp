@@ -7,7 +7,8 @@
 
 void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& members) {
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     const auto fail = [&](const QString& reason) {
         return AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason));
     };
@@ -20,8 +21,10 @@ void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& memb
     }
     for (const auto& [name, bytes] : members) {
         // libzip reads the buffer at zip_close; the list outlives that.
-        zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!source || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_t* source =
+            zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!source ||
+            zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
             if (source)
                 zip_source_free(source);
             const QString reason = QString::fromLocal8Bit(zip_strerror(archive));

@@ -2,6 +2,8 @@
 
 #include "platform/ErrorBox.h"
 
+#include "platform/FormBuilder.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,8 +12,7 @@ StartNumberDialog::StartNumberDialog(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Gleitwerk-Software"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(fixedDialogFrame(false));
     setFixedSize(250, 100);
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(15);

@@ -57,8 +57,7 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     , m_saved(std::move(saved)) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Einstellungen"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(fixedDialogFrame(true));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);

@@ -42,9 +42,7 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, 
     , m_confirm(confirm) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Starterliste"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(fixedDialogFrame(true));
     setFont(arial(11));
     setFixedSize(692, 416);
 

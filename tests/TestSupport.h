@@ -84,7 +84,7 @@ template <class T> T* part(const QObject& window, const char* name) {
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());                                   \
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());                                       \
         QApplication app(argc, argv);                                                              \
-        QApplication::setApplicationDisplayName(QStringLiteral("Talfix"));                         \
+        QApplication::setApplicationName(QStringLiteral("Talfix"));                                \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -345,8 +345,9 @@ private slots:
         grid->setFocus();
         grid->setCurrentCell(6, 1);
         grid->edit(grid->currentIndex());
-        QVERIFY(QApplication::focusWidget() != grid);
-        QTest::keyClicks(QApplication::focusWidget(), "00.42,00");
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor && editor->isVisible());
+        QTest::keyClicks(editor, "00.42,00");
         part<QPushButton>(*w, "BitBtn2")->click();
         QCOMPARE(protocol().cell(6, 1), QString("00.42,00"));
         QCOMPARE(protocol().cell(7, 1), QString("01.23,00"));

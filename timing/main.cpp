@@ -1,14 +1,15 @@
 #include "MainWindow.h"
 #include "help/HelpViewer.h"
 #include "platform/Clock.h"
+#include "platform/GermanTexts.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talfix"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Talfix"));
     QApplication::setDesktopFileName(QStringLiteral("talfix"));
+    useGermanTexts();
     startHelp();
     SteadyClock clock;
     MainWindow window(clock);

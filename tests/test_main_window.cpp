@@ -290,6 +290,41 @@ private slots:
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 2); // the start numbers stay
     }
 
+    // Every segment of every digit inside the display: no lit pixel on its top
+    // or bottom edge, and a part repainted alone looks as when painted whole.
+    void clockDigitsAreWhole_data() {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("running") << "Label1";
+        QTest::newRow("last time") << "Label2";
+    }
+    void clockDigitsAreWhole() {
+        QFETCH(QString, display);
+        auto* label = part<QLabel>(*w, qPrintable(display));
+        label->setText("88.88,88");
+        const QImage whole = label->grab().toImage();
+        const QRgb background = label->palette().color(QPalette::Window).rgb();
+        const auto litInRow = [&](int y) {
+            int lit = 0;
+            for (int x = 0; x < whole.width(); ++x)
+                lit += whole.pixel(x, y) != background;
+            return lit;
+        };
+        QCOMPARE(litInRow(0), 0);
+        QCOMPARE(litInRow(whole.height() - 1), 0);
+        int litRows = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            litRows += litInRow(y) > 0;
+        QVERIFY2(litRows > whole.height() * 3 / 4, "the digits fill the display");
+        // The lower half repainted alone, as after a window had covered it.
+        QImage full(label->size(), QImage::Format_RGB32), part(label->size(), QImage::Format_RGB32);
+        full.fill(Qt::white);
+        part.fill(Qt::white);
+        const QRect lower(0, label->height() / 2, label->width(), label->height() / 2);
+        label->render(&full);
+        label->render(&part, lower.topLeft(), QRegion(lower));
+        QCOMPARE(part.copy(lower), full.copy(lower));
+    }
+
     void layoutFollowsTheWindow() {
         auto widths = [this] {
             QList<int> l;

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ClockDisplay.h"
 #include "KeyTable.h"
 #include "Layout.h"
 #include "Pictures.h"
@@ -327,9 +328,9 @@ void MainWindow::buildDisplay() {
     frame->setObjectName(QStringLiteral("Image1"));
     frame->setStyleSheet(
         QStringLiteral("#Image1 { border: 2px solid #5a5a5a; border-radius: 8px; }"));
-    m_runningDisplay = make<QLabel>(m_displayPanel, {30, 44, 321, 72});
+    m_runningDisplay = make<ClockDisplay>(m_displayPanel, {30, 44, 321, 72});
     m_runningDisplay->setObjectName(QStringLiteral("Label1"));
-    m_lastTimeDisplay = make<QLabel>(m_displayPanel, {30, 157, 321, 72});
+    m_lastTimeDisplay = make<ClockDisplay>(m_displayPanel, {30, 157, 321, 72});
     m_lastTimeDisplay->setObjectName(QStringLiteral("Label2"));
     for (QLabel* l : {m_runningDisplay, m_lastTimeDisplay}) {
         l->setAlignment(Qt::AlignCenter);

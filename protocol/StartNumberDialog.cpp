@@ -1,6 +1,7 @@
 #include "StartNumberDialog.h"
 
 #include "platform/ErrorBox.h"
+#include "platform/FirstDownPicksFirst.h"
 
 #include "platform/FormBuilder.h"
 
@@ -25,6 +26,10 @@ StartNumberDialog::StartNumberDialog(QWidget* parent)
     m_numberBox->setObjectName(QStringLiteral("ComboBox1"));
     m_numberBox->setEditable(true);
     m_numberBox->setInsertPolicy(QComboBox::NoInsert);
+    // No completion: typing "1" must not become "12", and a kept number must
+    // not cost a second Return.
+    m_numberBox->setCompleter(nullptr);
+    firstDownPicksFirst(m_numberBox);
     m_numberBox->setGeometry(136, 18, 89, 24);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
@@ -37,6 +42,8 @@ QString StartNumberDialog::ask(const QStringList& startNumbers) {
     const QString text = m_numberBox->currentText();
     m_numberBox->clear();
     m_numberBox->addItems(startNumbers);
+    // The number kept from the last use, chosen in the list where it is there.
+    m_numberBox->setCurrentIndex(m_numberBox->findText(text));
     m_numberBox->setEditText(text);
     exec();
     return m_target;

@@ -373,6 +373,34 @@ private slots:
         QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isEnabled());
     }
 
+    // After a finish nothing is chosen; opening the list and pressing Down
+    // must highlight the first number, so that Return books the first car.
+    void downInTheOpenListPicksTheFirstNumber_data() {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("nothing chosen") << -1 << 0;
+        QTest::newRow("a number chosen: the next") << 0 << 1;
+    }
+    void downInTheOpenListPicksTheFirstNumber() {
+        QFETCH(int, chosen);
+        QFETCH(int, expected);
+        ready();
+        setParticipants({"5", "8", "3"});
+        auto* box = part<QComboBox>(*w, "ComboBox2");
+        box->setCurrentIndex(chosen);
+        w->startRun();
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        QTest::keyClick(box->view(), Qt::Key_Down);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentIndex(), expected);
+        tick(41230);
+        w->finishRun();
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1 + expected),
+                 QString("00.41,23"));
+    }
+
     void finishKeyWorksWithTheNumberListOpen() {
         ready();
         setParticipants({"4"});

@@ -431,6 +431,29 @@ private slots:
         replace("1");
         QCOMPARE(protocol().rows(), 2);
     }
+
+    // A number kept from the last use: one Return presses OK.
+    void keptNumberNeedsOneReturn() {
+        openWindow();
+        fill(protocol(), {row("1", "", "", ""), row("2", "", "", ""), row("12", "", "", ""),
+                          row("", "", "00.20,00", "")});
+        part<QComboBox>(*w, "ComboBox2")->addItems({"1", "2", "12"});
+        part<StringGrid>(*w, "StringGrid1")->setCurrentCell(5, 4);
+        replace("2");
+        QCOMPARE(protocol().cell(5, 2), QString("00.20,00"));
+        protocol().setCell(5, 4, "00.21,00");
+        int returns = 0;
+        onModal([&](QWidget* d) {
+            QCOMPARE(part<QComboBox>(*d, "ComboBox1")->currentText(), QString("2"));
+            for (; returns < 3 && d->isVisible(); ++returns) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QCoreApplication::processEvents();
+            }
+        }, &StartNumberDialog::staticMetaObject);
+        part<QAction>(*w, "N21")->trigger();
+        QCOMPARE(returns, 1);
+        QCOMPARE(protocol().cell(5, 2), QString("00.21,00"));
+    }
 };
 
 TALFIX_TEST_MAIN(TestProtocol)

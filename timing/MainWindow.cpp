@@ -15,6 +15,7 @@
 #include "platform/ConfirmDialog.h"
 #include "platform/ErrorBox.h"
 #include "platform/FileIo.h"
+#include "platform/FirstDownPicksFirst.h"
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
 #include "protocol/Booking.h"
@@ -159,6 +160,7 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     windowHandle()->installEventFilter(this);
     // The open start-number list is a window of its own; F7 must finish from there too.
     m_startNumberBox->view()->installEventFilter(this);
+    firstDownPicksFirst(m_startNumberBox);
     guarded([this] { create(); });
     buildDialogs();
 }

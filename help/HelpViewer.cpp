@@ -2,6 +2,8 @@
 
 #include "HelpWindow.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -28,7 +30,13 @@ HelpWindow* windowFor(const QString& file) {
 
 } // namespace
 
-void setApplicationHelpFile(const QString& path) { g_applicationHelpFile = path; }
+QString helpFilePath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Talfix.qhc");
+}
+
+void setApplicationHelpFile(const QString& path) {
+    g_applicationHelpFile = path;
+}
 
 QString HelpViewer::resolveHelpFile(const QString& given) const {
     const QString name = given.isEmpty() ? g_applicationHelpFile : given;
@@ -74,25 +82,36 @@ void HelpViewer::softShutDown() {
     g_helpWindows.clear();
 }
 
-void HelpViewer::shutDown() { softShutDown(); }
+void HelpViewer::shutDown() {
+    softShutDown();
+}
 
-bool startHelp() {
+bool startHelp(const QString& helpFile) {
+    QString missing;
     // The help engine keeps its files in SQLite databases.
-    g_helpAvailable = QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        missing = QStringLiteral("Qts SQLite-Treiber (Paket „libqt6sql6-sqlite“) fehlt.");
+    else if (!QFileInfo(helpFile).isFile())
+        missing =
+            QStringLiteral("Die Hilfedatei „%1“ fehlt.").arg(QDir::toNativeSeparators(helpFile));
+    g_helpAvailable = missing.isEmpty();
     if (g_helpAvailable) {
         g_viewer = std::make_unique<HelpViewer>();
         g_viewer->notifyId(1);
     } else {
         QMessageBox::warning(nullptr, QStringLiteral("Warning!"),
-                             QStringLiteral("Unable to view HTML help (*.chm). Update windows help "
-                                            "system. Get new \"HHCTRL.OCX\" library."));
+                             QStringLiteral("Die Hilfe kann nicht angezeigt werden: ") + missing);
     }
     return g_helpAvailable;
 }
 
-bool helpAvailable() { return g_helpAvailable; }
+bool helpAvailable() {
+    return g_helpAvailable;
+}
 
-HelpViewer* helpViewer() { return g_helpAvailable ? g_viewer.get() : nullptr; }
+HelpViewer* helpViewer() {
+    return g_helpAvailable ? g_viewer.get() : nullptr;
+}
 
 void endHelp() {
     if (g_viewer)

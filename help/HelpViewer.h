@@ -35,8 +35,9 @@ private:
     int m_viewerNumber = 0;
 };
 
-// Sets the help system up; false, after the warning, when it cannot be.
-bool startHelp();
+// Sets the help system up for `helpFile`; false, after a warning that says
+// what is missing (Qt's SQLite driver or the help file), when it cannot be.
+bool startHelp(const QString& helpFile);
 bool helpAvailable();
 // The viewer while help is available, else nullptr.
 HelpViewer* helpViewer();
@@ -44,3 +45,5 @@ HelpViewer* helpViewer();
 void endHelp();
 
 void setApplicationHelpFile(const QString& path);
+// The program's help file, next to the program (in a build tree and installed alike).
+QString helpFilePath();

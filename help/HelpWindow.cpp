@@ -15,7 +15,9 @@ namespace {
 // Pages come out of the help file, not from disk.
 class HelpBrowser : public QTextBrowser {
 public:
-    HelpBrowser(QHelpEngine* engine, QWidget* parent) : QTextBrowser(parent), m_engine(engine) {}
+    HelpBrowser(QHelpEngine* engine, QWidget* parent)
+        : QTextBrowser(parent)
+        , m_engine(engine) {}
     QVariant loadResource(int type, const QUrl& url) override {
         if (url.scheme() == QLatin1String("qthelp"))
             return m_engine->fileData(url);
@@ -56,8 +58,7 @@ HelpWindow::HelpWindow(const QString& collectionFile) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
 
-    connect(m_engine->contentWidget(), &QHelpContentWidget::linkActivated, this,
-            &HelpWindow::open);
+    connect(m_engine->contentWidget(), &QHelpContentWidget::linkActivated, this, &HelpWindow::open);
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_engine->indexWidget()->filterIndices(text); });
     connect(m_search, &QLineEdit::returnPressed, m_engine->indexWidget(),
@@ -113,4 +114,6 @@ void HelpWindow::showTopic(const QString& topic) {
     open(QUrl(QStringLiteral("qthelp://%1/doc/%2").arg(helpNamespace(), topic)));
 }
 
-QString HelpWindow::currentPage() const { return m_page->source().toString(); }
+QString HelpWindow::currentPage() const {
+    return m_page->source().toString();
+}

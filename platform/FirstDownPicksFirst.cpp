@@ -8,7 +8,9 @@ namespace {
 
 class FirstDownFilter : public QObject {
 public:
-    FirstDownFilter(QComboBox* box) : QObject(box), m_box(box) {}
+    FirstDownFilter(QComboBox* box)
+        : QObject(box)
+        , m_box(box) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -31,4 +33,6 @@ private:
 
 } // namespace
 
-void firstDownPicksFirst(QComboBox* box) { box->view()->installEventFilter(new FirstDownFilter(box)); }
+void firstDownPicksFirst(QComboBox* box) {
+    box->view()->installEventFilter(new FirstDownFilter(box));
+}

@@ -27,7 +27,7 @@ class TestHelp : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(startHelp()); }
+    void initTestCase() { QVERIFY(startHelp(TALFIX_HELP_FILE)); }
     void cleanup() {
         endHelp();
         QTRY_VERIFY(!openHelpWindow());
@@ -138,6 +138,20 @@ private slots:
             }
         }
         part<QTimer>(*w, "Timer1")->stop();
+    }
+
+    // Last: it takes the help away for a moment.
+    void missingHelpFileIsNamed() {
+        QString text;
+        onModal([&](QWidget* w) {
+            text = qobject_cast<QMessageBox*>(w)->text();
+            qobject_cast<QMessageBox*>(w)->accept();
+        });
+        QVERIFY(!startHelp("/nicht/da/Talfix.qhc"));
+        QCOMPARE(text, QString("Die Hilfe kann nicht angezeigt werden: Die Hilfedatei "
+                               "„/nicht/da/Talfix.qhc“ fehlt."));
+        QVERIFY(!helpViewer());
+        QVERIFY(startHelp(TALFIX_HELP_FILE)); // as it was
     }
 };
 

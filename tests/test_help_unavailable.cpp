@@ -20,10 +20,10 @@ private slots:
             text = box->text();
             box->accept();
         });
-        QVERIFY(!startHelp());
+        QVERIFY(!startHelp(QCoreApplication::applicationFilePath()));
         QCOMPARE(title, QString("Warning!"));
-        QCOMPARE(text, QString("Unable to view HTML help (*.chm). Update windows help system. "
-                               "Get new \"HHCTRL.OCX\" library."));
+        QCOMPARE(text, QString("Die Hilfe kann nicht angezeigt werden: Qts SQLite-Treiber "
+                               "(Paket „libqt6sql6-sqlite“) fehlt."));
         QVERIFY(!helpAvailable());
         QVERIFY(!helpViewer());
         endHelp(); // harmless without help

@@ -41,7 +41,8 @@ QRect inkRect(const QFont& font, const QString& text) {
 
 } // namespace
 
-ClockDisplay::ClockDisplay(QWidget* parent) : QLabel(parent) {}
+ClockDisplay::ClockDisplay(QWidget* parent)
+    : QLabel(parent) {}
 
 void ClockDisplay::fitFont() {
     const QSize room = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).size();
@@ -53,7 +54,8 @@ void ClockDisplay::fitFont() {
     int size = 100;
     if (reference.isValid())
         size = int(100.0 * std::min(double(room.height()) / reference.height(),
-                                    double(room.width()) / reference.width())) + 1;
+                                    double(room.width()) / reference.width())) +
+               1;
     for (; size > 4; --size) {
         m_fitted.setPixelSize(size);
         m_ink = inkRect(m_fitted, kAllSegments);

@@ -385,7 +385,7 @@ void MainWindow::buildDialogs() {
 void MainWindow::create() {
     m_displayTimer->start();
     m_clock = RaceClock();
-    setApplicationHelpFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Talfix.qhc"));
+    setApplicationHelpFile(helpFilePath());
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     m_settings->ensureDefaults();
     applySettings();

@@ -10,7 +10,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Talfix"));
     QApplication::setDesktopFileName(QStringLiteral("talfix"));
     useGermanTexts();
-    startHelp();
+    startHelp(helpFilePath());
     SteadyClock clock;
     MainWindow window(clock);
     window.show();

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 
 namespace {
 
@@ -40,7 +41,31 @@ QSize pageTenthsOfMm(const QPrinter& printer) {
     return {int(mm.width()) * 10, int(mm.height()) * 10};
 }
 
-int rowsPerPage(int pageHeight) { return (pageHeight - kUpperRule - kLowerRule) / kRowPitch; }
+int rowsPerPage(int pageHeight) {
+    return (pageHeight - kUpperRule - kLowerRule) / kRowPitch;
+}
+
+QList<int> pageSequence(int pages, int from, int to, bool lastPageFirst, int copies, bool collate) {
+    if (from < 1 || to < 1) { // no range chosen: every page
+        from = 1;
+        to = pages;
+    }
+    QList<int> range;
+    for (int page = std::max(from, 1); page <= std::min(to, pages); ++page)
+        range << page;
+    if (lastPageFirst)
+        std::reverse(range.begin(), range.end());
+    QList<int> sequence;
+    if (collate) {
+        for (int copy = 0; copy < copies; ++copy)
+            sequence << range;
+    } else {
+        for (int page : range)
+            for (int copy = 0; copy < copies; ++copy)
+                sequence << page;
+    }
+    return sequence;
+}
 
 void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& columnWidths,
                const QString& title, QPageLayout::Orientation orientation) {
@@ -50,8 +75,8 @@ void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
     const int w = page.width(), h = page.height();
     const int perPage = rowsPerPage(h);
     if (perPage <= 0)
-        throw AppError(QStringLiteral("Das Papier ist zu klein für das Protokoll: %1 mm hoch")
-                           .arg(h / 10));
+        throw AppError(
+            QStringLiteral("Das Papier ist zu klein für das Protokoll: %1 mm hoch").arg(h / 10));
     const int pages = (grid.rows() + perPage - 1) / perPage;
     QList<int> columnX{kLeft};
     for (int c = 1; c < grid.cols(); ++c)
@@ -64,7 +89,17 @@ void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
     p.scale(printer.resolution() / 254.0, printer.resolution() / 254.0);
     // The usual printer font; a wide face would run the times into each other.
     p.setFont(QFont(QStringLiteral("Arial")));
-    for (int pageNo = 1; pageNo <= pages; ++pageNo) {
+    // The pages, copies and order chosen in the print dialog; copies are made
+    // here where the printer does not make them itself.
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const QList<int> sequence = pageSequence(
+        pages, range ? printer.fromPage() : 0, range ? printer.toPage() : 0,
+        printer.pageOrder() == QPrinter::LastPageFirst, copies, printer.collateCopies());
+    for (qsizetype i = 0; i < sequence.size(); ++i) {
+        const int pageNo = sequence[i];
+        if (i > 0)
+            printer.newPage();
         setFontHeight(p, kTitleFont);
         drawCentred(p, w, kTitleTop, title);
         p.setPen(QPen(Qt::black, kRuleWidth));
@@ -80,8 +115,6 @@ void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
             for (int c = 0; c < grid.cols(); ++c)
                 drawAt(p, columnX[c], kFirstRowTop + kRowPitch * k, grid.cell(c, row));
         }
-        if (pageNo < pages)
-            printer.newPage();
     }
     p.end();
 }

@@ -179,6 +179,49 @@ private slots:
         QVERIFY(pdfPageText(path, 2).contains("Öz & Co 50"));
     }
 
+    void pageSequences_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("lastFirst");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<QList<int>>("sequence");
+        QTest::newRow("all") << 0 << 0 << false << 1 << false << QList<int>{1, 2, 3};
+        QTest::newRow("range") << 2 << 3 << false << 1 << false << QList<int>{2, 3};
+        QTest::newRow("range past the end") << 3 << 9 << false << 1 << false << QList<int>{3};
+        QTest::newRow("last first") << 0 << 0 << true << 1 << false << QList<int>{3, 2, 1};
+        QTest::newRow("two copies collated")
+            << 1 << 2 << false << 2 << true << QList<int>{1, 2, 1, 2};
+        QTest::newRow("two copies page by page")
+            << 1 << 2 << true << 2 << false << QList<int>{2, 2, 1, 1};
+    }
+    void pageSequences() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, lastFirst);
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(QList<int>, sequence);
+        QCOMPARE(pageSequence(3, from, to, lastFirst, copies, collate), sequence);
+    }
+
+    // The print dialog's page range and order, printed with their true page numbers.
+    void chosenPagesKeepTheirNumbers() {
+        StringTable t(9, 1);
+        fillProtocol(t, 140); // three pages
+        const QString path = dir.filePath("auswahl.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        a4Pdf(printer, path);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        printer.setPageOrder(QPrinter::LastPageFirst);
+        printGrid(printer, t, {34, 142, 104, 142, 70, 70, 70, 70, 70}, "Zeitenprotokoll",
+                  QPageLayout::Landscape);
+        QCOMPARE(pdfPages(path), 2);
+        QVERIFY(pdfPageText(path, 1).contains("Seite: 3 von 3"));
+        QVERIFY(pdfPageText(path, 2).contains("Seite: 2 von 3"));
+    }
+
     void paperTooSmallPrintsNothing() {
         StringTable t(9, 1);
         fillProtocol(t, 3);

@@ -1,13 +1,22 @@
 #include "HelpWindow.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
+#include <QHelpSearchEngine>
+#include <QHelpSearchQueryWidget>
+#include <QHelpSearchResultWidget>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,11 +39,37 @@ private:
 
 } // namespace
 
+namespace {
+
+// The help engine writes its search index beside the collection; an installed
+// program's folder is not writable, so the engine works on a copy in the
+// user's cache, renewed whenever the program brings a different help file.
+QString writableCollection(const QString& collectionFile) {
+    const QFileInfo source(collectionFile);
+    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                     QStringLiteral("/help"));
+    if (!cache.mkpath(QStringLiteral(".")))
+        return collectionFile;
+    for (const QString& suffix : {QStringLiteral("qhc"), QStringLiteral("qch")}) {
+        const QFileInfo from(source.dir().filePath(source.completeBaseName() + '.' + suffix));
+        const QFileInfo to(cache.filePath(from.fileName()));
+        if (to.exists() && to.size() == from.size() && to.lastModified() >= from.lastModified())
+            continue;
+        QFile::remove(to.filePath());
+        if (!QFile::copy(from.filePath(), to.filePath()))
+            return collectionFile;
+        QFile(to.filePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return cache.filePath(source.fileName());
+}
+
+} // namespace
+
 HelpWindow::HelpWindow(const QString& collectionFile) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Talfix – Hilfe"));
     resize(900, 620);
-    m_engine = new QHelpEngine(collectionFile, this);
+    m_engine = new QHelpEngine(writableCollection(collectionFile), this);
     m_engine->setReadOnly(true);
     m_engine->setupData();
     m_engine->contentModel()->createContents(QString());
@@ -50,15 +85,55 @@ HelpWindow::HelpWindow(const QString& collectionFile) {
     indexLayout->addWidget(m_search);
     indexLayout->addWidget(m_engine->indexWidget());
     m_tabs->addTab(indexPane, QStringLiteral("Index"));
-    m_page = new HelpBrowser(m_engine, splitter);
+    auto* searchPane = new QWidget(m_tabs);
+    auto* searchLayout = new QVBoxLayout(searchPane);
+    QHelpSearchEngine* searchEngine = m_engine->searchEngine();
+    searchLayout->addWidget(searchEngine->queryWidget());
+    searchLayout->addWidget(searchEngine->resultWidget());
+    m_tabs->addTab(searchPane, QStringLiteral("Suche"));
+
+    auto* pagePane = new QWidget(splitter);
+    auto* pageLayout = new QVBoxLayout(pagePane);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* toolBar = new QToolBar(pagePane);
+    QAction* back =
+        toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Zurück"));
+    back->setObjectName(QStringLiteral("HelpBack"));
+    QAction* forward =
+        toolBar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Vor"));
+    forward->setObjectName(QStringLiteral("HelpForward"));
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    pageLayout->addWidget(toolBar);
+    m_page = new HelpBrowser(m_engine, pagePane);
     m_page->setObjectName(QStringLiteral("HelpPage"));
+    pageLayout->addWidget(m_page);
+    connect(back, &QAction::triggered, m_page, &QTextBrowser::backward);
+    connect(forward, &QAction::triggered, m_page, &QTextBrowser::forward);
+    connect(m_page, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(m_page, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    connect(m_page, &QTextBrowser::sourceChanged, this, &HelpWindow::followInContents);
+
     splitter->setStretchFactor(1, 3);
     splitter->setSizes({250, 650});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
 
+    // One click on an entry opens its page, as in other help viewers.
+    connect(m_engine->contentWidget(), &QHelpContentWidget::clicked, this,
+            [this](const QModelIndex& index) {
+                if (QHelpContentItem* item = m_engine->contentModel()->contentItemAt(index))
+                    open(item->url());
+            });
     connect(m_engine->contentWidget(), &QHelpContentWidget::linkActivated, this, &HelpWindow::open);
+    connect(
+        searchEngine->queryWidget(), &QHelpSearchQueryWidget::search, this,
+        [this, searchEngine] { searchEngine->search(searchEngine->queryWidget()->searchInput()); });
+    connect(searchEngine->resultWidget(), &QHelpSearchResultWidget::requestShowLink, this,
+            &HelpWindow::open);
+    // The index for the full-text search is built in the background, once per help file.
+    searchEngine->scheduleIndexDocumentation();
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_engine->indexWidget()->filterIndices(text); });
     connect(m_search, &QLineEdit::returnPressed, m_engine->indexWidget(),
@@ -112,6 +187,19 @@ void HelpWindow::showIndex(const QString& keyword) {
 
 void HelpWindow::showTopic(const QString& topic) {
     open(QUrl(QStringLiteral("qthelp://%1/doc/%2").arg(helpNamespace(), topic)));
+}
+
+void HelpWindow::followInContents(const QUrl& url) {
+    const QModelIndex index = m_engine->contentWidget()->indexOf(url);
+    if (index.isValid())
+        m_engine->contentWidget()->setCurrentIndex(index);
+}
+
+void HelpWindow::search(const QString& words) {
+    m_tabs->setCurrentIndex(2);
+    m_engine->searchEngine()->queryWidget()->setSearchInput(words);
+    m_engine->searchEngine()->search(words);
+    show();
 }
 
 QString HelpWindow::currentPage() const {

@@ -8,8 +8,10 @@ class QLineEdit;
 class QTabWidget;
 class QTextBrowser;
 
-// The help window of one help file (a Qt Help collection): contents and
-// index on the left, the page on the right.
+// The help window of one help file (a Qt Help collection): contents, index
+// and full-text search on the left, the page on the right with back and
+// forward. A click on a contents entry opens its page; the contents follow
+// the page shown.
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
@@ -23,9 +25,12 @@ public:
     QString currentPage() const;
     QTabWidget* tabs() const { return m_tabs; }
     QHelpEngine* engine() const { return m_engine; }
+    // Full-text search; the results show in the search tab.
+    void search(const QString& words);
 
 private:
     void open(const QUrl& url);
+    void followInContents(const QUrl& url);
     QString helpNamespace() const;
 
     QHelpEngine* m_engine;

@@ -80,9 +80,10 @@ template <class T> T* part(const QObject& window, const char* name) {
 // Each test executable gets a config folder of its own, set before Qt reads it.
 #define TALFIX_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char** argv) {                                                              \
-        QTemporaryDir config, data;                                                                \
+        QTemporaryDir config, data, cache;                                                         \
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());                                   \
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());                                       \
+        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());                                     \
         QApplication app(argc, argv);                                                              \
         QApplication::setApplicationName(QStringLiteral("Talfix"));                                \
         TestClass test;                                                                            \

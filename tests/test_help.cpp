@@ -6,10 +6,15 @@
 #include "platform/JpegImage.h"
 #include "timing/MainWindow.h"
 
+#include <QAction>
 #include <QFile>
 #include <QHelpContentModel>
+#include <QHelpContentWidget>
 #include <QHelpEngine>
+#include <QHelpLink>
+#include <QHelpSearchEngine>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTabWidget>
 
 namespace {
@@ -69,7 +74,7 @@ private slots:
         QTRY_VERIFY(!contents->isCreatingContents());
         QHelpContentItem* root = contents->contentItemAt(contents->index(0, 0));
         QVERIFY(root);
-        QCOMPARE(root->childCount(), 8);
+        QCOMPARE(root->childCount(), 9);
         for (int i = 0; i < root->childCount(); ++i) {
             const QByteArray page = window->engine()->fileData(root->child(i)->url());
             QVERIFY2(page.contains("<h1>"), qPrintable(root->child(i)->title()));
@@ -79,6 +84,52 @@ private slots:
         QTRY_VERIFY(window->currentPage().endsWith("/lichtschranken.html"));
         QCOMPARE(window->tabs()->currentIndex(), 1);
         helpViewer()->displayTopic("tasten.html");
+        QVERIFY(window->currentPage().endsWith("/tasten.html"));
+    }
+
+    // The words an operator types find pages: in the index, and in the full text.
+    void indexAndSearchFindWhatOperatorsType() {
+        setApplicationHelpFile(TALFIX_HELP_FILE);
+        helpViewer()->showTableOfContents();
+        QTRY_VERIFY(openHelpWindow());
+        HelpWindow* window = openHelpWindow();
+        for (const char* word : {"Speichern", "Platz", "Startnummer", "Löschen", "PDF", "Drucken",
+                                 "F5", "Σ", "Information", "Wiederherstellen"})
+            QVERIFY2(!window->engine()->documentsForKeyword(QString::fromUtf8(word)).isEmpty(),
+                     word);
+
+        QHelpSearchEngine* engine = window->engine()->searchEngine();
+        QSignalSpy indexed(engine, &QHelpSearchEngine::indexingFinished);
+        engine->reindexDocumentation();
+        QVERIFY(indexed.wait(20000));
+        QSignalSpy searched(engine, &QHelpSearchEngine::searchingFinished);
+        window->search("Fehlstart");
+        QVERIFY(searched.wait(10000));
+        QStringList pages;
+        for (const QHelpSearchResult& r : engine->searchResults(0, engine->searchResultCount()))
+            pages << r.url().fileName();
+        QVERIFY2(pages.contains("zeitnahme.html"), qPrintable(pages.join(' ')));
+    }
+
+    // One click on a contents entry opens it; back and forward; the contents follow.
+    void contentsByClickAndBackAndForward() {
+        setApplicationHelpFile(TALFIX_HELP_FILE);
+        helpViewer()->showTableOfContents();
+        QTRY_VERIFY(openHelpWindow());
+        HelpWindow* window = openHelpWindow();
+        QTRY_VERIFY(window->currentPage().endsWith("/ueberblick.html"));
+        QHelpContentWidget* contents = window->engine()->contentWidget();
+        const QModelIndex lights = contents->model()->index(1, 0, contents->model()->index(0, 0));
+        contents->scrollTo(lights);
+        QTest::mouseClick(contents->viewport(), Qt::LeftButton, {},
+                          contents->visualRect(lights).center());
+        QTRY_VERIFY(window->currentPage().endsWith("/lichtschranken.html"));
+        window->showTopic("tasten.html");
+        QCOMPARE(contents->currentIndex().data().toString(), QString("Tastenkürzel"));
+        window->findChild<QAction*>("HelpBack")->trigger();
+        QVERIFY(window->currentPage().endsWith("/lichtschranken.html"));
+        QCOMPARE(contents->currentIndex().data().toString(), QString("Lichtschranken"));
+        window->findChild<QAction*>("HelpForward")->trigger();
         QVERIFY(window->currentPage().endsWith("/tasten.html"));
     }
 

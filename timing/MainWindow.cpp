@@ -162,7 +162,6 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     m_startNumberBox->view()->installEventFilter(this);
     firstDownPicksFirst(m_startNumberBox);
     guarded([this] { create(); });
-    buildDialogs();
 }
 
 MainWindow::~MainWindow() {
@@ -372,7 +371,11 @@ void MainWindow::buildGrid() {
             [this](const QPoint& at) { m_gridMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
 }
 
+// The dialogs are made once the window is on the screen: they are not
+// needed for it, and making them takes longer than the window itself.
 void MainWindow::buildDialogs() {
+    if (m_confirm)
+        return;
     m_protocol = std::make_unique<ProtocolCommands>(m_grid, this);
     m_confirm = new ConfirmDialog(QStringLiteral("Gleitwerk-Software"), this);
     m_settingsDialog = new SettingsDialog(
@@ -408,6 +411,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::activate() {
+    buildDialogs();
     m_deleteRowAction->setText(QStringLiteral("Satz löschen"));
     writeHeader();
     for (QFrame* p : {m_startGroup, m_finishGroup})
@@ -827,6 +831,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+    buildDialogs();
     switch (keyCommand(key, modifiers)) {
     case KeyCommand::None:
         break;
@@ -905,6 +910,7 @@ void MainWindow::arrangeLayout() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    buildDialogs();
     event->ignore();
     guarded([&] {
         if (!confirmClose())

@@ -31,7 +31,13 @@ HelpWindow* windowFor(const QString& file) {
 } // namespace
 
 QString helpFilePath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Talfix.qhc");
+    // Installed: <prefix>/bin/talfix and <prefix>/share/talfix/Talfix.qhc; in a
+    // build tree the help file lies next to the program.
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString installed = program.filePath(QStringLiteral("../share/talfix/Talfix.qhc"));
+    if (QFileInfo::exists(installed))
+        return QDir::cleanPath(installed);
+    return program.filePath(QStringLiteral("Talfix.qhc"));
 }
 
 void setApplicationHelpFile(const QString& path) {

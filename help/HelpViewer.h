@@ -45,5 +45,6 @@ HelpViewer* helpViewer();
 void endHelp();
 
 void setApplicationHelpFile(const QString& path);
-// The program's help file, next to the program (in a build tree and installed alike).
+// The program's help file: in share/talfix beside the program's bin folder
+// when installed, next to the program in a build tree.
 QString helpFilePath();

@@ -8,8 +8,13 @@
 void useGermanTexts() {
     const QLocale german(QLocale::German, QLocale::Germany);
     QLocale::setDefault(german);
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(german, QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
+    // Qt's base texts and those of its help widgets (search, result counts).
+    for (const QString& catalogue : {QStringLiteral("qtbase"), QStringLiteral("qt_help")}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(german, catalogue, QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
 }

@@ -135,6 +135,7 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
                                  .arg(QString::fromLatin1(kMakerWebAddress)));
     m_barrierPort = new QLabel(m_statusBar);
     m_barrierPort->setObjectName(QStringLiteral("barrierPort"));
+    m_barrierPort->setContentsMargins(0, 0, 6, 0); // not against the window's edge
     m_statusBar->addPermanentWidget(m_barrierPort);
     connect(m_barriers, &BarrierWatcher::fired, this, [this](BarrierCall call, qint64 stamp) {
         guarded([&] { barrierFired(call, stamp); });

@@ -6,13 +6,23 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-// The runtime's words for what went wrong, then the file and the system's reason.
-QString fileError(const QFileDevice& file, const QString& path) {
+bool diskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// The runtime's words for what went wrong, then the file and the system's reason;
+// `error` is errno right after the failed call, which Qt does not always keep.
+QString fileError(const QFileDevice& file, const QString& path, int error = 0) {
+    QString reason = file.errorString();
+    if (error != 0 && (diskFull(error) || reason == QLatin1String("Unknown error")))
+        reason = QString::fromLocal8Bit(std::strerror(error));
+    if (diskFull(error))
+        return QStringLiteral("Disk full: %1 (%2)").arg(path, reason);
     QString what;
     switch (file.error()) {
     case QFileDevice::OpenError:
@@ -32,23 +42,27 @@ QString fileError(const QFileDevice& file, const QString& path) {
         what = QStringLiteral("I/O error");
         break;
     }
-    return QStringLiteral("%1: %2 (%3)").arg(what, path, file.errorString());
+    return QStringLiteral("%1: %2 (%3)").arg(what, path, reason);
 }
 
 } // namespace
 
 void writeWholeFile(const QString& path, const QByteArray& bytes, WriteErrors style) {
     QSaveFile file(path);
-    const auto failed = [&] {
-        if (style == WriteErrors::InOut)
-            return AppError(fileError(file, path));
+    const auto failed = [&](int error) {
+        if (style == WriteErrors::InOut || diskFull(error))
+            return AppError(fileError(file, path, error));
         return AppError(
             QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
     };
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        throw failed();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw failed();
+        throw failed(errno);
+    // Written out before the commit, so that the system's reason is still known.
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw failed(errno);
+    if (!file.commit())
+        throw failed(errno);
     syncFolder(QFileInfo(path).absolutePath());
 }
 

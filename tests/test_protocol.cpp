@@ -275,7 +275,8 @@ private slots:
             message = e.message();
         }
         setrlimit(RLIMIT_FSIZE, &saved);
-        QVERIFY2(message.contains(path), qPrintable(message));
+        // Said as the runtime says it, with the system's reason.
+        QCOMPARE(message, QString("Disk full: %1 (File too large)").arg(path));
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(QDir(dir.path()).entryList({"alt*"}, QDir::Files), QStringList{"alt.txt"});
     }

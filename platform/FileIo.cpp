@@ -13,7 +13,9 @@
 
 namespace {
 
-bool diskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+bool diskFull(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
 
 // The runtime's words for what went wrong, then the file and the system's reason;
 // `error` is errno right after the failed call, which Qt does not always keep.
@@ -75,10 +77,15 @@ void syncFolder(const QString& folder) {
     ::close(fd);
 }
 
-QByteArray readWholeFile(const QString& path) {
+QByteArray readWholeFile(const QString& path, qint64 maxBytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(fileError(file, path));
+    if (maxBytes >= 0 && file.size() > maxBytes)
+        throw AppError(QStringLiteral("Die Datei „%1“ ist zu groß: %2 MB, mehr als %3 MB")
+                           .arg(path)
+                           .arg(file.size() / (1024 * 1024))
+                           .arg(maxBytes / (1024 * 1024)));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw AppError(fileError(file, path));

@@ -11,8 +11,13 @@ enum class WriteErrors { InOut, Stream };
 // in place, or the old file is untouched. Throws AppError.
 void writeWholeFile(const QString& path, const QByteArray& bytes,
                     WriteErrors style = WriteErrors::InOut);
-// Throws AppError "File not found" and the like, with the file's name.
-QByteArray readWholeFile(const QString& path);
+// The largest protocol or starter list file read: a race of 100 000
+// participants stays under 20 MB.
+inline constexpr qint64 kMaxListFileBytes = 50LL * 1024 * 1024;
+
+// Throws AppError "File not found" and the like, with the file's name; a
+// file larger than `maxBytes` is refused before it is read.
+QByteArray readWholeFile(const QString& path, qint64 maxBytes = -1);
 
 // Forces a folder's entries (a file created or renamed in it) to the disk, so
 // that a power cut right after a save leaves the new file. Best effort.

@@ -15,8 +15,12 @@ public:
     ZipReader& operator=(const ZipReader&) = delete;
 
     bool contains(const QString& name) const;
-    // Throws AppError when the member is missing or cannot be read.
-    QByteArray read(const QString& name) const;
+    // What one member may unpack to; a sheet of a real workbook stays far below.
+    static constexpr qint64 kMaxUnpackedBytes = 200LL * 1024 * 1024;
+
+    // Throws AppError when the member is missing, cannot be read, or would
+    // unpack to more than `maxBytes`.
+    QByteArray read(const QString& name, qint64 maxBytes = kMaxUnpackedBytes) const;
 
 private:
     QString m_path;

@@ -11,7 +11,9 @@ constexpr int kFixedWidths[4] = {5, 30, 7, 25};
 constexpr int kRunWidth = 10;
 constexpr int kRunsStart = 67; // 5 + 30 + 7 + 25
 
-int fieldWidth(int col) { return col < 4 ? kFixedWidths[col] : kRunWidth; }
+int fieldWidth(int col) {
+    return col < 4 ? kFixedWidths[col] : kRunWidth;
+}
 
 QList<QByteArray> splitLines(const QByteArray& bytes) {
     QList<QByteArray> lines;
@@ -68,7 +70,7 @@ void saveProtocolText(const QString& fileName, const StringTable& grid) {
 }
 
 void loadProtocolText(const QString& fileName, StringTable& grid) {
-    const QList<QStringList> lines = parseProtocolText(readWholeFile(fileName));
+    const QList<QStringList> lines = parseProtocolText(readWholeFile(fileName, kMaxListFileBytes));
     QList<QStringList> rows{grid.row(0)};
     for (qsizetype i = 1; i < std::max<qsizetype>(lines.size(), 2); ++i)
         rows << QStringList(grid.cols(), QString());

@@ -55,5 +55,5 @@ void saveStarterFile(const QString& path, const QList<QStringList>& rows) {
 }
 
 StarterFileContent loadStarterFile(const QString& path) {
-    return parseStarterFile(readWholeFile(path));
+    return parseStarterFile(readWholeFile(path, kMaxListFileBytes));
 }

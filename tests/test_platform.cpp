@@ -1,11 +1,31 @@
 #include "TestSupport.h"
+#include "platform/AppError.h"
 #include "platform/DisplayFont.h"
 #include "platform/ErrorBox.h"
+#include "platform/FileIo.h"
 #include "platform/StringGrid.h"
+#include "platform/ZipReader.h"
+#include "platform/ZipWriter.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+} // namespace
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -88,6 +108,55 @@ private slots:
             QVERIFY(QFontMetrics(QFont("LCD2")).inFont(QChar(',')));
         }
         QVERIFY(!QFontDatabase::families().contains("LCD2"));
+    }
+
+    // A member is read in pieces up to a limit, never on the size the archive claims.
+    void zipMembersHaveALimit() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.zip");
+        writeZip(path,
+                 {{"klein.xml", QByteArray(1000, 'a')}, {"gross.xml", QByteArray(3 << 20, ' ')}});
+        const ZipReader zip(path);
+        QCOMPARE(zip.read("klein.xml").size(), 1000);
+        QCOMPARE(zip.read("gross.xml", 4 << 20).size(), 3 << 20);
+        try {
+            zip.read("gross.xml", 2 << 20);
+            QFAIL("read beyond the limit");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("zu groß"), qPrintable(e.message()));
+        }
+    }
+
+    // An archive that claims 2 GB for a member of a few bytes: refused, nothing allocated.
+    void zipSizeClaimsAreNotTrusted() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("luege.zip");
+        writeZip(path, {{"sheet.xml", QByteArray("<x/>")}});
+        QByteArray bytes = fileBytes(path);
+        // The central directory's uncompressed size of the one member.
+        const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+        QVERIFY(central > 0);
+        const char claim[4] = {'\x00', '\x00', '\x00', '\x80'};
+        bytes.replace(central + 24, 4, QByteArray(claim, 4));
+        writeBytes(path, bytes);
+        const ZipReader zip(path);
+        QVERIFY_THROWS_EXCEPTION(AppError, zip.read("sheet.xml"));
+    }
+
+    void listFilesHaveALimit() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("gross.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(kMaxListFileBytes + 1)); // sparse: no disk used
+        file.close();
+        try {
+            readWholeFile(path, kMaxListFileBytes);
+            QFAIL("read");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().startsWith("Die Datei „" + path + "“ ist zu groß"),
+                     qPrintable(e.message()));
+        }
     }
 };
 

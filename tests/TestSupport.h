@@ -45,11 +45,19 @@ inline void resetSettings() {
 
 // Runs `answer` on the next modal dialog as soon as it is shown; with
 // `wanted`, only on a dialog of that class, so that answers waiting at the
-// same time cannot take each other's dialogs.
+// same time cannot take each other's dialogs. An answer belongs to the test
+// function that set it up: one left over when that function ended (its
+// dialog never came) is dropped, never given the next function's dialog.
 inline void onModal(std::function<void(QWidget*)> answer, const QMetaObject* wanted = nullptr) {
     auto* timer = new QTimer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, wanted] {
+    const QByteArray owner = QTest::currentTestFunction();
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, wanted, owner] {
+        if (owner != QTest::currentTestFunction()) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && (!wanted || modal->inherits(wanted->className()))) {
             timer->stop();

@@ -2,6 +2,38 @@
 
 #include "AppError.h"
 
+#include <algorithm>
+
+namespace {
+
+bool breaksTheLine(QChar c) {
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+// A cell is one line of text: line breaks, tabs and other control characters
+// become blanks as they enter, so that every file keeps one line per row.
+QString oneLine(const QString& text) {
+    if (std::none_of(text.cbegin(), text.cend(), breaksTheLine))
+        return text; // the usual case: no copy
+    QString out = text;
+    for (QChar& c : out)
+        if (breaksTheLine(c))
+            c = QLatin1Char(' ');
+    return out;
+}
+
+QStringList oneLine(const QStringList& texts) {
+    QStringList out;
+    out.reserve(texts.size());
+    for (const QString& t : texts)
+        out << oneLine(t);
+    return out;
+}
+
+} // namespace
+
 StringTable::StringTable(int cols, int rows, QObject* parent)
     : QAbstractTableModel(parent)
     , m_cols(cols) {
@@ -22,7 +54,7 @@ QString StringTable::cell(int col, int row) const {
 
 void StringTable::setCell(int col, int row, const QString& text) {
     checkCell(col, row);
-    m_cells[size_t(row)][col] = text;
+    m_cells[size_t(row)][col] = oneLine(text);
     if (row == 0) {
         emit headerDataChanged(Qt::Horizontal, col, col);
     } else {
@@ -33,7 +65,7 @@ void StringTable::setCell(int col, int row, const QString& text) {
 
 void StringTable::setRow(int row, const QStringList& texts) {
     checkCell(0, row);
-    QStringList cells = texts.mid(0, m_cols);
+    QStringList cells = oneLine(texts.mid(0, m_cols));
     while (cells.size() < m_cols)
         cells.append(QString());
     m_cells[size_t(row)] = cells;
@@ -85,7 +117,7 @@ void StringTable::setDataRows(const QList<QStringList>& rows) {
     m_cells.resize(1);
     m_cells.reserve(size_t(rows.size()) + 1);
     for (const QStringList& row : rows) {
-        QStringList cells = row.mid(0, m_cols);
+        QStringList cells = oneLine(row.mid(0, m_cols));
         while (cells.size() < m_cols)
             cells.append(QString());
         m_cells.push_back(std::move(cells));
@@ -106,7 +138,7 @@ void StringTable::replaceRows(int first, const QList<QStringList>& rows) {
     checkCell(0, first);
     checkCell(0, first + int(rows.size()) - 1);
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QStringList cells = rows[i].mid(0, m_cols);
+        QStringList cells = oneLine(rows[i].mid(0, m_cols));
         while (cells.size() < m_cols)
             cells.append(QString());
         m_cells[size_t(first + i)] = std::move(cells);
@@ -137,7 +169,7 @@ bool StringTable::setData(const QModelIndex& index, const QVariant& value, int r
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     const QString old = cell(index.column(), index.row() + 1);
-    const QString text = value.toString();
+    const QString text = oneLine(value.toString());
     if (text == old)
         return true;
     setCell(index.column(), index.row() + 1, text);

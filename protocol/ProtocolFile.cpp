@@ -33,10 +33,17 @@ QList<QByteArray> splitLines(const QByteArray& bytes) {
 
 } // namespace
 
+// Fields are cut and padded by characters as the code page writes them, one
+// byte each: a character outside the Basic Multilingual Plane (two UTF-16
+// units) is one character, so every later field keeps its place.
 QString protocolLine(const QStringList& cells) {
     QString line;
-    for (int c = 0; c < cells.size(); ++c)
-        line += cells[c].left(fieldWidth(c)).leftJustified(fieldWidth(c), QLatin1Char(' '));
+    for (int c = 0; c < cells.size(); ++c) {
+        const QList<uint> chars = cells[c].toUcs4();
+        const qsizetype n = std::min<qsizetype>(chars.size(), fieldWidth(c));
+        line += QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), n);
+        line += QString(fieldWidth(c) - n, QLatin1Char(' '));
+    }
     return line;
 }
 

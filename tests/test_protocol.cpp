@@ -444,16 +444,44 @@ private slots:
         QCOMPARE(protocol().cell(5, 2), QString("00.20,00"));
         protocol().setCell(5, 4, "00.21,00");
         int returns = 0;
-        onModal([&](QWidget* d) {
-            QCOMPARE(part<QComboBox>(*d, "ComboBox1")->currentText(), QString("2"));
-            for (; returns < 3 && d->isVisible(); ++returns) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                QCoreApplication::processEvents();
-            }
-        }, &StartNumberDialog::staticMetaObject);
+        onModal(
+            [&](QWidget* d) {
+                QCOMPARE(part<QComboBox>(*d, "ComboBox1")->currentText(), QString("2"));
+                for (; returns < 3 && d->isVisible(); ++returns) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    QCoreApplication::processEvents();
+                }
+            },
+            &StartNumberDialog::staticMetaObject);
         part<QAction>(*w, "N21")->trigger();
         QCOMPARE(returns, 1);
         QCOMPARE(protocol().cell(5, 2), QString("00.21,00"));
+    }
+
+    // Whatever a cell is given, it holds one line, and every field of the file
+    // keeps its place: line breaks and tabs become blanks, a character outside
+    // the Basic Multilingual Plane counts once.
+    void cellsStayOneLineAndFieldsKeepTheirPlace() {
+        StringTable t(9, 1);
+        t.setRow(0, {"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2",
+                     "Ges.-Zeit", "Platz"});
+        t.setDataRows({{"7", "Anna\nBerg", "A\tB", QString::fromUtf8("SC 🚀 Tal\r\n"), "00.45,12"},
+                       {"8", QString::fromUtf8("Ünal 😀")}});
+        t.setData(t.index(1, 2), "x\u2028y", Qt::EditRole);
+        QCOMPARE(t.cell(1, 1), QString("Anna Berg"));
+        QCOMPARE(t.cell(2, 1), QString("A B"));
+        QCOMPARE(t.cell(2, 2), QString("x y"));
+        const QString path = dir.filePath("eine-zeile.txt");
+        saveProtocolText(path, t);
+        const QList<QByteArray> lines = fileBytes(path).split('\n');
+        QCOMPARE(lines.size(), 4);                             // three lines and the end
+        QCOMPARE(lines[1].mid(67, 8), QByteArray("00.45,12")); // Vorlauf where it belongs
+        QCOMPARE(lines[1].mid(42, 25), QByteArray("SC ? Tal").leftJustified(25, ' '));
+        StringTable back(9, 1);
+        loadProtocolText(path, back);
+        QCOMPARE(back.rows(), 3);
+        QCOMPARE(back.cell(4, 1), QString("00.45,12"));
+        QCOMPARE(back.cell(1, 2), QString::fromUtf8("Ünal ?"));
     }
 };
 

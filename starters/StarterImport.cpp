@@ -6,7 +6,15 @@ namespace {
 
 // The sheet column of a column letter plus an offset, as the letter would be
 // typed; only single letters address a column.
+// The last row a worksheet has (Excel 2007 and later).
+constexpr int kLastSheetRow = 1'048'576;
+
 int sheetColumn(QChar start, int offset, int row) {
+    if (row > kLastSheetRow)
+        throw AppError(QStringLiteral("Die Zeile %1 gibt es nicht: ein Tabellenblatt endet mit "
+                                      "Zeile %2")
+                           .arg(row)
+                           .arg(kLastSheetRow));
     const char16_t code = char16_t(start.unicode() + offset);
     if (code >= u'A' && code <= u'Z' && row >= 1)
         return code - u'A';

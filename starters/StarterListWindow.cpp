@@ -243,7 +243,7 @@ void StarterListWindow::importWorkbook() {
     const QString path = chosenFile(m_importDialog);
     if (path.isEmpty())
         return;
-    const SheetText sheet = readFirstSheet(path);
+    const SheetText sheet = readActiveSheet(path);
     const QString typed = m_importColumn->text();
     const QChar column = typed.isEmpty() ? QChar() : typed.front();
     importStarters(sheet, column, strToInt(m_importRow->text()), m_grid->table());

@@ -11,8 +11,8 @@
 namespace {
 
 AppError unreadable(const QString& path, const QString& why) {
-    return AppError(QStringLiteral("Die Arbeitsmappe „%1“ kann nicht gelesen werden: %2")
-                        .arg(path, why));
+    return AppError(
+        QStringLiteral("Die Arbeitsmappe „%1“ kann nicht gelesen werden: %2").arg(path, why));
 }
 
 // ---- .xls (BIFF), through FreeXL
@@ -31,7 +31,8 @@ SheetText readXls(const QString& path) {
     if (opened != FREEXL_OK) {
         if (handle)
             freexl_close(handle);
-        throw unreadable(path, QStringLiteral("kein lesbares Excel-Format (Fehler %1)").arg(opened));
+        throw unreadable(path,
+                         QStringLiteral("kein lesbares Excel-Format (Fehler %1)").arg(opened));
     }
     SheetText sheet;
     unsigned int rows = 0;
@@ -107,17 +108,24 @@ QStringList sharedStrings(const ZipReader& zip) {
     return strings;
 }
 
-// The path inside the archive of the workbook's first sheet.
-QString firstSheetPath(const ZipReader& zip) {
-    QString relId;
+// The path inside the archive of the workbook's active sheet: the sheet the
+// workbook was saved with in front (its first view's activeTab), else the first.
+QString activeSheetPath(const ZipReader& zip) {
+    QStringList relIds;
+    int activeTab = -1;
     QXmlStreamReader workbook(zip.read(QStringLiteral("xl/workbook.xml")));
-    while (!workbook.atEnd() && relId.isEmpty()) {
+    while (!workbook.atEnd()) {
         workbook.readNext();
-        if (workbook.isStartElement() && workbook.name() == QLatin1String("sheet"))
+        if (!workbook.isStartElement())
+            continue;
+        if (workbook.name() == QLatin1String("workbookView") && activeTab < 0)
+            activeTab = workbook.attributes().value(QLatin1String("activeTab")).toInt();
+        else if (workbook.name() == QLatin1String("sheet"))
             for (const QXmlStreamAttribute& a : workbook.attributes())
                 if (a.name() == QLatin1String("id"))
-                    relId = a.value().toString();
+                    relIds << a.value().toString();
     }
+    const QString relId = relIds.value(activeTab, relIds.value(0));
     QXmlStreamReader rels(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
     while (!rels.atEnd()) {
         rels.readNext();
@@ -161,14 +169,30 @@ QString cellText(const QString& type, const QString& value, const QString& formu
 SheetText readXlsx(const QString& path) {
     const ZipReader zip(path);
     const QStringList strings = sharedStrings(zip);
-    QXmlStreamReader xml(zip.read(firstSheetPath(zip)));
+    QXmlStreamReader xml(zip.read(activeSheetPath(zip)));
     SheetText sheet;
+    // Rows and cells may leave out their address ("r"): they then follow the one before.
+    int sheetRow = 0, sheetCol = -1;
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("row")) {
+            bool given = false;
+            const int r = xml.attributes().value(QLatin1String("r")).toInt(&given);
+            sheetRow = given ? r : sheetRow + 1;
+            sheetCol = -1;
+            continue;
+        }
         if (!xml.isStartElement() || xml.name() != QLatin1String("c"))
             continue;
         int col = 0, row = 0;
-        const bool placed = parseReference(xml.attributes().value(QLatin1String("r")), &col, &row);
+        const QStringView ref = xml.attributes().value(QLatin1String("r"));
+        bool placed = !ref.isEmpty() && parseReference(ref, &col, &row);
+        if (ref.isEmpty()) {
+            col = sheetCol + 1;
+            row = sheetRow;
+            placed = row > 0;
+        }
+        sheetCol = col;
         const QString type = xml.attributes().value(QLatin1String("t")).toString();
         QString value, formula, inlineText;
         while (!xml.atEnd()) {
@@ -202,7 +226,7 @@ QString germanNumber(double value) {
     return text;
 }
 
-SheetText readFirstSheet(const QString& path) {
+SheetText readActiveSheet(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw unreadable(path, file.errorString());

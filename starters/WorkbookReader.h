@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QString>
 
-// The first sheet of a workbook (.xls or .xlsx, told apart by their content),
+// A sheet of a workbook (.xls or .xlsx, told apart by their content),
 // each cell as the text a user sees typed into it in German notation: whole
 // numbers without decimals, fractions with a decimal comma, a formula as its
 // text where the file keeps it, an empty cell empty.
@@ -18,8 +18,10 @@ private:
     QHash<quint64, QString> m_cells;
 };
 
-// Throws AppError when the file cannot be read.
-SheetText readFirstSheet(const QString& path);
+// The workbook's active sheet (.xlsx: the sheet it was saved with in front;
+// .xls: the first sheet, which is all FreeXL tells). Throws AppError when the
+// file cannot be read.
+SheetText readActiveSheet(const QString& path);
 
 // A number as Excel shows it typed under German settings.
 QString germanNumber(double value);

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/StringGrid.h"
+#include "platform/ZipWriter.h"
 #include "starters/StarterFile.h"
 #include "starters/StarterImport.h"
 #include "starters/StarterListWindow.h"
@@ -356,7 +357,7 @@ private slots:
     }
     void sheetCells() {
         QFETCH(QString, file);
-        const SheetText sheet = readFirstSheet(file);
+        const SheetText sheet = readActiveSheet(file);
         QCOMPARE(sheet.cell(0, 1), QString("StNr."));
         QCOMPARE(sheet.cell(1, 2), QString("Müller, Anna"));
         QCOMPARE(sheet.cell(0, 2), QString("1"));
@@ -416,7 +417,7 @@ private slots:
     }
 
     void importErrors() {
-        const SheetText sheet = readFirstSheet(dataFile("starters.xlsx"));
+        const SheetText sheet = readActiveSheet(dataFile("starters.xlsx"));
         StringTable table(4, 2);
         table.setCell(3, 1, "alt");
         try {
@@ -443,6 +444,49 @@ private slots:
         answerFileDialog(QString()); // cancelled: the list was emptied first
         f5->importWorkbook();
         QCOMPARE(list().rows(), 2);
+    }
+
+    // The sheet in front when the workbook was saved is read, and cells that
+    // leave out their address follow the cell before them.
+    void xlsxActiveSheetAndCellsWithoutAddress() {
+        const QString path = dir.filePath("zwei-blaetter.xlsx");
+        const auto inlineCell = [](const char* text) {
+            return QByteArray("<c t=\"inlineStr\"><is><t>") + text + "</t></is></c>";
+        };
+        writeZip(
+            path,
+            {{"xl/workbook.xml",
+              "<workbook xmlns:r=\"rel\"><bookViews><workbookView activeTab=\"1\"/></bookViews>"
+              "<sheets><sheet name=\"Alt\" r:id=\"rId1\"/><sheet name=\"Neu\" r:id=\"rId2\"/>"
+              "</sheets></workbook>"},
+             {"xl/_rels/workbook.xml.rels",
+              "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+              "<Relationship Id=\"rId2\" Target=\"worksheets/sheet2.xml\"/></Relationships>"},
+             {"xl/worksheets/sheet1.xml",
+              "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>99</v></c></row></sheetData>"
+              "</worksheet>"},
+             {"xl/worksheets/sheet2.xml",
+              "<worksheet><sheetData><row>" + inlineCell("7") + inlineCell("Anna") +
+                  inlineCell("K1") + inlineCell("SC") + "</row><row><c><v>8</v></c>" +
+                  inlineCell("Ben") +
+                  "<c r=\"D2\" t=\"inlineStr\"><is><t>RV</t></is></c></row>"
+                  "</sheetData></worksheet>"}});
+        const SheetText sheet = readActiveSheet(path);
+        QCOMPARE(sheet.cell(0, 1), QString("7"));
+        QCOMPARE(sheet.cell(3, 1), QString("SC"));
+        QCOMPARE(sheet.cell(0, 2), QString("8"));
+        QCOMPARE(sheet.cell(1, 2), QString("Ben"));
+        QCOMPARE(sheet.cell(3, 2), QString("RV"));
+    }
+
+    void startRowBeyondTheSheetIsAClearError() {
+        StringTable table(4, 2);
+        try {
+            importStarters(SheetText(), QChar('A'), 1'048'577, table);
+            QFAIL("imported");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("1048576"), qPrintable(e.message()));
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/ZipReader.h"
 
 #include <QDate>
+#include <QTime>
 #include <QFile>
 #include <QXmlStreamReader>
 #include <freexl.h>
@@ -166,9 +167,107 @@ QString cellText(const QString& type, const QString& value, const QString& formu
     return ok ? germanNumber(number) : value;
 }
 
+// What a number format shows: a date, a time of day, both, or a plain number.
+enum class NumberKind { Plain, Date, Time, DateTime };
+
+NumberKind formatKind(int id, const QString& code) {
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
+        (id >= 50 && id <= 58))
+        return NumberKind::Date;
+    if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47) || id == 32 || id == 33)
+        return NumberKind::Time;
+    if (id == 22)
+        return NumberKind::DateTime;
+    if (code.isEmpty())
+        return NumberKind::Plain;
+    // A custom code: its letters outside quoted text, escapes and [colour] or
+    // [$-locale] sections tell.
+    QString letters;
+    bool quoted = false, bracket = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('['))
+            bracket = true;
+        else if (!quoted && c == QLatin1Char(']'))
+            bracket = false;
+        else if (!quoted && c == QLatin1Char('\\'))
+            ++i;
+        else if (!quoted && !bracket)
+            letters += c.toLower();
+    }
+    if (letters.contains(QLatin1String("general")))
+        return NumberKind::Plain;
+    const bool date = letters.contains(QLatin1Char('d')) || letters.contains(QLatin1Char('y'));
+    const bool time = letters.contains(QLatin1Char('h')) || letters.contains(QLatin1Char('s'));
+    if (date && time)
+        return NumberKind::DateTime;
+    if (date)
+        return NumberKind::Date;
+    if (time)
+        return NumberKind::Time;
+    return letters.contains(QLatin1Char('m')) ? NumberKind::Date : NumberKind::Plain;
+}
+
+// The number kind of every cell style (the cell's "s"), from xl/styles.xml.
+QList<NumberKind> styleKinds(const ZipReader& zip) {
+    QList<NumberKind> kinds;
+    if (!zip.contains(QStringLiteral("xl/styles.xml")))
+        return kinds;
+    QHash<int, QString> codes;
+    bool inCellXfs = false;
+    QXmlStreamReader xml(zip.read(QStringLiteral("xl/styles.xml")));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        if (!xml.isStartElement())
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("numFmt"))
+            codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                         a.value(QLatin1String("formatCode")).toString());
+        else if (xml.name() == QLatin1String("cellXfs"))
+            inCellXfs = true;
+        else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+            const int id = a.value(QLatin1String("numFmtId")).toInt();
+            kinds << formatKind(id, codes.value(id));
+        }
+    }
+    return kinds;
+}
+
+bool uses1904Dates(const ZipReader& zip) {
+    const QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
+    return workbook.contains("date1904=\"1\"") || workbook.contains("date1904=\"true\"");
+}
+
+// A serial date as Excel shows it under German settings.
+QString germanSerial(double serial, NumberKind kind, bool from1904) {
+    qint64 seconds = qRound64(serial * 86400.0);
+    qint64 days = seconds / 86400;
+    seconds %= 86400;
+    QDate date = from1904 ? QDate(1904, 1, 1).addDays(days) : QDate(1899, 12, 31).addDays(days);
+    // Excel's 1900 calendar has a 29 February 1900; later days are one off.
+    if (!from1904 && days >= 60)
+        date = date.addDays(-1);
+    const QString time = QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("HH:mm:ss"));
+    const QString day = date.toString(QStringLiteral("dd.MM.yyyy"));
+    switch (kind) {
+    case NumberKind::Date: return day;
+    case NumberKind::Time: return time;
+    case NumberKind::DateTime: return day + QLatin1Char(' ') + time;
+    case NumberKind::Plain: break;
+    }
+    return germanNumber(serial);
+}
+
 SheetText readXlsx(const QString& path) {
     const ZipReader zip(path);
     const QStringList strings = sharedStrings(zip);
+    const QList<NumberKind> kinds = styleKinds(zip);
+    const bool from1904 = uses1904Dates(zip);
     QXmlStreamReader xml(zip.read(activeSheetPath(zip)));
     SheetText sheet;
     // Rows and cells may leave out their address ("r"): they then follow the one before.
@@ -194,6 +293,8 @@ SheetText readXlsx(const QString& path) {
         }
         sheetCol = col;
         const QString type = xml.attributes().value(QLatin1String("t")).toString();
+        const NumberKind kind =
+            kinds.value(xml.attributes().value(QLatin1String("s")).toInt(), NumberKind::Plain);
         QString value, formula, inlineText;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -208,7 +309,12 @@ SheetText readXlsx(const QString& path) {
             else if (xml.name() == QLatin1String("is"))
                 inlineText = innerText(xml);
         }
-        const QString text = cellText(type, value, formula, inlineText, strings);
+        QString text = cellText(type, value, formula, inlineText, strings);
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        if (formula.isEmpty() && kind != NumberKind::Plain && isNumber &&
+            (type.isEmpty() || type == QLatin1String("n")))
+            text = germanSerial(number, kind, from1904);
         if (placed && !text.isEmpty())
             sheet.set(col, row, text);
     }

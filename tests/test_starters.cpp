@@ -479,6 +479,35 @@ private slots:
         QCOMPARE(sheet.cell(3, 2), QString("RV"));
     }
 
+    // Dates and times arrive as Excel shows them under German settings.
+    void xlsxDatesAndTimesInGermanNotation() {
+        const QString path = dir.filePath("daten.xlsx");
+        writeZip(path,
+                 {{"xl/workbook.xml", "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/>"
+                                      "</sheets></workbook>"},
+                  {"xl/_rels/workbook.xml.rels",
+                   "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                   "</Relationships>"},
+                  {"xl/styles.xml",
+                   "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy hh:mm\"/>"
+                   "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot; s&quot;\"/></numFmts>"
+                   "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"21\"/>"
+                   "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/></cellXfs></styleSheet>"},
+                  {"xl/worksheets/sheet1.xml",
+                   "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45413</v></c>"
+                   "<c r=\"B1\" s=\"2\"><v>0.520833333333333</v></c>"
+                   "<c r=\"C1\" s=\"3\"><v>45413.75</v></c><c r=\"D1\" s=\"4\"><v>3.5</v></c>"
+                   "<c r=\"E1\"><v>12</v></c><c r=\"F1\" s=\"1\"><v>61</v></c></row>"
+                   "</sheetData></worksheet>"}});
+        const SheetText sheet = readActiveSheet(path);
+        QCOMPARE(sheet.cell(0, 1), QString("01.05.2024"));
+        QCOMPARE(sheet.cell(1, 1), QString("12:30:00"));
+        QCOMPARE(sheet.cell(2, 1), QString("01.05.2024 18:00:00"));
+        QCOMPARE(sheet.cell(3, 1), QString("3,5")); // a number format, no date: "s" is quoted
+        QCOMPARE(sheet.cell(4, 1), QString("12"));
+        QCOMPARE(sheet.cell(5, 1), QString("01.03.1900"));
+    }
+
     void startRowBeyondTheSheetIsAClearError() {
         StringTable table(4, 2);
         try {

@@ -4,8 +4,9 @@
 #include "platform/ZipReader.h"
 
 #include <QDate>
-#include <QTime>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTime>
 #include <QXmlStreamReader>
 #include <freexl.h>
 
@@ -167,6 +168,47 @@ QString cellText(const QString& type, const QString& value, const QString& formu
     return ok ? germanNumber(number) : value;
 }
 
+// The column letters of a 0-based column.
+QString columnName(int col) {
+    QString name;
+    for (++col; col > 0; col = (col - 1) / 26)
+        name.prepend(QChar(u'A' + (col - 1) % 26));
+    return name;
+}
+
+// A shared formula as it stands in another cell of its range: relative
+// references move by the cell's distance from the formula's first cell;
+// $-fixed parts, quoted text and function names stay.
+QString shiftedFormula(const QString& formula, int dCol, int dRow) {
+    static const QRegularExpression reference(
+        QStringLiteral("(\"[^\"]*\")|(\\$?)([A-Z]{1,3})(\\$?)([0-9]+)(?![0-9(A-Za-z_])"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = reference.globalMatch(formula); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += formula.mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        const bool afterName =
+            m.capturedStart() > 0 && (formula[m.capturedStart() - 1].isLetterOrNumber() ||
+                                      formula[m.capturedStart() - 1] == QLatin1Char('_'));
+        if (m.capturedLength(1) > 0 || afterName) {
+            out += m.captured(0);
+            continue;
+        }
+        int col = 0;
+        for (QChar c : m.captured(3))
+            col = col * 26 + (c.unicode() - 'A' + 1);
+        col -= 1;
+        int row = m.captured(5).toInt();
+        if (m.captured(2).isEmpty())
+            col += dCol;
+        if (m.captured(4).isEmpty())
+            row += dRow;
+        out += m.captured(2) + columnName(col) + m.captured(4) + QString::number(row);
+    }
+    return out + formula.mid(last);
+}
+
 // What a number format shows: a date, a time of day, both, or a plain number.
 enum class NumberKind { Plain, Date, Time, DateTime };
 
@@ -255,10 +297,14 @@ QString germanSerial(double serial, NumberKind kind, bool from1904) {
     const QString time = QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("HH:mm:ss"));
     const QString day = date.toString(QStringLiteral("dd.MM.yyyy"));
     switch (kind) {
-    case NumberKind::Date: return day;
-    case NumberKind::Time: return time;
-    case NumberKind::DateTime: return day + QLatin1Char(' ') + time;
-    case NumberKind::Plain: break;
+    case NumberKind::Date:
+        return day;
+    case NumberKind::Time:
+        return time;
+    case NumberKind::DateTime:
+        return day + QLatin1Char(' ') + time;
+    case NumberKind::Plain:
+        break;
     }
     return germanNumber(serial);
 }
@@ -270,6 +316,11 @@ SheetText readXlsx(const QString& path) {
     const bool from1904 = uses1904Dates(zip);
     QXmlStreamReader xml(zip.read(activeSheetPath(zip)));
     SheetText sheet;
+    struct SharedFormula {
+        QString text;
+        int col, row;
+    };
+    QHash<int, SharedFormula> sharedFormulas;
     // Rows and cells may leave out their address ("r"): they then follow the one before.
     int sheetRow = 0, sheetCol = -1;
     while (!xml.atEnd()) {
@@ -304,9 +355,20 @@ SheetText readXlsx(const QString& path) {
                 continue;
             if (xml.name() == QLatin1String("v"))
                 value = xml.readElementText();
-            else if (xml.name() == QLatin1String("f"))
+            else if (xml.name() == QLatin1String("f")) {
+                const bool shared =
+                    xml.attributes().value(QLatin1String("t")) == QLatin1String("shared");
+                const int group = xml.attributes().value(QLatin1String("si")).toInt();
                 formula = xml.readElementText();
-            else if (xml.name() == QLatin1String("is"))
+                // A shared formula is written out in its first cell only; the
+                // others give it as it stands for them, like the first.
+                if (shared && !formula.isEmpty())
+                    sharedFormulas.insert(group, {formula, col, row});
+                else if (shared && sharedFormulas.contains(group)) {
+                    const SharedFormula& first = sharedFormulas[group];
+                    formula = shiftedFormula(first.text, col - first.col, row - first.row);
+                }
+            } else if (xml.name() == QLatin1String("is"))
                 inlineText = innerText(xml);
         }
         QString text = cellText(type, value, formula, inlineText, strings);

@@ -508,6 +508,33 @@ private slots:
         QCOMPARE(sheet.cell(5, 1), QString("01.03.1900"));
     }
 
+    // Every cell of a shared formula gives the formula as it stands for it.
+    void xlsxSharedFormulasAlike() {
+        const QString path = dir.filePath("formeln.xlsx");
+        writeZip(
+            path,
+            {{"xl/workbook.xml", "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/>"
+                                 "</sheets></workbook>"},
+             {"xl/_rels/workbook.xml.rels",
+              "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+              "</Relationships>"},
+             {"xl/worksheets/sheet1.xml",
+              "<worksheet><sheetData>"
+              "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
+              "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" ref=\"A3:A5\" si=\"0\">A2+1</f><v>2</v></c>"
+              "<c r=\"B3\"><f t=\"shared\" ref=\"B3:B4\" si=\"1\">LOG10(A3)+$C$1+\"A1\"</f>"
+              "<v>0</v></c></row>"
+              "<row r=\"4\"><c r=\"A4\"><f t=\"shared\" si=\"0\"/><v>3</v></c>"
+              "<c r=\"B4\"><f t=\"shared\" si=\"1\"/><v>0</v></c></row>"
+              "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
+              "</sheetData></worksheet>"}});
+        const SheetText sheet = readActiveSheet(path);
+        QCOMPARE(sheet.cell(0, 3), QString("=A2+1"));
+        QCOMPARE(sheet.cell(0, 4), QString("=A3+1"));
+        QCOMPARE(sheet.cell(0, 5), QString("=A4+1"));
+        QCOMPARE(sheet.cell(1, 4), QString("=LOG10(A4)+$C$1+\"A1\""));
+    }
+
     void startRowBeyondTheSheetIsAClearError() {
         StringTable table(4, 2);
         try {

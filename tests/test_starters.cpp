@@ -48,6 +48,21 @@ void answerErrorBox(QString* text) {
         &QMessageBox::staticMetaObject);
 }
 
+// A workbook of one sheet, written by hand: its sheet XML and, where given, its styles.
+void writeOneSheetWorkbook(const QString& path, const QByteArray& sheet,
+                           const QByteArray& styles = QByteArray()) {
+    QList<QPair<QString, QByteArray>> members{
+        {"xl/workbook.xml",
+         "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+         "</Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet}};
+    if (!styles.isEmpty())
+        members.append({"xl/styles.xml", styles});
+    writeZip(path, members);
+}
+
 // A starter list of these participants and its entry row.
 void fillList(StringTable& t, const QList<QStringList>& rows) {
     QList<QStringList> withEntry = rows;
@@ -482,23 +497,17 @@ private slots:
     // Dates and times arrive as Excel shows them under German settings.
     void xlsxDatesAndTimesInGermanNotation() {
         const QString path = dir.filePath("daten.xlsx");
-        writeZip(path,
-                 {{"xl/workbook.xml", "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/>"
-                                      "</sheets></workbook>"},
-                  {"xl/_rels/workbook.xml.rels",
-                   "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
-                   "</Relationships>"},
-                  {"xl/styles.xml",
-                   "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy hh:mm\"/>"
-                   "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot; s&quot;\"/></numFmts>"
-                   "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"21\"/>"
-                   "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/></cellXfs></styleSheet>"},
-                  {"xl/worksheets/sheet1.xml",
-                   "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45413</v></c>"
-                   "<c r=\"B1\" s=\"2\"><v>0.520833333333333</v></c>"
-                   "<c r=\"C1\" s=\"3\"><v>45413.75</v></c><c r=\"D1\" s=\"4\"><v>3.5</v></c>"
-                   "<c r=\"E1\"><v>12</v></c><c r=\"F1\" s=\"1\"><v>61</v></c></row>"
-                   "</sheetData></worksheet>"}});
+        writeOneSheetWorkbook(
+            path,
+            "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45413</v></c>"
+            "<c r=\"B1\" s=\"2\"><v>0.520833333333333</v></c>"
+            "<c r=\"C1\" s=\"3\"><v>45413.75</v></c><c r=\"D1\" s=\"4\"><v>3.5</v></c>"
+            "<c r=\"E1\"><v>12</v></c><c r=\"F1\" s=\"1\"><v>61</v></c></row>"
+            "</sheetData></worksheet>",
+            "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy hh:mm\"/>"
+            "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot; s&quot;\"/></numFmts>"
+            "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"21\"/>"
+            "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/></cellXfs></styleSheet>");
         const SheetText sheet = readActiveSheet(path);
         QCOMPARE(sheet.cell(0, 1), QString("01.05.2024"));
         QCOMPARE(sheet.cell(1, 1), QString("12:30:00"));
@@ -511,23 +520,17 @@ private slots:
     // Every cell of a shared formula gives the formula as it stands for it.
     void xlsxSharedFormulasAlike() {
         const QString path = dir.filePath("formeln.xlsx");
-        writeZip(
+        writeOneSheetWorkbook(
             path,
-            {{"xl/workbook.xml", "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/>"
-                                 "</sheets></workbook>"},
-             {"xl/_rels/workbook.xml.rels",
-              "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
-              "</Relationships>"},
-             {"xl/worksheets/sheet1.xml",
-              "<worksheet><sheetData>"
-              "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
-              "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" ref=\"A3:A5\" si=\"0\">A2+1</f><v>2</v></c>"
-              "<c r=\"B3\"><f t=\"shared\" ref=\"B3:B4\" si=\"1\">LOG10(A3)+$C$1+\"A1\"</f>"
-              "<v>0</v></c></row>"
-              "<row r=\"4\"><c r=\"A4\"><f t=\"shared\" si=\"0\"/><v>3</v></c>"
-              "<c r=\"B4\"><f t=\"shared\" si=\"1\"/><v>0</v></c></row>"
-              "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
-              "</sheetData></worksheet>"}});
+            "<worksheet><sheetData>"
+            "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" ref=\"A3:A5\" si=\"0\">A2+1</f><v>2</v></c>"
+            "<c r=\"B3\"><f t=\"shared\" ref=\"B3:B4\" si=\"1\">LOG10(A3)+$C$1+\"A1\"</f>"
+            "<v>0</v></c></row>"
+            "<row r=\"4\"><c r=\"A4\"><f t=\"shared\" si=\"0\"/><v>3</v></c>"
+            "<c r=\"B4\"><f t=\"shared\" si=\"1\"/><v>0</v></c></row>"
+            "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
+            "</sheetData></worksheet>");
         const SheetText sheet = readActiveSheet(path);
         QCOMPARE(sheet.cell(0, 3), QString("=A2+1"));
         QCOMPARE(sheet.cell(0, 4), QString("=A3+1"));

@@ -17,15 +17,16 @@ void writeExcelWorkbook(const QString& path, const QString& title, const StringT
     lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
     if (!workbook)
         throw AppError(QStringLiteral("Cannot create file \"%1\"").arg(path));
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    // Named as a German Excel names a new sheet.
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Tabelle1");
     const auto put = [sheet](int row, int col, const QString& text) {
         if (text.isEmpty())
             return;
         if (isWholeNumber(text))
             worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), text.toDouble(), nullptr);
         else
-            worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col),
-                                   text.toUtf8().constData(), nullptr);
+            worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(),
+                                   nullptr);
     };
     put(0, 0, title);
     for (int r = 0; r < grid.rows(); ++r)

@@ -5,6 +5,9 @@
 #include "platform/CodePage.h"
 #include "platform/StringTable.h"
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 const char* const kHead[] = {
@@ -59,6 +62,26 @@ const char* const kHead[] = {
 // The brand in the footer link, in its four coloured parts.
 const char* const kBrand[] = {"Tal", "fix", "de", "Zeitmessung"};
 
+// Whether Windows-1252 holds the character: Latin-1 but for 0x80-0x9F, where
+// it has these instead.
+bool inWindows1252(char32_t c) {
+    static const std::u32string upper = U"€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ";
+    return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || upper.find(c) != std::u32string::npos;
+}
+
+// A character the page's code page cannot hold is written as a numeric
+// character reference, so that "Dvořák" stays "Dvořák" in the browser.
+QString withReferences(const QString& line) {
+    const QList<uint> chars = line.toUcs4();
+    if (std::all_of(chars.cbegin(), chars.cend(), [](uint c) { return inWindows1252(c); }))
+        return line;
+    QString out;
+    for (uint c : chars)
+        out += inWindows1252(c) ? QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1)
+                                : QStringLiteral("&#%1;").arg(c);
+    return out;
+}
+
 QString escaped(QString text) {
     text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
@@ -94,6 +117,6 @@ QStringList htmlPageLines(const QString& title, const StringTable& grid) {
 QByteArray htmlPageBytes(const QString& title, const StringTable& grid) {
     QByteArray bytes;
     for (const QString& line : htmlPageLines(title, grid))
-        bytes += toWindows1252(line) + "\r\n";
+        bytes += toWindows1252(withReferences(line)) + "\r\n";
     return bytes;
 }

@@ -251,6 +251,18 @@ private slots:
         QVERIFY(bytes.endsWith("</html>\r\n"));
     }
 
+    // The page stays in Windows-1252 as it says; what that cannot hold is a reference.
+    void htmlPageKeepsEveryCharacter() {
+        StringTable t(9, 1);
+        t.setRow(0, {"StNr.", "Name, Vorname"});
+        t.setDataRows({{"3", QString::fromUtf8("Dvořák €")}});
+        const QByteArray page = htmlPageBytes(QString::fromUtf8("Rennen in Łódź"), t);
+        QVERIFY(page.contains("<H1>Rennen in &#321;\xF3"
+                              "d&#378;</H1>"));
+        QVERIFY(page.contains("Dvo&#345;\xE1k \x80"));
+        QVERIFY(!page.contains('?'));
+    }
+
     void htmlPageEdges() {
         StringTable t(9, 1);
         t.setRow(0, {"StNr.", "Name, Vorname"});
@@ -314,6 +326,9 @@ private slots:
         QCOMPARE(cells.value("E5"), (QPair<QString, QString>{"s", "00.45,12"}));
         QVERIFY(!cells.contains("F5")); // an empty cell stays empty
         QCOMPARE(cells.value("I5"), (QPair<QString, QString>{"n", "1"}));
+        // Named as a German Excel names a new sheet.
+        const QString workbook = QString::fromUtf8(ZipReader(path).read("xl/workbook.xml"));
+        QVERIFY2(workbook.contains("name=\"Tabelle1\""), qPrintable(workbook));
     }
 
     void exportsWithoutAnOfficeProgram() {

@@ -5,11 +5,22 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+
+QString exportFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/Talfix");
+}
 
 QString newExportPath(const QString& suffix, const QDateTime& now) {
-    const QString base = QDir(QDir::tempPath())
-                             .filePath(QStringLiteral("Zeitenprotokoll ") +
-                                       now.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+    // In the user's documents, not the temporary folder: an operator who edits
+    // the export and saves it must find it again after a restart.
+    QDir folder(exportFolder());
+    if (!folder.mkpath(QStringLiteral(".")))
+        throw AppError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden")
+                           .arg(QDir::toNativeSeparators(folder.path())));
+    const QString base = folder.filePath(QStringLiteral("Zeitenprotokoll ") +
+                                         now.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
     QString path = base + QLatin1Char('.') + suffix;
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(suffix);

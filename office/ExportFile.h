@@ -3,8 +3,11 @@
 #include <QDateTime>
 #include <QString>
 
-// A new file in the user's temporary folder, named for what it holds and
-// when it was made: "Zeitenprotokoll 2026-12-15 14-30-05.docx".
+// The exports' folder: "Talfix" in the user's documents.
+QString exportFolder();
+// A new file in the exports' folder, named for what it holds and when it was
+// made: "Zeitenprotokoll 2026-12-15 14-30-05.docx". Throws AppError when the
+// folder cannot be made.
 QString newExportPath(const QString& suffix, const QDateTime& now);
 
 // Opens an exported file with its associated program; when there is none,

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -85,13 +86,24 @@ template <class T> T* part(const QObject& window, const char* name) {
     return nullptr;
 }
 
-// Each test executable gets a config folder of its own, set before Qt reads it.
+// Each test executable gets folders of its own (settings, data, cache,
+// documents), set before Qt reads them; nothing lands in the user's home.
+inline void useOwnFolders(const QTemporaryDir& home) {
+    const QString root = home.path();
+    for (const char* sub : {"config", "data", "cache", "Dokumente"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + "/cache"));
+    QFile dirs(root + "/config/user-dirs.dirs");
+    if (dirs.open(QIODevice::WriteOnly))
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(root) + "/Dokumente\"\n");
+}
+
 #define TALFIX_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char** argv) {                                                              \
-        QTemporaryDir config, data, cache;                                                         \
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());                                   \
-        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());                                       \
-        qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());                                     \
+        QTemporaryDir home;                                                                        \
+        useOwnFolders(home);                                                                       \
         QApplication app(argc, argv);                                                              \
         QApplication::setApplicationName(QStringLiteral("Talfix"));                                \
         TestClass test;                                                                            \

@@ -351,7 +351,8 @@ private slots:
     void exportFilesAreNew() {
         const QDateTime now(QDate(2026, 12, 15), QTime(9, 5, 7));
         const QString first = newExportPath("docx", now);
-        QVERIFY(first.endsWith("Zeitenprotokoll 2026-12-15 09-05-07.docx"));
+        QCOMPARE(first, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                            "/Talfix/Zeitenprotokoll 2026-12-15 09-05-07.docx");
         QFile f(first);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();

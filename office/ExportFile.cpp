@@ -1,6 +1,7 @@
 #include "ExportFile.h"
 
 #include "platform/AppError.h"
+#include "platform/ErrorBox.h"
 #include "platform/ShellOpen.h"
 
 #include <QDir>
@@ -28,8 +29,9 @@ QString newExportPath(const QString& suffix, const QDateTime& now) {
 }
 
 void openExport(const QString& path) {
-    if (!shellOpen(path))
-        throw AppError(QStringLiteral("Kein Programm zum Öffnen von .%1-Dateien gefunden. "
-                                      "Die Datei liegt in „%2“")
-                           .arg(QFileInfo(path).suffix(), QDir::toNativeSeparators(path)));
+    shellOpen(path, [path] {
+        showErrorBox(QStringLiteral("Kein Programm zum Öffnen von .%1-Dateien gefunden. "
+                                    "Die Datei liegt in „%2“")
+                         .arg(QFileInfo(path).suffix(), QDir::toNativeSeparators(path)));
+    });
 }

@@ -10,6 +10,6 @@ QString exportFolder();
 // folder cannot be made.
 QString newExportPath(const QString& suffix, const QDateTime& now);
 
-// Opens an exported file with its associated program; when there is none,
-// throws AppError naming the file, which stays where it is.
+// Opens an exported file with its associated program; when there is none or
+// it fails, the error box names the file, which stays where it is.
 void openExport(const QString& path);

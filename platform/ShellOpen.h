@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
-// Opens a file with the program the desktop associates with its type;
-// false when there is none or it could not be started.
-bool shellOpen(const QString& path);
+// Opens a file with the program the desktop associates with its type.
+// `failed` runs, later, when there is none or it could not be started: on
+// Linux the opener's exit code says so, which the desktop services ignore.
+void shellOpen(const QString& path, std::function<void()> failed = {});

@@ -331,7 +331,26 @@ private slots:
         QVERIFY2(workbook.contains("name=\"Tabelle1\""), qPrintable(workbook));
     }
 
+    // Without a program for the file, or with an opener that gives up (exit
+    // code 3, as xdg-open when no program is set), the error box names the file.
+    void exportsWithoutAnOfficeProgram_data() {
+        QTest::addColumn<bool>("opener");
+        QTest::newRow("no opener") << false;
+        QTest::newRow("opener gives up") << true;
+    }
     void exportsWithoutAnOfficeProgram() {
+        QFETCH(bool, opener);
+        const QByteArray path = qgetenv("PATH");
+        QTemporaryDir bin;
+        if (opener) {
+            QFile script(bin.filePath("xdg-open"));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexit 3\n");
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        }
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
         ManualClock clock;
         auto w = openMainWindow(clock);
         for (const auto key : {Qt::Key_W, Qt::Key_X}) {
@@ -341,6 +360,7 @@ private slots:
                 qobject_cast<QMessageBox*>(d)->accept();
             });
             QTest::keyClick(w->windowHandle(), key, Qt::ControlModifier); // no program here
+            QTRY_VERIFY_WITH_TIMEOUT(!said.isEmpty(), 10000); // when the opener has given up
             const auto m = QRegularExpression("„(.*Zeitenprotokoll [^“]*)“").match(said);
             QVERIFY2(m.hasMatch(), qPrintable(said));
             QVERIFY(QFile::exists(m.captured(1)));

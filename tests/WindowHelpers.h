@@ -4,6 +4,7 @@
 #include "platform/ConfirmDialog.h"
 #include "timing/MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -75,6 +76,11 @@ inline void answerFileDialog(const QString& path) {
             }
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             QVERIFY(name);
+            // A reused dialog may still have the file chosen last selected in its
+            // list, which would win over the typed name: the typed name alone counts.
+            for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+                if (view->selectionModel())
+                    view->selectionModel()->clearSelection();
             name->setText(path);
             if (dialog->acceptMode() == QFileDialog::AcceptSave && QFile::exists(path))
                 onModal(

@@ -1,5 +1,7 @@
 #include "ExcelWorkbook.h"
 
+#include "XmlText.h"
+
 #include "platform/AppError.h"
 #include "platform/StringTable.h"
 
@@ -25,8 +27,8 @@ void writeExcelWorkbook(const QString& path, const QString& title, const StringT
         if (isWholeNumber(text))
             worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), text.toDouble(), nullptr);
         else
-            worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(),
-                                   nullptr);
+            worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col),
+                                   xmlText(text).toUtf8().constData(), nullptr);
     };
     put(0, 0, title);
     for (int r = 0; r < grid.rows(); ++r)

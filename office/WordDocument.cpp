@@ -1,5 +1,7 @@
 #include "WordDocument.h"
 
+#include "XmlText.h"
+
 #include "platform/BuildInfo.h"
 #include "platform/StringTable.h"
 #include "platform/ZipWriter.h"
@@ -17,7 +19,8 @@ constexpr int kHeaderSize = 22, kTitleSize = 36, kTableSize = 24;
 
 class Writer {
 public:
-    explicit Writer(QByteArray* out) : x(out) {
+    explicit Writer(QByteArray* out)
+        : x(out) {
         x.writeStartDocument(QStringLiteral("1.0"), true);
         x.writeNamespace(kW, QStringLiteral("w"));
         x.writeNamespace(kR, QStringLiteral("r"));
@@ -50,7 +53,7 @@ public:
         runProperties(size, header);
         start("t");
         x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        x.writeCharacters(text);
+        x.writeCharacters(xmlText(text));
         end();
         end();
     }
@@ -125,8 +128,8 @@ QByteArray wordHeaderXml(const QDateTime& now) {
     w.start("hdr");
     w.start("p");
     const QString eight(8, QLatin1Char(' '));
-    for (const QString& text : {QStringLiteral("Zeitenprotokoll"), eight,
-                                QString::fromLatin1(kMakerWebAddress), eight})
+    for (const QString& text :
+         {QStringLiteral("Zeitenprotokoll"), eight, QString::fromLatin1(kMakerWebAddress), eight})
         w.run(text, kHeaderSize, true);
     w.field(QStringLiteral(" DATE \\@ \"dd.MM.yyyy\" "), now.toString(QStringLiteral("dd.MM.yyyy")),
             kHeaderSize);
@@ -188,8 +191,11 @@ QByteArray wordDocumentXml(const QString& title, const StringTable& grid) {
     w.empty("pgSz", "w", QStringLiteral("11906"));
     w.x.writeAttribute(kW, QStringLiteral("h"), QStringLiteral("16838"));
     w.empty("pgMar", "top", QStringLiteral("1417"));
-    for (const auto& [side, value] : {std::pair{"right", "1134"}, {"bottom", "1134"},
-                                      {"left", "1134"}, {"header", "708"}, {"footer", "708"},
+    for (const auto& [side, value] : {std::pair{"right", "1134"},
+                                      {"bottom", "1134"},
+                                      {"left", "1134"},
+                                      {"header", "708"},
+                                      {"footer", "708"},
                                       {"gutter", "0"}})
         w.x.writeAttribute(kW, QString::fromLatin1(side), QString::fromLatin1(value));
     w.end();

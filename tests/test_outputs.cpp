@@ -333,6 +333,28 @@ private slots:
 
     // Without a program for the file, or with an opener that gives up (exit
     // code 3, as xdg-open when no program is set), the error box names the file.
+    // Characters XML cannot hold are left out, so that the files stay readable.
+    void officeFilesStayReadableXml() {
+        StringTable t(9, 1);
+        t.setRow(0, {"StNr.", "Name, Vorname"});
+        t.setDataRows({{"1", QString("An") + QChar(0xD800) + "na" + QChar(0xFFFE)}});
+        const QString title = QString("Ti\x01tel") + QChar(0xFFFF);
+        const QString xlsx = dir.filePath("xml.xlsx"), docx = dir.filePath("xml.docx");
+        writeExcelWorkbook(xlsx, title, t);
+        writeWordDocument(docx, title, t, QDateTime::currentDateTime());
+        for (const auto& [file, member] :
+             {std::pair{xlsx, "xl/worksheets/sheet1.xml"}, std::pair{xlsx, "xl/sharedStrings.xml"},
+              std::pair{docx, "word/document.xml"}}) {
+            QXmlStreamReader xml(ZipReader(file).read(member));
+            while (!xml.atEnd())
+                xml.readNext();
+            QVERIFY2(!xml.hasError(), qPrintable(member + QString(": ") + xml.errorString()));
+        }
+        const auto cells = readSheetCells(xlsx);
+        QCOMPARE(cells.value("A1").second, QString("Titel"));
+        QCOMPARE(cells.value("B5").second, QString("Anna"));
+    }
+
     void exportsWithoutAnOfficeProgram_data() {
         QTest::addColumn<bool>("opener");
         QTest::newRow("no opener") << false;

@@ -41,8 +41,9 @@ QSize pageTenthsOfMm(const QPrinter& printer) {
     return {int(mm.width()) * 10, int(mm.height()) * 10};
 }
 
+// As many rows as end above the lower rule, with the rule's own width clear.
 int rowsPerPage(int pageHeight) {
-    return (pageHeight - kUpperRule - kLowerRule) / kRowPitch;
+    return std::max(0, (pageHeight - kLowerRule - kFirstRowTop - kRuleWidth) / kRowPitch);
 }
 
 QList<int> pageSequence(int pages, int from, int to, bool lastPageFirst, int copies, bool collate) {

@@ -9,7 +9,7 @@ class StringTable;
 
 // The paper in tenths of a millimetre, each side cut to whole millimetres.
 QSize pageTenthsOfMm(const QPrinter& printer);
-// Table rows per page: (H - 300) div 36.
+// Table rows per page: those whose text ends above the lower rule at H - 200.
 int rowsPerPage(int pageHeight);
 
 // The pages to print, in order: `from` to `to` (every page when either is

@@ -142,8 +142,11 @@ private slots:
         a4Pdf(printer, dir.filePath("x.pdf"));
         printer.setPageOrientation(QPageLayout::Landscape);
         QCOMPARE(pageTenthsOfMm(printer), QSize(2970, 2100));
-        QCOMPARE(rowsPerPage(2100), 50);
+        // The last row's text (top 110 + 36 k, 36 high) ends above the rule at 1900.
+        QCOMPARE(rowsPerPage(2100), 49);
+        QVERIFY(110 + 36 * rowsPerPage(2100) <= 2100 - 200 - 5);
         QCOMPARE(rowsPerPage(2090), 49);
+        QCOMPARE(rowsPerPage(2078), 48);
         QCOMPARE(rowsPerPage(330), 0);
         printer.setPageSize(QPageSize(QSizeF(215.9, 279.4), QPageSize::Millimeter));
         QCOMPARE(pageTenthsOfMm(printer), QSize(2790, 2150)); // fractions cut
@@ -152,8 +155,8 @@ private slots:
     void printedPages_data() {
         QTest::addColumn<int>("dataRows");
         QTest::addColumn<int>("pages");
-        QTest::newRow("100 rows") << 99 << 2;
-        QTest::newRow("101 rows") << 100 << 3;
+        QTest::newRow("98 rows") << 97 << 2;
+        QTest::newRow("99 rows") << 98 << 3;
     }
     void printedPages() {
         QFETCH(int, dataRows);
@@ -174,9 +177,9 @@ private slots:
             QCOMPARE(text.contains("Name, Vorname"), p == 1); // the header row on page 1 only
         }
         const QString first = pdfPageText(path, 1);
-        QVERIFY(first.contains("Öz & Co 49"));
-        QVERIFY(!first.contains("Öz & Co 50"));
-        QVERIFY(pdfPageText(path, 2).contains("Öz & Co 50"));
+        QVERIFY(first.contains("Öz & Co 48"));
+        QVERIFY(!first.contains("Öz & Co 49"));
+        QVERIFY(pdfPageText(path, 2).contains("Öz & Co 49"));
     }
 
     void pageSequences_data() {

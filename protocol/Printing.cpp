@@ -12,6 +12,7 @@ namespace {
 constexpr int kTitleTop = 20, kUpperRule = 100, kFirstRowTop = 110, kRowPitch = 36;
 constexpr int kLowerRule = 200, kPageNumberTop = 150, kLeft = 100;
 constexpr int kTitleFont = 48, kTextFont = 36, kRuleWidth = 5;
+constexpr int kColumnGap = 20; // 2 mm between a text and the next column
 
 // The height is the font's cell height (ascent and descent), as printers
 // measure it, not its em size.
@@ -68,6 +69,21 @@ QList<int> pageSequence(int pages, int from, int to, bool lastPageFirst, int cop
     return sequence;
 }
 
+QList<int> printColumnLefts(const QList<int>& screenWidths, int pageWidth) {
+    qint64 total = 0;
+    for (int width : screenWidths)
+        total += std::max(width, 0);
+    QList<int> lefts;
+    qint64 before = 0;
+    const int printable = pageWidth - 2 * kLeft;
+    for (int width : screenWidths) {
+        lefts << kLeft + int(total > 0 ? before * printable / total : 0);
+        before += std::max(width, 0);
+    }
+    lefts << kLeft + printable;
+    return lefts;
+}
+
 void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& columnWidths,
                const QString& title, QPageLayout::Orientation orientation) {
     printer.setPageOrientation(orientation);
@@ -79,9 +95,10 @@ void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
         throw AppError(
             QStringLiteral("Das Papier ist zu klein für das Protokoll: %1 mm hoch").arg(h / 10));
     const int pages = (grid.rows() + perPage - 1) / perPage;
-    QList<int> columnX{kLeft};
-    for (int c = 1; c < grid.cols(); ++c)
-        columnX << columnX.back() + 2 * columnWidths.value(c - 1);
+    QList<int> widths;
+    for (int c = 0; c < grid.cols(); ++c)
+        widths << columnWidths.value(c);
+    const QList<int> columnX = printColumnLefts(widths, w);
 
     QPainter p;
     if (!p.begin(&printer))
@@ -113,8 +130,12 @@ void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
             const int row = (pageNo - 1) * perPage + k;
             if (row >= grid.rows())
                 break;
-            for (int c = 0; c < grid.cols(); ++c)
-                drawAt(p, columnX[c], kFirstRowTop + kRowPitch * k, grid.cell(c, row));
+            // Each text inside its column: what does not fit ends in "…".
+            for (int c = 0; c < grid.cols(); ++c) {
+                const int room = columnX[c + 1] - columnX[c] - kColumnGap;
+                drawAt(p, columnX[c], kFirstRowTop + kRowPitch * k,
+                       p.fontMetrics().elidedText(grid.cell(c, row), Qt::ElideRight, room));
+            }
         }
     }
     p.end();

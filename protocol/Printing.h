@@ -17,9 +17,14 @@ int rowsPerPage(int pageHeight);
 // page `copies` times.
 QList<int> pageSequence(int pages, int from, int to, bool lastPageFirst, int copies, bool collate);
 
+// Where each column starts on a page `pageWidth` wide, the last entry being
+// where the table ends: the on-screen widths scaled to the width between the
+// 10 mm margins, keeping their proportions.
+QList<int> printColumnLefts(const QList<int>& screenWidths, int pageWidth);
+
 // Prints every row of the grid under `title` with "Seite: p von P" on each
-// page; column c starts at 100 + 2 x (the on-screen widths of the columns
-// before it). Throws AppError, before anything is printed, for paper too
+// page, the columns as printColumnLefts() places them, every text cut to its
+// column. Throws AppError, before anything is printed, for paper too
 // small for a single row.
 void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& columnWidths,
                const QString& title, QPageLayout::Orientation orientation);

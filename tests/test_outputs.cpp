@@ -182,6 +182,40 @@ private slots:
         QVERIFY(pdfPageText(path, 2).contains("Öz & Co 49"));
     }
 
+    void printColumnsFillThePrintableWidth() {
+        const QList<int> lefts = printColumnLefts({34, 142, 104, 142, 70, 70, 70, 70, 70}, 2970);
+        QCOMPARE(lefts.size(), 10);
+        QCOMPARE(lefts.first(), 100);
+        QCOMPARE(lefts.last(), 2870); // 10 mm margin on the right, too
+        QCOMPARE(lefts[1] - lefts[0], 34 * 2770 / 772);
+        QVERIFY(qAbs((lefts[5] - lefts[4]) - (lefts[9] - lefts[8])) <=
+                1); // equal columns stay equal
+        // A window twice as wide prints the same table.
+        QCOMPARE(printColumnLefts({68, 284, 208, 284, 140, 140, 140, 140, 140}, 2970), lefts);
+    }
+
+    // Long names and clubs from the normal window: every time stays readable,
+    // no text runs into the next column.
+    void longTextsStayInTheirColumns() {
+        StringTable t(9, 1);
+        fillProtocol(t, 60);
+        for (int r = 1; r <= 60; ++r) {
+            t.setCell(1, r,
+                      QString("Maximiliane-Konstanze von Hohenzollern-Sigmaringen %1").arg(r));
+            t.setCell(3, r, "Seifenkistenfreunde Oberhinterstadt am Wald e. V. 1923");
+        }
+        const QString path = dir.filePath("lang.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        a4Pdf(printer, path);
+        printGrid(printer, t, {34, 142, 104, 142, 70, 70, 70, 70, 70}, "Zeitenprotokoll",
+                  QPageLayout::Landscape);
+        const QString text = pdfPageText(path, 1) + pdfPageText(path, 2);
+        QCOMPARE(text.count(QRegularExpression("(^|\\s)00\\.50,00(\\s|$)")), 60); // Vorlauf
+        QCOMPARE(text.count(QRegularExpression("(^|\\s)00\\.45,12(\\s|$)")), 60); // Lauf1
+        QVERIFY(!text.contains("1923")); // cut at its column
+        QVERIFY(text.contains("…"));
+    }
+
     void pageSequences_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");

@@ -36,12 +36,12 @@ public:
 
     void runProperties(int size, bool header) {
         start("rPr");
-        if (header) {
-            x.writeEmptyElement(kW, QStringLiteral("rFonts"));
-            x.writeAttribute(kW, QStringLiteral("ascii"), QStringLiteral("Courier New"));
-            x.writeAttribute(kW, QStringLiteral("hAnsi"), QStringLiteral("Courier New"));
-            x.writeAttribute(kW, QStringLiteral("cs"), QStringLiteral("Courier New"));
-        }
+        // The header in Courier New; the rest in Arial, as the printout: a
+        // wide default face would break every time over two lines.
+        const QString face = header ? QStringLiteral("Courier New") : QStringLiteral("Arial");
+        x.writeEmptyElement(kW, QStringLiteral("rFonts"));
+        for (const char* script : {"ascii", "hAnsi", "cs"})
+            x.writeAttribute(kW, QString::fromLatin1(script), face);
         empty("sz", "val", QString::number(size));
         if (header)
             empty("u", "val", QStringLiteral("single"));
@@ -142,6 +142,38 @@ QByteArray wordHeaderXml(const QDateTime& now) {
     return out;
 }
 
+QList<int> wordColumnWidths(const StringTable& grid) {
+    // Arial at the table's 12 pt: about 125 twips a character (digits 133,
+    // points and commas half that), and the cell's margins.
+    constexpr int kCharTwips = 125, kCellMargins = 230;
+    QList<int> wanted;
+    for (int c = 0; c < grid.cols(); ++c) {
+        qsizetype longest = 3;
+        for (int r = 0; r < grid.rows(); ++r)
+            longest = std::max(longest, grid.cell(c, r).size());
+        wanted << int(std::min<qsizetype>(longest, 60)) * kCharTwips + kCellMargins;
+    }
+    qint64 total = 0;
+    for (int wdt : wanted)
+        total += wdt;
+    if (total <= kWordTextWidth) { // room to spare: every column grows alike
+        for (int& wdt : wanted)
+            wdt = int(qint64(wdt) * kWordTextWidth / std::max<qint64>(total, 1));
+        return wanted;
+    }
+    // Too wide: the long texts give way, the short columns (times, places) keep
+    // what they need, so that a time never breaks.
+    constexpr int kShort = 9 * kCharTwips + kCellMargins; // "Ges.-Zeit", "00.45,12"
+    qint64 fixed = 0, flexible = 0;
+    for (int wdt : wanted)
+        (wdt <= kShort ? fixed : flexible) += wdt;
+    const qint64 room = std::max<qint64>(kWordTextWidth - fixed, 0);
+    for (int& wdt : wanted)
+        if (wdt > kShort)
+            wdt = int(qint64(wdt) * room / std::max<qint64>(flexible, 1));
+    return wanted;
+}
+
 QByteArray wordDocumentXml(const QString& title, const StringTable& grid) {
     QByteArray out;
     Writer w(&out);
@@ -152,11 +184,10 @@ QByteArray wordDocumentXml(const QString& title, const StringTable& grid) {
     w.paragraph(title, kTitleSize);
     w.paragraph(QString(), kTableSize);
 
-    constexpr int kTextWidth = 9638; // A4 less 2 cm margins, in twentieths of a point
-    const int colWidth = kTextWidth / std::max(grid.cols(), 1);
+    const QList<int> widths = wordColumnWidths(grid);
     w.start("tbl");
     w.start("tblPr");
-    w.empty("tblW", "w", QString::number(kTextWidth));
+    w.empty("tblW", "w", QString::number(kWordTextWidth));
     w.x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
     w.start("tblBorders");
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
@@ -167,14 +198,14 @@ QByteArray wordDocumentXml(const QString& title, const StringTable& grid) {
     w.end();
     w.start("tblGrid");
     for (int c = 0; c < grid.cols(); ++c)
-        w.empty("gridCol", "w", QString::number(colWidth));
+        w.empty("gridCol", "w", QString::number(widths[c]));
     w.end();
     for (int r = 0; r < grid.rows(); ++r) {
         w.start("tr");
         for (int c = 0; c < grid.cols(); ++c) {
             w.start("tc");
             w.start("tcPr");
-            w.empty("tcW", "w", QString::number(colWidth));
+            w.empty("tcW", "w", QString::number(widths[c]));
             w.x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
             w.end();
             w.paragraph(grid.cell(c, r), kTableSize);

@@ -342,6 +342,26 @@ private slots:
         QVERIFY(header.contains("w:val=\"single\""));
     }
 
+    // Arial, and columns by their content: a time keeps the width of its eight
+    // characters, however long the names and clubs are.
+    void wordColumnsFitTheirTimes() {
+        StringTable t(9, 1);
+        fillProtocol(t, 60);
+        for (int r = 1; r <= 60; ++r)
+            t.setCell(3, r, "Seifenkistenfreunde Oberhinterstadt am Wald e. V. 1923");
+        const QList<int> widths = wordColumnWidths(t);
+        QCOMPARE(widths.size(), 9);
+        for (int c = 4; c <= 7; ++c)
+            QVERIFY2(widths[c] >= 8 * 125 + 230, qPrintable(QString::number(widths[c])));
+        QVERIFY(widths[3] > widths[4]); // the club gets more, but not all
+        int total = 0;
+        for (int w : widths)
+            total += w;
+        QVERIFY2(qAbs(total - kWordTextWidth) < 50, qPrintable(QString::number(total)));
+        const QString xml = QString::fromUtf8(wordDocumentXml("Titel", t));
+        QVERIFY(xml.contains("w:ascii=\"Arial\""));
+    }
+
     // ---- the spreadsheet
 
     void excelWorkbookCellTypes() {

@@ -62,17 +62,20 @@ constexpr int kParticipants = 30;
     auto* numbers = w.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> participant(0, kParticipants - 1), run(0, 2);
-    const char* runs[] = {"RadioButton1", "RadioButton2", "RadioButton3"};
+    QAbstractButton* const runs[] = {w.findChild<QAbstractButton*>(QStringLiteral("RadioButton1")),
+                                     w.findChild<QAbstractButton*>(QStringLiteral("RadioButton2")),
+                                     w.findChild<QAbstractButton*>(QStringLiteral("RadioButton3"))};
     for (;;) {
         w.startRun();
         QCoreApplication::processEvents();
         const int r = run(random);
-        w.findChild<QAbstractButton*>(QString::fromLatin1(runs[r]))->setChecked(true);
+        runs[r]->setChecked(true);
         numbers->setCurrentIndex(participant(random));
         const QString startNo = numbers->currentText();
         w.finishRun();
         const QString booked = w.findChild<QLabel*>(QStringLiteral("Label2"))->text();
-        const QByteArray told = QStringLiteral("%1 %2 %3\n").arg(startNo).arg(4 + r).arg(booked).toUtf8();
+        const QByteArray told =
+            QStringLiteral("%1 %2 %3\n").arg(startNo).arg(4 + r).arg(booked).toUtf8();
         if (::write(out, told.constData(), size_t(told.size())) != told.size())
             _exit(1);
         QCoreApplication::processEvents(); // and it shows
@@ -153,9 +156,10 @@ void journalWriteCost() {
         us.push_back(double(t.nsecsElapsed()) / 1000.0);
     }
     std::sort(us.begin(), us.end());
-    std::printf("journal line with its flush to the disk (1000 lines): min %.0f µs, median %.0f µs, "
-                "99%% %.0f µs, max %.0f µs\n",
-                us.front(), us[us.size() / 2], us[us.size() * 99 / 100], us.back());
+    std::printf(
+        "journal line with its flush to the disk (1000 lines): min %.0f µs, median %.0f µs, "
+        "99%% %.0f µs, max %.0f µs\n",
+        us.front(), us[us.size() / 2], us[us.size() * 99 / 100], us.back());
 }
 
 } // namespace

@@ -17,8 +17,14 @@ void fillProtocol(StringTable& t, int participants) {
                  "Ges.-Zeit", "Platz"});
     QList<QStringList> rows;
     for (int i = 1; i <= participants; ++i)
-        rows << QStringList{QString::number(i), QStringLiteral("Müller & Söhne %1").arg(i), "A",
-                            "SC Öhringen", "00.50,00", "00.45,12", "00.46,88", "01.32,00",
+        rows << QStringList{QString::number(i),
+                            QStringLiteral("Müller & Söhne %1").arg(i),
+                            "A",
+                            "SC Öhringen",
+                            "00.50,00",
+                            "00.45,12",
+                            "00.46,88",
+                            "01.32,00",
                             QString::number(i)};
     t.setDataRows(rows);
 }
@@ -26,7 +32,7 @@ void fillProtocol(StringTable& t, int participants) {
 void exports(benchmark::State& state, int which) {
     QTemporaryDir dir;
     StringTable t(9, 1);
-    fillProtocol(t, 1000);
+    fillProtocol(t, int(state.range(0)));
     for (auto _ : state) {
         switch (which) {
         case 0:
@@ -50,10 +56,10 @@ void exports(benchmark::State& state, int which) {
         }
     }
 }
-BENCHMARK_CAPTURE(exports, html_page, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(exports, word_document, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(exports, excel_workbook, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(exports, print_to_pdf, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exports, html_page, 0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exports, word_document, 1)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exports, excel_workbook, 2)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exports, print_to_pdf, 3)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "AppError.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <zip.h>
 
 ZipReader::ZipReader(const QString& path)
@@ -37,35 +38,32 @@ QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const {
     if (!file)
         throw AppError(
             QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ fehlt").arg(m_path, name));
+    const auto closeFile = qScopeGuard([file] { zip_fclose(file); });
     const auto tooLarge = [&] {
-        zip_fclose(file);
         return AppError(QStringLiteral("Die Datei „%1“ ist zu groß: „%2“ wäre entpackt größer "
                                        "als %3 MB")
                             .arg(m_path, name)
                             .arg(maxBytes / (1024 * 1024)));
     };
+    const auto incomplete = [&] {
+        return AppError(QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ ist unvollständig")
+                            .arg(m_path, name));
+    };
     // The size the archive claims is never trusted for memory: read in pieces
     // up to the limit. A claim beyond the limit is refused at once.
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(maxBytes))
+    const bool sized = stat.valid & ZIP_STAT_SIZE;
+    if (sized && stat.size > zip_uint64_t(maxBytes))
         throw tooLarge();
     QByteArray bytes;
     char piece[64 * 1024];
-    for (;;) {
-        const zip_int64_t got = zip_fread(file, piece, sizeof piece);
-        if (got < 0) {
-            zip_fclose(file);
-            throw AppError(QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ ist unvollständig")
-                               .arg(m_path, name));
-        }
-        if (got == 0)
-            break;
+    for (zip_int64_t got; (got = zip_fread(file, piece, sizeof piece)) != 0;) {
+        if (got < 0)
+            throw incomplete();
         if (bytes.size() + got > maxBytes)
             throw tooLarge();
         bytes.append(piece, qsizetype(got));
     }
-    zip_fclose(file);
-    if ((stat.valid & ZIP_STAT_SIZE) && zip_uint64_t(bytes.size()) != stat.size)
-        throw AppError(QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ ist unvollständig")
-                           .arg(m_path, name));
+    if (sized && zip_uint64_t(bytes.size()) != stat.size)
+        throw incomplete();
     return bytes;
 }

@@ -40,12 +40,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
-#include <functional>
 
 namespace {
 
@@ -604,8 +604,7 @@ void MainWindow::openStoredPort() {
     const QString name =
         com == 0 || com == 1 ? QString() : m_settings->readString(QStringLiteral("ComName"));
     // The status bar follows also when the port cannot be opened.
-    const std::unique_ptr<void, std::function<void(void*)>> showState(
-        this, [this](void*) { showBarrierPort(); });
+    const auto showState = qScopeGuard([this] { showBarrierPort(); });
     m_barriers->openPort(com, name);
 }
 

@@ -1,23 +1,31 @@
 #include "ZipReader.h"
 
 #include "AppError.h"
+#include "FileIo.h"
 
 #include <QFile>
 #include <QScopeGuard>
 #include <zip.h>
 
 ZipReader::ZipReader(const QString& path)
-    : m_path(path) {
-    int code = 0;
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!m_zip) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString reason = QString::fromLocal8Bit(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw AppError(
-            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(path, reason));
+    : ZipReader(readWholeFile(path, kMaxUnpackedBytes), path) {}
+
+ZipReader::ZipReader(const QByteArray& bytes, const QString& name)
+    : m_path(name)
+    , m_bytes(bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    const auto finish = qScopeGuard([&error] { zip_error_fini(&error); });
+    zip_source_t* source =
+        zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
+    if (source) {
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!m_zip)
+            zip_source_free(source);
     }
+    if (!m_zip)
+        throw AppError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
+                           .arg(name, QString::fromLocal8Bit(zip_error_strerror(&error))));
 }
 
 ZipReader::~ZipReader() {

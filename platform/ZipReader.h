@@ -8,8 +8,11 @@ struct zip;
 // Reads the members of a zip archive (the container of .xlsx and .docx).
 class ZipReader {
 public:
-    // Throws AppError when the file is no readable zip archive.
+    // Throws AppError when the file cannot be read or is no zip archive.
     explicit ZipReader(const QString& path);
+    // An archive read whole into memory; `name` names it in messages.
+    // Throws AppError when the bytes are no readable zip archive.
+    ZipReader(const QByteArray& bytes, const QString& name);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -24,5 +27,6 @@ public:
 
 private:
     QString m_path;
+    QByteArray m_bytes; // what the archive reads from, kept while it is open
     zip* m_zip = nullptr;
 };

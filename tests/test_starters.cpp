@@ -2,6 +2,7 @@
 #include "platform/AppError.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
+#include "platform/FileIo.h"
 #include "platform/StringGrid.h"
 #include "platform/ZipWriter.h"
 #include "starters/StarterFile.h"
@@ -61,6 +62,66 @@ void writeOneSheetWorkbook(const QString& path, const QByteArray& sheet,
     if (!styles.isEmpty())
         members.append({"xl/styles.xml", styles});
     writeZip(path, members);
+}
+
+// ---- .xls files built by hand
+
+QByteArray le(quint32 value, int bytes) {
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xff);
+    return out;
+}
+
+QByteArray biff(quint16 type, const QByteArray& data) {
+    return le(type, 2) + le(quint32(data.size()), 2) + data;
+}
+
+// A Compound File holding one stream, sectors of 512 bytes: the allocation
+// table, the directory, then the stream (padded beyond the small-stream limit).
+QByteArray compoundFile(QByteArray stream, const QString& name = "Workbook") {
+    stream = stream.leftJustified(qMax<qsizetype>(4096, (stream.size() + 511) / 512 * 512), '\0');
+    const quint32 sectors = quint32(stream.size() / 512);
+    QByteArray header = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(16, '\0') +
+                        le(0x3E, 2) + le(3, 2) + le(0xFFFE, 2) + le(9, 2) + le(6, 2) +
+                        QByteArray(10, '\0') + le(1, 4) + le(1, 4) + le(0, 4) + le(4096, 4) +
+                        le(0xFFFFFFFE, 4) + le(0, 4) + le(0xFFFFFFFE, 4) + le(0, 4) + le(0, 4);
+    header = header.leftJustified(512, '\xff');
+    QByteArray fat = le(0xFFFFFFFD, 4) + le(0xFFFFFFFE, 4);
+    for (quint32 i = 0; i < sectors; ++i)
+        fat += le(i + 1 == sectors ? 0xFFFFFFFE : i + 3, 4);
+    fat = fat.leftJustified(512, '\xff');
+    const auto entry = [](const QString& n, int type, quint32 start, quint32 size) {
+        QByteArray e(reinterpret_cast<const char*>(n.utf16()), n.size() * 2);
+        e = e.leftJustified(64, '\0') + le(quint32(n.size() + 1) * 2, 2) + char(type);
+        return e.leftJustified(116, '\0') + le(start, 4) + le(size, 4) + le(0, 4);
+    };
+    QByteArray directory = entry("Root Entry", 5, 0xFFFFFFFE, 0) + entry(name, 2, 2, sectors * 512);
+    directory = directory.leftJustified(512, '\0');
+    return header + fat + directory + stream;
+}
+
+// A workbook of one sheet: the workbook's records, a sheet entry, then the sheet's.
+QByteArray xlsFile(const QByteArray& globals, const QByteArray& cells, quint16 version = 0x0600,
+                   quint8 sheetKind = 0) {
+    const QByteArray bof = biff(0x0809, le(version, 2) + le(0x0005, 2) + QByteArray(12, '\0'));
+    const QByteArray sheetBof = biff(0x0809, le(version, 2) + le(0x0010, 2) + QByteArray(12, '\0'));
+    const QByteArray eof = biff(0x000A, {});
+    const QByteArray name =
+        version == 0x0600 ? QByteArray("\x06\x00Blatt1", 8) : QByteArray("\x06Blatt1", 7);
+    const qsizetype sheetAt = bof.size() + globals.size() + 4 + 6 + name.size() + eof.size();
+    return compoundFile(bof + globals +
+                        biff(0x0085, le(quint32(sheetAt), 4) + char(0) + char(sheetKind) + name) +
+                        eof + sheetBof + cells + eof);
+}
+
+QString xlsError(const QByteArray& file) {
+    try {
+        readWorkbook(file, "kaputt.xls");
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return {};
 }
 
 // A starter list of these participants and its entry row.
@@ -417,6 +478,17 @@ private slots:
                                       {"13", "Zweite, Doris", "F", "Club D"},
                                       empty};
         }
+        // Every participant arrives, the line break of a cell as a blank.
+        for (const char* f : {"mixed.xls", "mixed.xlsx"})
+            QTest::addRow("%s: formulas and a cell of two lines", f)
+                << dataFile(f) << "A"
+                << "2"
+                << QList<QStringList>{{"1", "Müller Anna", "A", "RSV"},
+                                      {"=A2+1", "Dvořák 🚀", "01.05.2024", "WAHR"},
+                                      {"=A3+1", "Zeit", "12:30:00", "FALSCH"},
+                                      {"=A4+1", "Formel", "=SUM(A2:A4)", "=UPPER(\"tsv\")"},
+                                      {"=A5+1", "Schluss", "=VLOOKUP(1,A2:B3,2,0)", "=1=1"},
+                                      empty};
     }
     void importBlocks() {
         QFETCH(QString, file);
@@ -536,6 +608,90 @@ private slots:
         QCOMPARE(sheet.cell(0, 4), QString("=A3+1"));
         QCOMPARE(sheet.cell(0, 5), QString("=A4+1"));
         QCOMPARE(sheet.cell(1, 4), QString("=LOG10(A4)+$C$1+\"A1\""));
+    }
+
+    // Workbooks saved by an office program (tests/data/make_mixed.py): the
+    // second sheet in front, formulas, dates, times, booleans, a cell of two
+    // lines and a character beyond the 16-bit range.
+    void workbookAsTheUserSeesIt_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("unspelledFormula");
+        // An .xls keeps formulas as tokens: a function this reader cannot
+        // name gives the value the cell shows.
+        QTest::newRow("xls") << dataFile("mixed.xls") << "3,14159265358979";
+        QTest::newRow("xlsx") << dataFile("mixed.xlsx") << "=PI()";
+    }
+    void workbookAsTheUserSeesIt() {
+        QFETCH(QString, file);
+        QFETCH(QString, unspelledFormula);
+        const QList<QStringList> expected{
+            {"Nr", "Name", "Klasse", "Verein", ""},
+            {"1", "Müller\nAnna", "A", "RSV", unspelledFormula},
+            {"=A2+1", "Dvořák 🚀", "01.05.2024", "WAHR", ""},
+            {"=A3+1", "Zeit", "12:30:00", "FALSCH", ""},
+            {"=A4+1", "Formel", "=SUM(A2:A4)", "=UPPER(\"tsv\")", ""},
+            {"=A5+1", "Schluss", "=VLOOKUP(1,A2:B3,2,0)", "=1=1", ""}};
+        const SheetText sheet = readActiveSheet(file);
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < 5; ++c)
+                QCOMPARE(sheet.cell(c, r + 1), expected[r][c]);
+    }
+
+    // Text split over CONTINUE records, each part with its own character width;
+    // an Excel 5/95 workbook with texts in the Windows code page.
+    void xlsRecordsBuiltByHand() {
+        const QByteArray sst =
+            biff(0x00FC, le(2, 4) + le(2, 4) + le(6, 2) + char(0) + "\xC4p") +
+            biff(0x003C, QByteArray(1, '\x01') + QByteArray("f\0e\0l\0\xAC\x20", 8) + le(2, 2) +
+                             char(0) + "SC");
+        const QByteArray labels =
+            biff(0x00FD, le(0, 2) + le(0, 2) + le(0, 2) + le(0, 4)) +
+            biff(0x00FD, le(0, 2) + le(1, 2) + le(0, 2) + le(1, 4)) +
+            biff(0x027E, le(1, 2) + le(0, 2) + le(0, 2) + le((7 << 2) | 2, 4));
+        SheetText sheet = readWorkbook(xlsFile(sst, labels), "sst.xls");
+        QCOMPARE(sheet.cell(0, 1), QString("Äpfel€"));
+        QCOMPARE(sheet.cell(1, 1), QString("SC"));
+        QCOMPARE(sheet.cell(0, 2), QString("7"));
+
+        const QByteArray old =
+            biff(0x0204, le(0, 2) + le(0, 2) + le(0, 2) + le(6, 2) + "M\xFCller") +
+            biff(0x0203, le(0, 2) + le(1, 2) + le(0, 2) + QByteArray("\0\0\0\0\0\0\x0C\x40", 8));
+        sheet = readWorkbook(xlsFile({}, old, 0x0500), "alt.xls");
+        QCOMPARE(sheet.cell(0, 1), QString("Müller"));
+        QCOMPARE(sheet.cell(1, 1), QString("3,5"));
+    }
+
+    // A damaged or unusable .xls gives a message naming the file and why.
+    void xlsErrors_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("password") << xlsFile(biff(0x002F, QByteArray(6, '\0')), {})
+                                  << "mit einem Kennwort geschützt";
+        QTest::newRow("only a chart") << xlsFile({}, {}, 0x0600, 2) << "kein Tabellenblatt";
+        QTest::newRow("Excel 4") << xlsFile({}, {}, 0x0400) << "zu alt";
+        QTest::newRow("no workbook stream") << compoundFile("x", "Daten") << "keine Arbeitsmappe";
+        QByteArray circle = xlsFile({}, {});
+        circle.replace(512 + 8 + 4, 4, le(3, 4)); // the stream's second sector points back
+        QTest::newRow("chain in a circle") << circle << "beschädigt";
+        QByteArray record = xlsFile({}, biff(0x00FD, le(0, 2)));
+        QTest::newRow("record too short") << record << "beschädigt";
+    }
+    void xlsErrors() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, why);
+        const QString message = xlsError(file);
+        QVERIFY2(message.contains("„kaputt.xls“") && message.contains(why), qPrintable(message));
+    }
+
+    // Cut anywhere, a workbook is read or refused with a message, never more.
+    void xlsCutAnywhere() {
+        const QByteArray whole = readWholeFile(dataFile("mixed.xls"));
+        for (qsizetype size = 0; size < whole.size(); size += 61) {
+            try {
+                readWorkbook(whole.left(size), "teil.xls");
+            } catch (const AppError&) {
+            }
+        }
     }
 
     void startRowBeyondTheSheetIsAClearError() {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+// A sheet of a workbook, each cell as the text a user sees typed into it in
+// German notation: whole numbers without decimals, fractions with a decimal
+// comma, dates and times as Excel shows them, a formula as its text where the
+// file keeps it, an empty cell empty.
+class SheetText {
+public:
+    // col 0 is column A, row 1 the first row.
+    QString cell(int col, int row) const { return m_cells.value(key(col, row)); }
+    void set(int col, int row, const QString& text) { m_cells.insert(key(col, row), text); }
+
+private:
+    static quint64 key(int col, int row) { return (quint64(quint32(row)) << 32) | quint32(col); }
+    QHash<quint64, QString> m_cells;
+};
+
+// Why a workbook cannot be read, in German; the caller names the file.
+struct BadWorkbook {
+    QString why;
+};

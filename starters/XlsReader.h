@@ -1,0 +1,9 @@
+#pragma once
+
+#include "SheetText.h"
+
+#include <QByteArrayView>
+
+// The active sheet of an Excel 97–2003 (or 5.0/95) workbook (.xls): the sheet
+// its first window shows, else its first worksheet. Throws BadWorkbook.
+SheetText readXls(QByteArrayView file);

@@ -1,0 +1,240 @@
+#include "XlsxReader.h"
+
+#include "CellNotation.h"
+#include "platform/ZipReader.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace {
+
+// The text of every <t> below the current element, which the reader has just entered.
+QString innerText(QXmlStreamReader& xml) {
+    QString text;
+    const auto end = xml.name().toString();
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("rPh"))
+            xml.skipCurrentElement(); // the reading aid of East Asian text, not shown
+        else if (xml.isStartElement() && xml.name() == QLatin1String("t"))
+            text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (xml.isEndElement() && xml.name() == end)
+            break;
+    }
+    return text;
+}
+
+QStringList sharedStrings(const ZipReader& zip) {
+    QStringList strings;
+    if (!zip.contains(QStringLiteral("xl/sharedStrings.xml")))
+        return strings;
+    QXmlStreamReader xml(zip.read(QStringLiteral("xl/sharedStrings.xml")));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+            strings << innerText(xml);
+    }
+    return strings;
+}
+
+// The path inside the archive of the workbook's active sheet: the sheet the
+// workbook was saved with in front (its first view's activeTab), else the first.
+QString activeSheetPath(const ZipReader& zip) {
+    QStringList relIds;
+    int activeTab = -1;
+    QXmlStreamReader workbook(zip.read(QStringLiteral("xl/workbook.xml")));
+    while (!workbook.atEnd()) {
+        workbook.readNext();
+        if (!workbook.isStartElement())
+            continue;
+        if (workbook.name() == QLatin1String("workbookView") && activeTab < 0)
+            activeTab = workbook.attributes().value(QLatin1String("activeTab")).toInt();
+        else if (workbook.name() == QLatin1String("sheet"))
+            for (const QXmlStreamAttribute& a : workbook.attributes())
+                if (a.name() == QLatin1String("id"))
+                    relIds << a.value().toString();
+    }
+    const QString relId = relIds.value(activeTab, relIds.value(0));
+    QXmlStreamReader rels(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    while (!rels.atEnd()) {
+        rels.readNext();
+        if (rels.isStartElement() && rels.attributes().value(QLatin1String("Id")) == relId) {
+            QString target = rels.attributes().value(QLatin1String("Target")).toString();
+            return target.startsWith(QLatin1Char('/')) ? target.mid(1)
+                                                       : QStringLiteral("xl/") + target;
+        }
+    }
+    return QStringLiteral("xl/worksheets/sheet1.xml");
+}
+
+bool parseReference(QStringView ref, int* col, int* row) {
+    int c = 0;
+    qsizetype i = 0;
+    while (i < ref.size() && ref[i].isLetter())
+        c = c * 26 + (ref[i++].toUpper().unicode() - 'A' + 1);
+    bool ok = false;
+    *row = ref.mid(i).toInt(&ok);
+    *col = c - 1;
+    return ok && c > 0;
+}
+
+QString cellText(const QString& type, const QString& value, const QString& formula,
+                 const QString& inlineText, const QStringList& strings) {
+    if (!formula.isEmpty())
+        return QLatin1Char('=') + formula;
+    if (type == QLatin1String("s"))
+        return strings.value(value.toInt());
+    if (type == QLatin1String("inlineStr"))
+        return inlineText;
+    if (type == QLatin1String("b"))
+        return value == QLatin1String("1") ? QStringLiteral("WAHR") : QStringLiteral("FALSCH");
+    if (type == QLatin1String("str") || type == QLatin1String("e"))
+        return value;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? germanNumber(number) : value;
+}
+
+// A shared formula as it stands in another cell of its range: relative
+// references move by the cell's distance from the formula's first cell;
+// $-fixed parts, quoted text and function names stay.
+QString shiftedFormula(const QString& formula, int dCol, int dRow) {
+    static const QRegularExpression reference(
+        QStringLiteral("(\"[^\"]*\")|(\\$?)([A-Z]{1,3})(\\$?)([0-9]+)(?![0-9(A-Za-z_])"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = reference.globalMatch(formula); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += formula.mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        const bool afterName =
+            m.capturedStart() > 0 && (formula[m.capturedStart() - 1].isLetterOrNumber() ||
+                                      formula[m.capturedStart() - 1] == QLatin1Char('_'));
+        if (m.capturedLength(1) > 0 || afterName) {
+            out += m.captured(0);
+            continue;
+        }
+        int col = 0;
+        for (QChar c : m.captured(3))
+            col = col * 26 + (c.unicode() - 'A' + 1);
+        col -= 1;
+        int row = m.captured(5).toInt();
+        if (m.captured(2).isEmpty())
+            col += dCol;
+        if (m.captured(4).isEmpty())
+            row += dRow;
+        out += m.captured(2) + columnName(col) + m.captured(4) + QString::number(row);
+    }
+    return out + formula.mid(last);
+}
+
+// The number kind of every cell style (the cell's "s"), from xl/styles.xml.
+QList<NumberKind> styleKinds(const ZipReader& zip) {
+    QList<NumberKind> kinds;
+    if (!zip.contains(QStringLiteral("xl/styles.xml")))
+        return kinds;
+    QHash<int, QString> codes;
+    bool inCellXfs = false;
+    QXmlStreamReader xml(zip.read(QStringLiteral("xl/styles.xml")));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        if (!xml.isStartElement())
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("numFmt"))
+            codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                         a.value(QLatin1String("formatCode")).toString());
+        else if (xml.name() == QLatin1String("cellXfs"))
+            inCellXfs = true;
+        else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+            const int id = a.value(QLatin1String("numFmtId")).toInt();
+            kinds << formatKind(id, codes.value(id));
+        }
+    }
+    return kinds;
+}
+
+bool uses1904Dates(const ZipReader& zip) {
+    const QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
+    return workbook.contains("date1904=\"1\"") || workbook.contains("date1904=\"true\"");
+}
+
+} // namespace
+
+SheetText readXlsx(const QByteArray& file, const QString& name) {
+    const ZipReader zip(file, name);
+    const QStringList strings = sharedStrings(zip);
+    const QList<NumberKind> kinds = styleKinds(zip);
+    const bool from1904 = uses1904Dates(zip);
+    QXmlStreamReader xml(zip.read(activeSheetPath(zip)));
+    SheetText sheet;
+    struct SharedFormula {
+        QString text;
+        int col, row;
+    };
+    QHash<int, SharedFormula> sharedFormulas;
+    // Rows and cells may leave out their address ("r"): they then follow the one before.
+    int sheetRow = 0, sheetCol = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("row")) {
+            bool given = false;
+            const int r = xml.attributes().value(QLatin1String("r")).toInt(&given);
+            sheetRow = given ? r : sheetRow + 1;
+            sheetCol = -1;
+            continue;
+        }
+        if (!xml.isStartElement() || xml.name() != QLatin1String("c"))
+            continue;
+        int col = 0, row = 0;
+        const QStringView ref = xml.attributes().value(QLatin1String("r"));
+        bool placed = !ref.isEmpty() && parseReference(ref, &col, &row);
+        if (ref.isEmpty()) {
+            col = sheetCol + 1;
+            row = sheetRow;
+            placed = row > 0;
+        }
+        sheetCol = col;
+        const QString type = xml.attributes().value(QLatin1String("t")).toString();
+        const NumberKind kind =
+            kinds.value(xml.attributes().value(QLatin1String("s")).toInt(), NumberKind::Plain);
+        QString value, formula, inlineText;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                break;
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("v"))
+                value = xml.readElementText();
+            else if (xml.name() == QLatin1String("f")) {
+                const bool shared =
+                    xml.attributes().value(QLatin1String("t")) == QLatin1String("shared");
+                const int group = xml.attributes().value(QLatin1String("si")).toInt();
+                formula = xml.readElementText();
+                // A shared formula is written out in its first cell only; the
+                // others give it as it stands for them, like the first.
+                if (shared && !formula.isEmpty())
+                    sharedFormulas.insert(group, {formula, col, row});
+                else if (shared && sharedFormulas.contains(group)) {
+                    const SharedFormula& first = sharedFormulas[group];
+                    formula = shiftedFormula(first.text, col - first.col, row - first.row);
+                }
+            } else if (xml.name() == QLatin1String("is"))
+                inlineText = innerText(xml);
+        }
+        QString text = cellText(type, value, formula, inlineText, strings);
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        if (formula.isEmpty() && kind != NumberKind::Plain && isNumber &&
+            (type.isEmpty() || type == QLatin1String("n")))
+            text = germanSerial(number, kind, from1904);
+        if (placed && !text.isEmpty())
+            sheet.set(col, row, text);
+    }
+    if (xml.hasError())
+        throw BadWorkbook{xml.errorString()};
+    return sheet;
+}

@@ -34,23 +34,20 @@ public:
             x.writeAttribute(kW, QString::fromLatin1(attribute), value);
     }
 
-    void runProperties(int size, bool header) {
+    // The page header's face, underlined as a header line.
+    void runProperties(int size) {
         start("rPr");
-        // The header in Courier New; the rest in Arial, as the printout: a
-        // wide default face would break every time over two lines.
-        const QString face = header ? QStringLiteral("Courier New") : QStringLiteral("Arial");
         x.writeEmptyElement(kW, QStringLiteral("rFonts"));
         for (const char* script : {"ascii", "hAnsi", "cs"})
-            x.writeAttribute(kW, QString::fromLatin1(script), face);
+            x.writeAttribute(kW, QString::fromLatin1(script), QStringLiteral("Courier New"));
         empty("sz", "val", QString::number(size));
-        if (header)
-            empty("u", "val", QStringLiteral("single"));
+        empty("u", "val", QStringLiteral("single"));
         end();
     }
 
-    void run(const QString& text, int size, bool header = false) {
+    void run(const QString& text, int size) {
         start("r");
-        runProperties(size, header);
+        runProperties(size);
         start("t");
         x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
         x.writeCharacters(xmlText(text));
@@ -60,7 +57,7 @@ public:
 
     void fieldChar(const char* type, int size) {
         start("r");
-        runProperties(size, true);
+        runProperties(size);
         empty("fldChar", "fldCharType", QString::fromLatin1(type));
         end();
     }
@@ -69,32 +66,43 @@ public:
     void field(const QString& instruction, const QString& shown, int size) {
         fieldChar("begin", size);
         start("r");
-        runProperties(size, true);
+        runProperties(size);
         start("instrText");
         x.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
         x.writeCharacters(instruction);
         end();
         end();
         fieldChar("separate", size);
-        run(shown, size, true);
+        run(shown, size);
         fieldChar("end", size);
-    }
-
-    // A paragraph whose mark has this size, holding `text` unless empty.
-    void paragraph(const QString& text, int size) {
-        start("p");
-        start("pPr");
-        runProperties(size, false);
-        end();
-        if (!text.isEmpty())
-            run(text, size);
-        end();
     }
 
     void finish() { x.writeEndDocument(); }
 
     QXmlStreamWriter x;
 };
+
+// Text for an element's content: without what XML cannot hold, markup escaped.
+QByteArray escaped(const QString& text) {
+    QByteArray utf8 = xmlText(text).toUtf8();
+    if (utf8.contains('&'))
+        utf8.replace("&", "&amp;");
+    if (utf8.contains('<'))
+        utf8.replace("<", "&lt;");
+    if (utf8.contains('>'))
+        utf8.replace(">", "&gt;");
+    return utf8;
+}
+
+// Every text in Arial at the table's size unless it says otherwise, as the
+// printout: a wide default face would break every time over two lines.
+const char kStyles[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:docDefaults><w:rPrDefault><w:rPr>"
+    "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"Arial\" w:cs=\"Arial\"/>"
+    "<w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr></w:rPrDefault>"
+    "<w:pPrDefault/></w:docDefaults></w:styles>";
 
 const char kContentTypes[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -106,6 +114,8 @@ const char kContentTypes[] =
     "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
     "<Override PartName=\"/word/header1.xml\" ContentType=\"application/"
     "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
     "</Types>";
 
 const char kPackageRels[] =
@@ -118,7 +128,9 @@ const char kDocumentRels[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-    "relationships/header\" Target=\"header1.xml\"/></Relationships>";
+    "relationships/header\" Target=\"header1.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/styles\" Target=\"styles.xml\"/></Relationships>";
 
 } // namespace
 
@@ -130,10 +142,10 @@ QByteArray wordHeaderXml(const QDateTime& now) {
     const QString eight(8, QLatin1Char(' '));
     for (const QString& text :
          {QStringLiteral("Zeitenprotokoll"), eight, QString::fromLatin1(kMakerWebAddress), eight})
-        w.run(text, kHeaderSize, true);
+        w.run(text, kHeaderSize);
     w.field(QStringLiteral(" DATE \\@ \"dd.MM.yyyy\" "), now.toString(QStringLiteral("dd.MM.yyyy")),
             kHeaderSize);
-    w.run(QStringLiteral(" "), kHeaderSize, true);
+    w.run(QStringLiteral(" "), kHeaderSize);
     w.field(QStringLiteral(" TIME \\@ \"HH:mm\" "), now.toString(QStringLiteral("HH:mm")),
             kHeaderSize);
     w.end();
@@ -175,64 +187,61 @@ QList<int> wordColumnWidths(const StringTable& grid) {
 }
 
 QByteArray wordDocumentXml(const QString& title, const StringTable& grid) {
+    // Written by hand, not through the XML writer: a protocol of 10 000 rows
+    // has 90 000 cells, and the writer's namespace bookkeeping would take
+    // most of the export's time.
     QByteArray out;
-    Writer w(&out);
-    w.start("document");
-    w.start("body");
-    w.paragraph(QString(), kTitleSize);
-    w.paragraph(title, kTitleSize);
-    w.paragraph(title, kTitleSize);
-    w.paragraph(QString(), kTableSize);
+    out.reserve(qsizetype(grid.rows()) * grid.cols() * 140 + 4096);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<w:document xmlns:w=\"" +
+           kW.toUtf8() + "\" xmlns:r=\"" + kR.toUtf8() + "\"><w:body>";
+    const auto paragraph = [&out](const QString& text, int size) {
+        const QByteArray props =
+            "<w:rPr><w:sz w:val=\"" + QByteArray::number(size) + "\"/></w:rPr>";
+        out += "<w:p><w:pPr>" + props + "</w:pPr>";
+        if (!text.isEmpty())
+            out +=
+                "<w:r>" + props + "<w:t xml:space=\"preserve\">" + escaped(text) + "</w:t></w:r>";
+        out += "</w:p>";
+    };
+    paragraph(QString(), kTitleSize);
+    paragraph(title, kTitleSize);
+    paragraph(title, kTitleSize);
+    paragraph(QString(), kTableSize);
 
     const QList<int> widths = wordColumnWidths(grid);
-    w.start("tbl");
-    w.start("tblPr");
-    w.empty("tblW", "w", QString::number(kWordTextWidth));
-    w.x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
-    w.start("tblBorders");
-    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
-        w.empty(side, "val", QStringLiteral("single"));
-        w.x.writeAttribute(kW, QStringLiteral("sz"), QStringLiteral("4"));
+    out += "<w:tbl><w:tblPr><w:tblW w:w=\"" + QByteArray::number(kWordTextWidth) +
+           "\" w:type=\"dxa\"/><w:tblLayout w:type=\"fixed\"/><w:tblBorders>";
+    for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        out += QByteArray("<w:") + side + " w:val=\"single\" w:sz=\"4\"/>";
+    out += "</w:tblBorders></w:tblPr><w:tblGrid>";
+    QList<QByteArray> cellStarts;
+    for (int c = 0; c < grid.cols(); ++c) {
+        out += "<w:gridCol w:w=\"" + QByteArray::number(widths[c]) + "\"/>";
+        cellStarts << "<w:tc><w:tcPr><w:tcW w:w=\"" + QByteArray::number(widths[c]) +
+                          "\" w:type=\"dxa\"/></w:tcPr>";
     }
-    w.end();
-    w.end();
-    w.start("tblGrid");
-    for (int c = 0; c < grid.cols(); ++c)
-        w.empty("gridCol", "w", QString::number(widths[c]));
-    w.end();
+    out += "</w:tblGrid>";
     for (int r = 0; r < grid.rows(); ++r) {
-        w.start("tr");
+        out += "<w:tr>";
         for (int c = 0; c < grid.cols(); ++c) {
-            w.start("tc");
-            w.start("tcPr");
-            w.empty("tcW", "w", QString::number(widths[c]));
-            w.x.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
-            w.end();
-            w.paragraph(grid.cell(c, r), kTableSize);
-            w.end();
+            out += cellStarts[c];
+            const QString& text = grid.cell(c, r);
+            if (text.isEmpty())
+                out += "<w:p/>";
+            else
+                out +=
+                    "<w:p><w:r><w:t xml:space=\"preserve\">" + escaped(text) + "</w:t></w:r></w:p>";
+            out += "</w:tc>";
         }
-        w.end();
+        out += "</w:tr>";
     }
-    w.end();
-    w.paragraph(QString(), kTableSize); // a document cannot end in a table
-
-    w.start("sectPr");
-    w.empty("headerReference", "type", QStringLiteral("default"));
-    w.x.writeAttribute(kR, QStringLiteral("id"), QStringLiteral("rId1"));
-    w.empty("pgSz", "w", QStringLiteral("11906"));
-    w.x.writeAttribute(kW, QStringLiteral("h"), QStringLiteral("16838"));
-    w.empty("pgMar", "top", QStringLiteral("1417"));
-    for (const auto& [side, value] : {std::pair{"right", "1134"},
-                                      {"bottom", "1134"},
-                                      {"left", "1134"},
-                                      {"header", "708"},
-                                      {"footer", "708"},
-                                      {"gutter", "0"}})
-        w.x.writeAttribute(kW, QString::fromLatin1(side), QString::fromLatin1(value));
-    w.end();
-    w.end();
-    w.end();
-    w.finish();
+    out += "</w:tbl>";
+    paragraph(QString(), kTableSize); // a document cannot end in a table
+    out += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/>"
+           "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+           "<w:pgMar w:top=\"1417\" w:right=\"1134\" w:bottom=\"1134\" w:left=\"1134\" "
+           "w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
     return out;
 }
 
@@ -242,5 +251,6 @@ void writeWordDocument(const QString& path, const QString& title, const StringTa
                     {QStringLiteral("_rels/.rels"), QByteArray(kPackageRels)},
                     {QStringLiteral("word/_rels/document.xml.rels"), QByteArray(kDocumentRels)},
                     {QStringLiteral("word/document.xml"), wordDocumentXml(title, grid)},
-                    {QStringLiteral("word/header1.xml"), wordHeaderXml(now)}});
+                    {QStringLiteral("word/header1.xml"), wordHeaderXml(now)},
+                    {QStringLiteral("word/styles.xml"), QByteArray(kStyles)}});
 }

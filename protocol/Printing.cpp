@@ -25,8 +25,10 @@ void setFontHeight(QPainter& p, int height) {
 }
 
 // Text with its top-left corner at (x, top), neither clipped nor wrapped.
+// Drawn at its baseline: the plain call skips the layout of formatted text,
+// which would take most of the time of a long protocol.
 void drawAt(QPainter& p, int x, int top, const QString& text) {
-    p.drawText(QRectF(x, top, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    p.drawText(QPointF(x, top + QFontMetricsF(p.font()).ascent()), text);
 }
 
 void drawCentred(QPainter& p, int width, int top, const QString& text) {
@@ -126,15 +128,22 @@ void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
         setFontHeight(p, kTextFont);
         drawCentred(p, w, h - kPageNumberTop,
                     QStringLiteral("Seite: %1 von %2").arg(pageNo).arg(pages));
+        const QFontMetrics metrics = p.fontMetrics();
         for (int k = 0; k < perPage; ++k) {
             const int row = (pageNo - 1) * perPage + k;
             if (row >= grid.rows())
                 break;
+            const qreal baseline = kFirstRowTop + kRowPitch * k + QFontMetricsF(p.font()).ascent();
             // Each text inside its column: what does not fit ends in "…".
             for (int c = 0; c < grid.cols(); ++c) {
+                const QString& text = grid.cell(c, row);
+                if (text.isEmpty())
+                    continue;
                 const int room = columnX[c + 1] - columnX[c] - kColumnGap;
-                drawAt(p, columnX[c], kFirstRowTop + kRowPitch * k,
-                       p.fontMetrics().elidedText(grid.cell(c, row), Qt::ElideRight, room));
+                p.drawText(QPointF(columnX[c], baseline),
+                           metrics.horizontalAdvance(text) <= room
+                               ? text
+                               : metrics.elidedText(text, Qt::ElideRight, room));
             }
         }
     }

@@ -65,6 +65,37 @@ QString pdfPageText(const QString& path, int page) {
                {"-layout", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
 }
 
+// Every word of a PDF with its box, in tenths of a millimetre from the page's top-left.
+struct PdfWord {
+    int page;
+    QRectF box;
+    QString text;
+};
+QList<PdfWord> pdfWords(const QString& path) {
+    const QString html = run("pdftotext", {"-bbox", path, "-"});
+    QList<PdfWord> words;
+    int page = 0;
+    static const QRegularExpression tag(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+        "yMax=\"([\\d.]+)\">([^<]*)</word>");
+    constexpr double kTenthsPerPoint = 254.0 / 72;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith("<page")) {
+            ++page;
+            continue;
+        }
+        words << PdfWord{page,
+                         QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                         m.captured(5)};
+        QRectF& b = words.last().box;
+        b = QRectF(b.left() * kTenthsPerPoint, b.top() * kTenthsPerPoint,
+                   b.width() * kTenthsPerPoint, b.height() * kTenthsPerPoint);
+    }
+    return words;
+}
+
 QString dataFile(const char* name) {
     return QStringLiteral(TALFIX_TEST_DATA "/") + name;
 }
@@ -214,6 +245,33 @@ private slots:
         QCOMPARE(text.count(QRegularExpression("(^|\\s)00\\.45,12(\\s|$)")), 60); // Lauf1
         QVERIFY(!text.contains("1923")); // cut at its column
         QVERIFY(text.contains("…"));
+
+        // Where each word lies: no word of the table crosses a column's left
+        // edge, and no rule (upper at 10 mm, lower 20 mm above the bottom) runs
+        // through a word.
+        const QList<int> lefts = printColumnLefts({34, 142, 104, 142, 70, 70, 70, 70, 70}, 2970);
+        // The printout's origin is the printable area's corner, not the paper's.
+        const QPointF origin =
+            printer.pageLayout().paintRect(QPageLayout::Millimeter).topLeft() * 10;
+        QList<PdfWord> words = pdfWords(path);
+        QVERIFY(words.size() > 60 * 9);
+        for (PdfWord& w : words) {
+            w.box.translate(-origin);
+            const bool inTable = w.box.top() > 100 && w.box.bottom() < 2100 - 200;
+            for (int edge : inTable ? lefts.mid(1, lefts.size() - 2) : QList<int>())
+                QVERIFY2(
+                    !(w.box.left() < edge - 1 && w.box.right() > edge + 1),
+                    qPrintable(
+                        QString("%1 crosses %2 on page %3").arg(w.text).arg(edge).arg(w.page)));
+            for (int rule : {100, 2100 - 200})
+                QVERIFY2(!(w.box.top() < rule + 3 && w.box.bottom() > rule - 3),
+                         qPrintable(QString("rule at %1 through %2 on page %3 (%4-%5)")
+                                        .arg(rule)
+                                        .arg(w.text)
+                                        .arg(w.page)
+                                        .arg(w.box.top())
+                                        .arg(w.box.bottom())));
+        }
     }
 
     void pageSequences_data() {
@@ -359,7 +417,11 @@ private slots:
             total += w;
         QVERIFY2(qAbs(total - kWordTextWidth) < 50, qPrintable(QString::number(total)));
         const QString xml = QString::fromUtf8(wordDocumentXml("Titel", t));
-        QVERIFY(xml.contains("w:ascii=\"Arial\""));
+        for (int w : widths)
+            QVERIFY(xml.contains(QString("<w:gridCol w:w=\"%1\"/>").arg(w)));
+        const QString path = dir.filePath("arial.docx");
+        writeWordDocument(path, "Titel", t, QDateTime::currentDateTime());
+        QVERIFY(ZipReader(path).read("word/styles.xml").contains("w:ascii=\"Arial\""));
     }
 
     // ---- the spreadsheet

@@ -11,22 +11,12 @@ namespace {
 
 constexpr int kStartNo = 0, kPreRun = 4, kRun1 = 5, kRun2 = 6, kTotal = 7, kPlace = 8;
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
-int runTime(const QString& text) { return timeHundredths(text.isEmpty() ? kMissingRunTime : text); }
-
-// The two times that make the total: both timed runs, or the pre-run for one missing.
-int total(const QStringList& row) {
-    const QString& preRun = row[kPreRun];
-    const QString& run1 = row[kRun1];
-    const QString& run2 = row[kRun2];
-    if (!run1.isEmpty() && !run2.isEmpty())
-        return runTime(run1) + runTime(run2);
-    if (!run2.isEmpty())
-        return runTime(preRun) + runTime(run2);
-    if (!run1.isEmpty())
-        return runTime(preRun) + runTime(run1);
-    return runTime(preRun) + runTime(QString());
+int runTime(const QString& text) {
+    return timeHundredths(text.isEmpty() ? kMissingRunTime : text);
 }
 
 // Writes the rows back however the computation ends, so that what was done stays.
@@ -45,6 +35,19 @@ int timeHundredths(const QString& text) {
            strToInt(text.mid(6, 2));
 }
 
+int runTotal(const QStringList& row) {
+    const QString& preRun = row[kPreRun];
+    const QString& run1 = row[kRun1];
+    const QString& run2 = row[kRun2];
+    if (!run1.isEmpty() && !run2.isEmpty())
+        return runTime(run1) + runTime(run2);
+    if (!run2.isEmpty())
+        return runTime(preRun) + runTime(run2);
+    if (!run1.isEmpty())
+        return runTime(preRun) + runTime(run1);
+    return runTime(preRun) + runTime(QString());
+}
+
 QString totalText(int hundredths) {
     const int rest = hundredths % 6000;
     return twoDigits(hundredths / 6000) + QLatin1Char('.') + twoDigits(rest / 100) +
@@ -61,7 +64,7 @@ void computePlaces(StringTable& protocol, int participants) {
     // Totals, and the start number of each row as a number (0 when empty).
     std::vector<int> totals(static_cast<size_t>(n)), numbers(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
-        totals[size_t(i)] = total(rows[i]);
+        totals[size_t(i)] = runTotal(rows[i]);
         rows[i][kTotal] = totalText(totals[size_t(i)]);
         if (!rows[i][kStartNo].isEmpty())
             numbers[size_t(i)] = strToInt(rows[i][kStartNo]);

@@ -11,6 +11,11 @@ int timeHundredths(const QString& text);
 // A total as a time text; the minutes take three digits from 100 on.
 QString totalText(int hundredths);
 
+// The total of a protocol row in hundredths: both timed runs, or the pre-run
+// standing in for one missing, every still missing time counting
+// kMissingRunTime. A time that is no time text throws AppError.
+int runTotal(const QStringList& row);
+
 // "Berechnen" over the protocol's first `participants` data rows: the total
 // of the two timed runs (the pre-run standing in for one missing, every
 // still missing time counting kMissingRunTime) into "Ges.-Zeit", the place

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSerialPortInfo>
+#include <QSpinBox>
 
 namespace {
 
@@ -61,7 +62,7 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    setFixedSize(369, 166);
+    setFixedSize(369, 196);
 
     auto* barriers = new QGroupBox(QStringLiteral("Lichtschranken"), this);
     barriers->setObjectName(QStringLiteral("GroupBox2"));
@@ -95,11 +96,18 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     for (QFrame* s : {m_startColour, m_stopColour, m_displayColour})
         s->installEventFilter(this);
 
-    auto* ok = make<QPushButton>(this, {40, 131, 75, 25});
+    label(this, {8, 133}, QStringLiteral("Live-Ergebnisse im Netz, Port (0 = aus):"))
+        ->setObjectName(QStringLiteral("LivePortLabel"));
+    m_livePortBox = make<QSpinBox>(this, {256, 128, 81, 21});
+    m_livePortBox->setObjectName(QStringLiteral("LivePortEdit"));
+    m_livePortBox->setRange(0, 65535);
+    m_livePortBox->setSpecialValueText(QStringLiteral("aus"));
+
+    auto* ok = make<QPushButton>(this, {40, 161, 75, 25});
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setText(QStringLiteral("OK"));
     ok->setDefault(true);
-    auto* cancel = make<QPushButton>(this, {264, 131, 75, 25});
+    auto* cancel = make<QPushButton>(this, {264, 161, 75, 25});
     cancel->setObjectName(QStringLiteral("Button2"));
     cancel->setText(QStringLiteral("Abbrechen"));
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
@@ -131,6 +139,7 @@ void SettingsDialog::load() {
     fillPortBox(m_store.readInt(QStringLiteral("COM")));
     m_startModeBox->setCurrentIndex(m_store.readInt(QStringLiteral("Kind")));
     m_finishModeBox->setCurrentIndex(m_store.readInt(QStringLiteral("Kind2")));
+    m_livePortBox->setValue(m_store.readInt(QStringLiteral("LivePort")));
     for (QComboBox* b : {m_portBox, m_startModeBox, m_finishModeBox})
         if (b->currentIndex() < 0) // no item: an empty box, not the text typed last time
             b->setEditText(QString());
@@ -169,6 +178,7 @@ void SettingsDialog::save() {
         m_store.writeString(QStringLiteral("ComName"), m_portBox->itemData(port).toString());
     m_store.writeInt(QStringLiteral("Kind"), itemIndex(m_startModeBox));
     m_store.writeInt(QStringLiteral("Kind2"), itemIndex(m_finishModeBox));
+    m_store.writeInt(QStringLiteral("LivePort"), m_livePortBox->value());
     m_saved();
     accept();
 }

@@ -6,10 +6,11 @@
 class QColorDialog;
 class QComboBox;
 class QFrame;
+class QSpinBox;
 class SettingsStore;
 
-// The settings dialog: display colours, the barriers' port and modes. Every
-// showing loads the stored values; only "OK" writes them.
+// The settings dialog: display colours, the barriers' port and modes, the
+// live results' port. Every showing loads the stored values; only "OK" writes them.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ private:
     QComboBox* m_portBox;
     QComboBox* m_startModeBox;
     QComboBox* m_finishModeBox;
+    QSpinBox* m_livePortBox;
     QFrame* m_displayColour;
     QFrame* m_startColour;
     QFrame* m_stopColour;

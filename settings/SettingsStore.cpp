@@ -14,13 +14,13 @@ struct Default {
 
 // In the order in which a fresh key gets them.
 const Default kDefaults[] = {
-    {"Color1", 255},      // red: the running time
-    {"Color2", 65535},    // yellow: the last result
-    {"Color3", 0},        // black: the display
-    {"COM", 0},           // COM1
-    {"Kind", 0},          // start barrier "Ein"
-    {"Kind2", 0},         // finish barrier "Ein"
-    {"Titul", "Titul:"},
+    {"Color1", 255},                      // red: the running time
+    {"Color2", 65535},                    // yellow: the last result
+    {"Color3", 0},                        // black: the display
+    {"COM", 0},                           // COM1
+    {"Kind", 0},                          // start barrier "Ein"
+    {"Kind2", 0},                         // finish barrier "Ein"
+    {"Titul", "Titul:"}, {"LivePort", 0}, // live results off
 };
 
 AppError invalidType(const QString& name) {
@@ -78,6 +78,6 @@ void SettingsStore::writeString(const QString& name, const QString& value) {
 void SettingsStore::flush() {
     m_settings.sync();
     if (m_settings.status() == QSettings::AccessError)
-        throw AppError(QStringLiteral("Failed to write the settings to '%1'")
-                           .arg(m_settings.fileName()));
+        throw AppError(
+            QStringLiteral("Failed to write the settings to '%1'").arg(m_settings.fileName()));
 }

@@ -1,3 +1,4 @@
+#include "HttpGet.h"
 #include "TestSupport.h"
 #include "platform/AppError.h"
 #include "platform/StringGrid.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpinBox>
+#include <QTcpServer>
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -88,7 +91,7 @@ private slots:
         SettingsStore store;
         store.ensureDefaults();
         QSettings s = testSettings();
-        QCOMPARE(s.allKeys().size(), 7);
+        QCOMPARE(s.allKeys().size(), 8);
         QCOMPARE(store.readInt("Color1"), 255);
         QCOMPARE(store.readInt("Color2"), 65535);
         QCOMPARE(store.readInt("Color3"), 0);
@@ -96,6 +99,7 @@ private slots:
         QCOMPARE(store.readInt("Kind"), 0);
         QCOMPARE(store.readInt("Kind2"), 0);
         QCOMPARE(store.readString("Titul"), QString("Titul:"));
+        QCOMPARE(store.readInt("LivePort"), 0);
     }
 
     void partialKeyGetsOnlyWhatIsMissing() {
@@ -319,6 +323,63 @@ private slots:
         inDialog(d, [](SettingsDialog* f) {
             QCOMPARE(part<QComboBox>(*f, "ComboBox1")->currentText(), QString("ttyUSB7"));
         });
+    }
+
+    // The live results follow the setting: on at a port, off at 0.
+    void livePortStartsAndStopsTheServer() {
+        Dialog d;
+        openDialogWindow(d);
+        QLabel* address = part<QLabel>(*d.w, "liveAddress");
+        QVERIFY(!address->isVisible()); // off by default
+        quint16 port = 0;
+        {
+            QTcpServer probe; // a port nobody uses
+            QVERIFY(probe.listen(QHostAddress::Any, 0));
+            port = probe.serverPort();
+        }
+        inDialog(d, [&](SettingsDialog* f) {
+            QCOMPARE(part<QSpinBox>(*f, "LivePortEdit")->value(), 0);
+            part<QSpinBox>(*f, "LivePortEdit")->setValue(port);
+            part<QPushButton>(*f, "Button1")->click();
+        });
+        QCOMPARE(testSettings().value("LivePort").toInt(), int(port));
+        QVERIFY(address->isVisible());
+        QVERIFY2(address->text().startsWith("Live-Ergebnisse: http://") &&
+                     address->text().endsWith(QString(":%1/").arg(port)),
+                 qPrintable(address->text()));
+        const HttpAnswer page = httpGet(port, "/");
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body.contains("<h1 id=\"title\">Titul:</h1>"));
+
+        inDialog(d, [&](SettingsDialog* f) {
+            part<QSpinBox>(*f, "LivePortEdit")->setValue(0);
+            part<QPushButton>(*f, "Button1")->click();
+        });
+        QVERIFY(!address->isVisible());
+        QCOMPARE(httpGet(port, "/").status, 0);
+    }
+
+    // A port another program holds: the error box says so.
+    void livePortInUseIsReported() {
+        Dialog d;
+        openDialogWindow(d);
+        QTcpServer busy;
+        QVERIFY(busy.listen(QHostAddress::Any, 0));
+        QString said;
+        inDialog(d, [&](SettingsDialog* f) {
+            onModal(
+                [&](QWidget* box) {
+                    said = static_cast<QMessageBox*>(box)->text();
+                    static_cast<QMessageBox*>(box)->accept();
+                },
+                &QMessageBox::staticMetaObject);
+            part<QSpinBox>(*f, "LivePortEdit")->setValue(busy.serverPort());
+            part<QPushButton>(*f, "Button1")->click();
+        });
+        QVERIFY2(said.startsWith(QString("Live-Ergebnisse: Port %1 kann nicht geöffnet werden")
+                                     .arg(busy.serverPort())),
+                 qPrintable(said));
+        QVERIFY(!part<QLabel>(*d.w, "liveAddress")->isVisible());
     }
 };
 

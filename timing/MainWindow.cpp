@@ -137,6 +137,24 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     m_barrierPort->setObjectName(QStringLiteral("barrierPort"));
     m_barrierPort->setContentsMargins(0, 0, 6, 0); // not against the window's edge
     m_statusBar->addPermanentWidget(m_barrierPort);
+    m_liveAddress = new QLabel(m_statusBar);
+    m_liveAddress->setObjectName(QStringLiteral("liveAddress"));
+    m_liveAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_liveAddress->hide();
+    m_statusBar->insertPermanentWidget(0, m_liveAddress);
+    // Changes come in bursts (a whole protocol opened, Berechnen): the page is
+    // built once after them, well within the page's second of polling.
+    m_liveTimer = new QTimer(this);
+    m_liveTimer->setSingleShot(true);
+    m_liveTimer->setInterval(250);
+    bind(m_liveTimer, &QTimer::timeout, &MainWindow::publishLiveResults);
+    StringTable* protocol = &m_grid->table();
+    connect(protocol, &QAbstractItemModel::modelReset, this, [this] { liveResultsChanged(); });
+    connect(protocol, &QAbstractItemModel::layoutChanged, this, [this] { liveResultsChanged(); });
+    connect(protocol, &QAbstractItemModel::dataChanged, this, [this] { liveResultsChanged(); });
+    connect(protocol, &QAbstractItemModel::rowsInserted, this, [this] { liveResultsChanged(); });
+    connect(protocol, &QAbstractItemModel::rowsRemoved, this, [this] { liveResultsChanged(); });
+    connect(m_titleEdit, &QLineEdit::textChanged, this, [this] { liveResultsChanged(); });
     connect(m_barriers, &BarrierWatcher::fired, this, [this](BarrierCall call, qint64 stamp) {
         guarded([&] { barrierFired(call, stamp); });
     });
@@ -400,6 +418,7 @@ void MainWindow::create() {
         f.setPixelSize(77);
         l->setFont(f);
     }
+    applyLivePort();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -431,6 +450,7 @@ void MainWindow::writeHeader() {
 }
 
 void MainWindow::setControls(RunEvent event) {
+    liveResultsChanged(); // every run event passes here: the clock's state changed
     QWidget* const controls[kControlCount] = {m_startButton,      m_finishButton, m_stopButton,
                                               m_falseStartButton, m_clearButton,  m_settingsButton,
                                               m_saveButton,       m_wordButton,   m_excelButton,
@@ -806,6 +826,37 @@ void MainWindow::applySavedSettings() {
     m_barriers->setModes(m_settings->readInt(QStringLiteral("Kind")),
                          m_settings->readInt(QStringLiteral("Kind2")));
     applySettings();
+    applyLivePort();
+}
+
+// ---- live results
+
+void MainWindow::applyLivePort() {
+    const int port = m_settings->readInt(QStringLiteral("LivePort"));
+    if (port != 0 && port == m_liveServer.port())
+        return; // serving already: the spectators keep their connections
+    m_liveServer.stop();
+    m_liveAddress->hide();
+    if (port == 0)
+        return;
+    if (port < 0 || port > 65535)
+        throw AppError(QStringLiteral("Live-Ergebnisse: den Port %1 gibt es nicht (1 bis 65535; "
+                                      "0 schaltet sie aus)")
+                           .arg(port));
+    m_liveServer.start(quint16(port));
+    publishLiveResults();
+    m_liveAddress->setText(QStringLiteral("Live-Ergebnisse: ") + m_liveServer.address());
+    m_liveAddress->show();
+}
+
+void MainWindow::liveResultsChanged() {
+    if (m_liveServer.isRunning() && !m_liveTimer->isActive())
+        m_liveTimer->start();
+}
+
+void MainWindow::publishLiveResults() {
+    m_liveServer.publish(rankProtocol(m_grid->table(), m_titleEdit->text(), m_clock.running(),
+                                      m_lastTimeDisplay->text()));
 }
 
 void MainWindow::showHelp() {

@@ -4,6 +4,7 @@
 #include "ControlStates.h"
 #include "RaceClock.h"
 #include "journal/RaceJournal.h"
+#include "live/LiveServer.h"
 #include "platform/DisplayFont.h"
 
 #include <QWidget>
@@ -124,6 +125,11 @@ private:
     void setControls(RunEvent event);
     void showStopped(const QString& time);
 
+    // Live results for spectators: served while the setting LivePort names a port.
+    void applyLivePort();
+    void liveResultsChanged();
+    void publishLiveResults();
+
     Clock& m_clockSource;
     RaceClock m_clock;
     BarrierWatcher* m_barriers;
@@ -180,7 +186,10 @@ private:
     QAction* m_deleteRowAction;
     QStatusBar* m_statusBar;
     QLabel* m_barrierPort;
+    QLabel* m_liveAddress;
     QTimer* m_displayTimer;
+    QTimer* m_liveTimer;
+    LiveServer m_liveServer;
 
     ConfirmDialog* m_confirm = nullptr;
     SettingsDialog* m_settingsDialog = nullptr;

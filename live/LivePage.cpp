@@ -1,0 +1,90 @@
+#include "LivePage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QJsonArray entriesJson(const QList<LiveEntry>& entries) {
+    QJsonArray out;
+    for (const LiveEntry& e : entries)
+        out.append(QJsonObject{{"place", e.place},
+                               {"startNumber", e.startNumber},
+                               {"name", e.name},
+                               {"class", e.className},
+                               {"club", e.club},
+                               {"preRun", e.preRun},
+                               {"run1", e.run1},
+                               {"run2", e.run2},
+                               {"total", e.total}});
+    return out;
+}
+
+QString html(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+// The table of one ranking; the page's script builds the same.
+QString table(const QList<LiveEntry>& entries) {
+    QString out = QStringLiteral(
+        "<div class=\"scroll\"><table><thead><tr><th>Platz</th><th>StNr.</th><th>Name</th>"
+        "<th>Klasse</th><th>Verein</th><th>Vorlauf</th><th>Lauf1</th><th>Lauf2</th>"
+        "<th>Ges.-Zeit</th></tr></thead><tbody>");
+    for (const LiveEntry& e : entries) {
+        out += QStringLiteral("<tr>");
+        for (const QString& cell : {e.place, e.startNumber, e.name, e.className, e.club, e.preRun,
+                                    e.run1, e.run2, e.total})
+            out += QStringLiteral("<td>") + html(cell) + QStringLiteral("</td>");
+        out += QStringLiteral("</tr>");
+    }
+    return out + QStringLiteral("</tbody></table></div>");
+}
+
+QString clockText(const LiveResults& r) {
+    if (r.running)
+        return QStringLiteral("Ein Lauf ist unterwegs …");
+    return QStringLiteral("Letzte Zeit: ") + r.lastTime;
+}
+
+QString className(const QString& name) {
+    return name.isEmpty() ? QStringLiteral("ohne Klasse") : QStringLiteral("Klasse ") + name;
+}
+
+} // namespace
+
+QByteArray resultsJson(const LiveResults& r, quint64 version) {
+    QJsonArray classes;
+    for (const LiveClass& c : r.classes)
+        classes.append(QJsonObject{{"class", c.name},
+                                   {"heading", className(c.name)},
+                                   {"entries", entriesJson(c.entries)}});
+    const QJsonObject root{{"version", QString::number(version)},
+                           {"title", r.title},
+                           {"running", r.running},
+                           {"lastTime", r.lastTime},
+                           {"clock", clockText(r)},
+                           {"overall", entriesJson(r.overall)},
+                           {"classes", classes}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+QByteArray resultsPage(const LiveResults& r, quint64 version) {
+    QString page =
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\">"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                       "<title>%1 – Live-Ergebnisse</title>"
+                       "<link rel=\"stylesheet\" href=\"/live.css\">"
+                       "<script src=\"/live.js\" defer></script></head>"
+                       "<body data-version=\"%2\"><header><h1 id=\"title\">%1</h1>"
+                       "<p id=\"clock\">%3</p></header><main id=\"results\">")
+            .arg(html(r.title), QString::number(version), html(clockText(r)));
+    page += QStringLiteral("<section><h2>Gesamtwertung</h2>") + table(r.overall) +
+            QStringLiteral("</section>");
+    for (const LiveClass& c : r.classes)
+        page += QStringLiteral("<section><h2>") + html(className(c.name)) +
+                QStringLiteral("</h2>") + table(c.entries) + QStringLiteral("</section>");
+    page += QStringLiteral("</main><footer id=\"state\">Die Seite aktualisiert sich "
+                           "selbst.</footer></body></html>\n");
+    return page.toUtf8();
+}

@@ -1,0 +1,73 @@
+#include "LiveResults.h"
+
+#include "platform/AppError.h"
+#include "platform/StringTable.h"
+#include "protocol/Ranking.h"
+
+#include <QMap>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+struct Ranked {
+    LiveEntry entry;
+    std::optional<int> total; // hundredths
+};
+
+// Places by total: equal totals share a place, the next comes after all of them.
+QList<LiveEntry> placed(QList<Ranked> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.total.has_value() != b.total.has_value())
+            return a.total.has_value();
+        return a.total.value_or(0) < b.total.value_or(0);
+    });
+    QList<LiveEntry> entries;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        LiveEntry e = rows[i].entry;
+        if (rows[i].total) {
+            qsizetype first = i;
+            while (first > 0 && rows[first - 1].total == rows[i].total)
+                --first;
+            e.place = QString::number(first + 1);
+        }
+        entries << e;
+    }
+    return entries;
+}
+
+} // namespace
+
+LiveResults rankProtocol(const StringTable& protocol, const QString& title, bool running,
+                         const QString& lastTime) {
+    QList<Ranked> rows;
+    for (int r = 1; r < protocol.rows(); ++r) {
+        const QStringList cells = protocol.row(r);
+        bool number = false;
+        cells.value(0).trimmed().toInt(&number);
+        if (!number)
+            continue; // the entry row, or a time not yet given to anyone
+        Ranked ranked;
+        LiveEntry& e = ranked.entry;
+        e.startNumber = cells.value(0).trimmed();
+        e.name = cells.value(1);
+        e.className = cells.value(2).trimmed();
+        e.club = cells.value(3);
+        e.preRun = cells.value(4);
+        e.run1 = cells.value(5);
+        e.run2 = cells.value(6);
+        try {
+            ranked.total = runTotal(cells);
+            e.total = totalText(*ranked.total);
+        } catch (const AppError&) {
+        }
+        rows << ranked;
+    }
+    LiveResults results{title, running, lastTime, placed(rows), {}};
+    QMap<QString, QList<Ranked>> byClass;
+    for (const Ranked& r : rows)
+        byClass[r.entry.className] << r;
+    for (auto it = byClass.cbegin(); it != byClass.cend(); ++it)
+        results.classes << LiveClass{it.key(), placed(it.value())};
+    return results;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class StringTable;
+
+// One participant as the live results show it.
+struct LiveEntry {
+    QString place; // empty while the total cannot be computed
+    QString startNumber, name, className, club, preRun, run1, run2, total;
+};
+
+struct LiveClass {
+    QString name;
+    QList<LiveEntry> entries;
+};
+
+// What the spectators see: the rankings as "Berechnen" would make them, and
+// the clock's state.
+struct LiveResults {
+    QString title;
+    bool running = false; // a run is on
+    QString lastTime;     // the time booked last
+    QList<LiveEntry> overall;
+    QList<LiveClass> classes; // by class name
+};
+
+// Ranks the protocol's participants (the data rows whose start number is a
+// whole number) without touching the protocol: the total as "Berechnen"
+// computes it, ordered by total, equal totals sharing a place and keeping
+// their row order; the same within each class. A row whose times cannot be
+// read comes last, without total and place.
+LiveResults rankProtocol(const StringTable& protocol, const QString& title, bool running,
+                         const QString& lastTime);

@@ -1,0 +1,66 @@
+// Keeps the live results up to date: asks for /results.json every second and
+// rebuilds the tables only when the results changed, so nothing flickers.
+// Every text goes in as text, never as markup.
+(function () {
+  "use strict";
+  var version = document.body.getAttribute("data-version");
+  var columns = ["place", "startNumber", "name", "class", "club", "preRun", "run1", "run2", "total"];
+  var headings = ["Platz", "StNr.", "Name", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2", "Ges.-Zeit"];
+
+  function element(name, text) {
+    var e = document.createElement(name);
+    if (text !== undefined) e.textContent = text;
+    return e;
+  }
+
+  function section(heading, entries) {
+    var s = element("section");
+    s.appendChild(element("h2", heading));
+    var scroll = element("div");
+    scroll.className = "scroll";
+    var table = element("table");
+    var head = element("tr");
+    headings.forEach(function (h) { head.appendChild(element("th", h)); });
+    table.appendChild(element("thead")).appendChild(head);
+    var body = table.appendChild(element("tbody"));
+    entries.forEach(function (entry) {
+      var row = element("tr");
+      columns.forEach(function (c) { row.appendChild(element("td", entry[c] || "")); });
+      body.appendChild(row);
+    });
+    scroll.appendChild(table);
+    s.appendChild(scroll);
+    return s;
+  }
+
+  function show(data) {
+    document.title = data.title + " – Live-Ergebnisse";
+    document.getElementById("title").textContent = data.title;
+    document.getElementById("clock").textContent = data.clock;
+    var sections = [section("Gesamtwertung", data.overall)];
+    data.classes.forEach(function (c) { sections.push(section(c.heading, c.entries)); });
+    var main = document.getElementById("results");
+    main.replaceChildren.apply(main, sections);
+  }
+
+  function state(text, lost) {
+    var footer = document.getElementById("state");
+    footer.textContent = text;
+    footer.className = lost ? "lost" : "";
+  }
+
+  function poll() {
+    fetch("/results.json", { cache: "no-store" })
+      .then(function (response) { return response.json(); })
+      .then(function (data) {
+        if (data.version !== version) {
+          version = data.version;
+          show(data);
+        }
+        state("Stand: " + new Date().toLocaleTimeString("de-DE") + " · die Seite aktualisiert sich selbst.", false);
+      })
+      .catch(function () { state("Keine Verbindung zur Zeitnahme – neuer Versuch läuft …", true); })
+      .finally(function () { setTimeout(poll, 1000); });
+  }
+  setTimeout(poll, 1000);
+})();

@@ -1,0 +1,160 @@
+#include "HttpGet.h"
+#include "TestSupport.h"
+#include "live/LivePage.h"
+#include "live/LiveResults.h"
+#include "live/LiveServer.h"
+#include "platform/AppError.h"
+#include "platform/StringTable.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+
+namespace {
+
+const QStringList kHeader{"StNr.", "Name, Vorname", "Klasse",    "Verein", "Vorlauf",
+                          "Lauf1", "Lauf2",         "Ges.-Zeit", "Platz"};
+
+// A protocol as the grid holds it after a few runs, before "Berechnen".
+void fill(StringTable& t) {
+    t.setRow(0, kHeader);
+    t.setDataRows({
+        {"1", "Anna", "A", "SC", "00.50,00", "00.45,00", "00.46,00"}, // 01.31,00
+        {"2", "Ben", "B", "RV", "00.40,00", "00.44,00", "00.47,00"},  // 01.31,00: tie
+        {"3", "Cleo", "A", "SC", "00.30,00", "", "00.40,00"},         // pre-run stands in: 01.10,00
+        {"4", "Dora", "B", "", "", "00.50,00", "00.50,00"},           // 01.40,00
+        {"5", "Emil", "A", "", "kaputt", "", ""},                     // no time to read
+        {"Zeile", "", "", "", "", "00.33,00", ""},                    // a time nobody has yet
+        {},                                                           // the entry row
+    });
+}
+
+QStringList column(const QList<LiveEntry>& entries, QString LiveEntry::*field) {
+    QStringList out;
+    for (const LiveEntry& e : entries)
+        out << e.*field;
+    return out;
+}
+
+} // namespace
+
+class TestLive : public QObject {
+    Q_OBJECT
+private slots:
+    // Overall and per class by the rules of "Berechnen"; equal totals share a
+    // place; the protocol stays as it was.
+    void ranking() {
+        StringTable t(9, 1);
+        fill(t);
+        const QList<QStringList> before = t.dataRows(1, t.rows() - 1);
+        const LiveResults r = rankProtocol(t, "Kistenrennen", true, "00.12,34");
+        QCOMPARE(t.dataRows(1, t.rows() - 1), before);
+        QCOMPARE(column(r.overall, &LiveEntry::startNumber),
+                 QStringList({"3", "1", "2", "4", "5"}));
+        QCOMPARE(column(r.overall, &LiveEntry::place), QStringList({"1", "2", "2", "4", ""}));
+        QCOMPARE(column(r.overall, &LiveEntry::total),
+                 QStringList({"01.10,00", "01.31,00", "01.31,00", "01.40,00", ""}));
+        QCOMPARE(r.classes.size(), 2);
+        QCOMPARE(r.classes[0].name, QString("A"));
+        QCOMPARE(column(r.classes[0].entries, &LiveEntry::startNumber),
+                 QStringList({"3", "1", "5"}));
+        QCOMPARE(column(r.classes[0].entries, &LiveEntry::place), QStringList({"1", "2", ""}));
+        QCOMPARE(column(r.classes[1].entries, &LiveEntry::place), QStringList({"1", "2"}));
+        QVERIFY(r.running);
+        QCOMPARE(r.lastTime, QString("00.12,34"));
+    }
+
+    // Texts from the protocol are texts on the page and in the JSON, never markup.
+    void escaping() {
+        StringTable t(9, 1);
+        t.setRow(0, kHeader);
+        t.setDataRows({{"7", "<script>alert(\"x\")</script>", "A&B", "O'Brien \\ Co", "00.40,00",
+                        "00.41,00", "00.42,00"}});
+        const LiveResults r = rankProtocol(t, "<b>Rennen</b>", false, "00.41,00");
+        const QByteArray page = resultsPage(r, 3);
+        QVERIFY(!page.contains("<script>alert"));
+        QVERIFY(!page.contains("<b>Rennen"));
+        QVERIFY(page.contains("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"));
+        QVERIFY(page.contains("<td>A&amp;B</td>"));
+        QVERIFY(page.contains("data-version=\"3\""));
+
+        const QJsonObject json = QJsonDocument::fromJson(resultsJson(r, 3)).object();
+        QCOMPARE(json["title"].toString(), QString("<b>Rennen</b>"));
+        const QJsonObject first = json["overall"].toArray().first().toObject();
+        QCOMPARE(first["name"].toString(), QString("<script>alert(\"x\")</script>"));
+        QCOMPARE(first["club"].toString(), QString("O'Brien \\ Co"));
+        QCOMPARE(first["total"].toString(), QString("01.23,00"));
+        QCOMPARE(json["classes"].toArray().first().toObject()["heading"].toString(),
+                 QString("Klasse A&B"));
+        QCOMPARE(json["clock"].toString(), QString("Letzte Zeit: 00.41,00"));
+    }
+
+    // What the server hands out, and that a change reaches it.
+    void serving() {
+        LiveServer server;
+        server.start(0);
+        QVERIFY(server.isRunning());
+        const quint16 port = server.port();
+        StringTable t(9, 1);
+        fill(t);
+        server.publish(rankProtocol(t, "Kistenrennen", false, "00.00,00"));
+
+        const HttpAnswer page = httpGet(port, "/");
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.head.contains("text/html; charset=utf-8"));
+        QVERIFY(page.head.contains("Content-Security-Policy: default-src 'self'"));
+        QVERIFY(page.body.contains("<h2>Gesamtwertung</h2>"));
+        QVERIFY(page.body.contains("<h2>Klasse B</h2>"));
+        QVERIFY(page.body.contains("<td>Cleo</td>"));
+        for (const QByteArray& path : {QByteArray("/live.js"), QByteArray("/live.css")}) {
+            const HttpAnswer asset = httpGet(port, path);
+            QCOMPARE(asset.status, 200);
+            QVERIFY(asset.body.size() > 100);
+        }
+
+        const auto version = [port] {
+            return QJsonDocument::fromJson(httpGet(port, "/results.json").body)
+                .object()["version"]
+                .toString();
+        };
+        const QString first = version();
+        QVERIFY(!first.isEmpty());
+        server.publish(rankProtocol(t, "Kistenrennen", false, "00.00,00"));
+        QCOMPARE(version(), first); // nothing changed
+        t.setCell(5, 4, "00.20,00");
+        t.setCell(6, 4, "00.20,00");
+        server.publish(rankProtocol(t, "Kistenrennen", false, "00.00,00"));
+        QVERIFY(version() != first);
+        const QJsonObject json =
+            QJsonDocument::fromJson(httpGet(port, "/results.json").body).object();
+        QCOMPARE(json["overall"].toArray().first().toObject()["startNumber"].toString(),
+                 QString("4"));
+
+        QCOMPARE(httpRequest(port, "POST", "/results.json").status / 100, 4); // read-only
+        QCOMPARE(httpGet(port, "/../etc/passwd").status, 404);
+
+        server.stop();
+        QVERIFY(!server.isRunning());
+        QCOMPARE(httpGet(port, "/").status, 0);
+    }
+
+    void portInUse() {
+        QTcpServer busy;
+        QVERIFY(busy.listen(QHostAddress::Any, 0));
+        LiveServer server;
+        try {
+            server.start(busy.serverPort());
+            QFAIL("started");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().startsWith(
+                         QString("Live-Ergebnisse: Port %1 kann nicht geöffnet werden (")
+                             .arg(busy.serverPort())),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!server.isRunning());
+    }
+};
+
+TALFIX_TEST_MAIN(TestLive)
+#include "test_live.moc"

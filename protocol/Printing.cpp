@@ -3,8 +3,11 @@
 #include "platform/AppError.h"
 #include "platform/StringTable.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace {
@@ -30,6 +33,50 @@ void setFontHeight(QPainter& p, int height) {
 void drawAt(QPainter& p, int x, int top, const QString& text) {
     p.drawText(QPointF(x, top + QFontMetricsF(p.font()).ascent()), text);
 }
+
+// The texts of one column as they fit into it, laid out once each: times,
+// classes and clubs repeat down a protocol, and laying out a text (its
+// glyphs from the font) takes most of the time of a long printout.
+class ColumnFit {
+public:
+    ColumnFit(const QFont& font, QPaintDevice* device, int room)
+        : m_font(font)
+        , m_device(device)
+        , m_room(room) {}
+
+    // The glyphs with their places from the text's top-left corner.
+    const QList<QGlyphRun>& operator()(const QString& text) {
+        auto it = m_fitted.constFind(text);
+        if (it == m_fitted.cend()) {
+            QList<QGlyphRun> runs = layOut(text);
+            if (width(runs) > m_room) // what does not fit ends in "…"
+                runs =
+                    layOut(QFontMetrics(m_font, m_device).elidedText(text, Qt::ElideRight, m_room));
+            it = m_fitted.insert(text, runs);
+        }
+        return *it;
+    }
+
+private:
+    QList<QGlyphRun> layOut(const QString& text) const {
+        QTextLayout layout(text, m_font, m_device);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        return layout.glyphRuns();
+    }
+    static qreal width(const QList<QGlyphRun>& runs) {
+        qreal right = 0;
+        for (const QGlyphRun& run : runs)
+            right = std::max(right, run.boundingRect().right());
+        return right;
+    }
+
+    QFont m_font;
+    QPaintDevice* m_device;
+    int m_room;
+    QHash<QString, QList<QGlyphRun>> m_fitted;
+};
 
 void drawCentred(QPainter& p, int width, int top, const QString& text) {
     drawAt(p, width / 2 - p.fontMetrics().horizontalAdvance(text) / 2, top, text);
@@ -116,6 +163,12 @@ void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
     const QList<int> sequence = pageSequence(
         pages, range ? printer.fromPage() : 0, range ? printer.toPage() : 0,
         printer.pageOrder() == QPrinter::LastPageFirst, copies, printer.collateCopies());
+    // Each text inside its column: what does not fit ends in "…". Times,
+    // classes and clubs repeat down a protocol, so each text is measured once.
+    setFontHeight(p, kTextFont);
+    std::vector<ColumnFit> fitted;
+    for (int c = 0; c < grid.cols(); ++c)
+        fitted.emplace_back(p.font(), p.device(), columnX[c + 1] - columnX[c] - kColumnGap);
     for (qsizetype i = 0; i < sequence.size(); ++i) {
         const int pageNo = sequence[i];
         if (i > 0)
@@ -128,23 +181,14 @@ void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
         setFontHeight(p, kTextFont);
         drawCentred(p, w, h - kPageNumberTop,
                     QStringLiteral("Seite: %1 von %2").arg(pageNo).arg(pages));
-        const QFontMetrics metrics = p.fontMetrics();
         for (int k = 0; k < perPage; ++k) {
             const int row = (pageNo - 1) * perPage + k;
             if (row >= grid.rows())
                 break;
-            const qreal baseline = kFirstRowTop + kRowPitch * k + QFontMetricsF(p.font()).ascent();
-            // Each text inside its column: what does not fit ends in "…".
-            for (int c = 0; c < grid.cols(); ++c) {
-                const QString& text = grid.cell(c, row);
-                if (text.isEmpty())
-                    continue;
-                const int room = columnX[c + 1] - columnX[c] - kColumnGap;
-                p.drawText(QPointF(columnX[c], baseline),
-                           metrics.horizontalAdvance(text) <= room
-                               ? text
-                               : metrics.elidedText(text, Qt::ElideRight, room));
-            }
+            const int top = kFirstRowTop + kRowPitch * k;
+            for (int c = 0; c < grid.cols(); ++c)
+                for (const QGlyphRun& run : fitted[c](grid.cell(c, row)))
+                    p.drawGlyphRun(QPointF(columnX[c], top), run);
         }
     }
     p.end();

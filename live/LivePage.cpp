@@ -53,20 +53,23 @@ QString className(const QString& name) {
 
 } // namespace
 
-QByteArray resultsJson(const LiveResults& r, quint64 version) {
+QByteArray resultsJson(const LiveResults& r) {
     QJsonArray classes;
     for (const LiveClass& c : r.classes)
         classes.append(QJsonObject{{"class", c.name},
                                    {"heading", className(c.name)},
                                    {"entries", entriesJson(c.entries)}});
-    const QJsonObject root{{"version", QString::number(version)},
-                           {"title", r.title},
+    const QJsonObject root{{"title", r.title},
                            {"running", r.running},
                            {"lastTime", r.lastTime},
                            {"clock", clockText(r)},
                            {"overall", entriesJson(r.overall)},
                            {"classes", classes}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+QByteArray withVersion(const QByteArray& json, quint64 version) {
+    return "{\"version\":\"" + QByteArray::number(version) + "\"," + json.mid(1);
 }
 
 QByteArray resultsPage(const LiveResults& r, quint64 version) {

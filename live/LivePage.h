@@ -4,9 +4,10 @@
 
 #include <QByteArray>
 
-// The live results as JSON, for the page's script and for other tools.
-// `version` changes whenever the results do.
-QByteArray resultsJson(const LiveResults& results, quint64 version);
+// The live results as JSON, for the page's script and for other tools, with
+// a "version" that changes whenever the results do.
+QByteArray resultsJson(const LiveResults& results);
+QByteArray withVersion(const QByteArray& json, quint64 version);
 
 // The same as a German web page for a phone, complete without its script;
 // the script (/live.js) then keeps it up to date.

@@ -1,7 +1,6 @@
 #include "LiveResults.h"
 
 #include "platform/AppError.h"
-#include "platform/StringTable.h"
 #include "protocol/Ranking.h"
 
 #include <QMap>
@@ -38,11 +37,10 @@ QList<LiveEntry> placed(QList<Ranked> rows) {
 
 } // namespace
 
-LiveResults rankProtocol(const StringTable& protocol, const QString& title, bool running,
+LiveResults rankProtocol(const QList<QStringList>& dataRows, const QString& title, bool running,
                          const QString& lastTime) {
     QList<Ranked> rows;
-    for (int r = 1; r < protocol.rows(); ++r) {
-        const QStringList cells = protocol.row(r);
+    for (const QStringList& cells : dataRows) {
         bool number = false;
         cells.value(0).trimmed().toInt(&number);
         if (!number)

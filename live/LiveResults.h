@@ -2,8 +2,7 @@
 
 #include <QList>
 #include <QString>
-
-class StringTable;
+#include <QStringList>
 
 // One participant as the live results show it.
 struct LiveEntry {
@@ -31,5 +30,5 @@ struct LiveResults {
 // computes it, ordered by total, equal totals sharing a place and keeping
 // their row order; the same within each class. A row whose times cannot be
 // read comes last, without total and place.
-LiveResults rankProtocol(const StringTable& protocol, const QString& title, bool running,
+LiveResults rankProtocol(const QList<QStringList>& dataRows, const QString& title, bool running,
                          const QString& lastTime);

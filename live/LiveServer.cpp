@@ -17,8 +17,10 @@ QByteArray resource(const QString& path) {
 }
 
 // Read-only pages of this program's own: nothing from elsewhere runs on them.
-QHttpServerResponse answer(const QByteArray& type, const QByteArray& bytes) {
-    QHttpServerResponse response(type, bytes);
+QHttpServerResponse
+answer(const QByteArray& type, const QByteArray& bytes,
+       QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok) {
+    QHttpServerResponse response(type, bytes, status);
     response.setHeader("Cache-Control", "no-store");
     response.setHeader("X-Content-Type-Options", "nosniff");
     response.setHeader("Referrer-Policy", "no-referrer");
@@ -34,7 +36,7 @@ LiveServer::LiveServer()
     m_thread.setObjectName(QStringLiteral("Live-Ergebnisse"));
     m_threadContext->moveToThread(&m_thread);
     m_thread.start();
-    publish(LiveResults());
+    publish([] { return LiveResults(); });
 }
 
 LiveServer::~LiveServer() {
@@ -59,10 +61,20 @@ void LiveServer::start(quint16 port) {
             }
             const auto get = QHttpServerRequest::Method::Get | QHttpServerRequest::Method::Head;
             server->route(QStringLiteral("/"), get,
-                          [this] { return answer("text/html; charset=utf-8", content().page); });
-            server->route(QStringLiteral("/results.json"), get, [this] {
-                return answer("application/json; charset=utf-8", content().json);
-            });
+                          [this] { return answer("text/html; charset=utf-8", m_page); });
+            // A client that has the current version gets "not modified", not
+            // the whole ranking again: phones poll every second.
+            server->route(
+                QStringLiteral("/results.json"), get, [this](const QHttpServerRequest& request) {
+                    const QByteArray tag = '"' + QByteArray::number(m_version) + '"';
+                    const bool same = request.value("If-None-Match") == tag;
+                    QHttpServerResponse response =
+                        answer("application/json; charset=utf-8", same ? QByteArray() : m_json,
+                               same ? QHttpServerResponse::StatusCode::NotModified
+                                    : QHttpServerResponse::StatusCode::Ok);
+                    response.setHeader("ETag", tag);
+                    return response;
+                });
             static const QByteArray script = resource(QStringLiteral(":/live/live.js"));
             static const QByteArray style = resource(QStringLiteral(":/live/live.css"));
             server->route(QStringLiteral("/live.js"), get,
@@ -93,20 +105,17 @@ void LiveServer::stop() {
     m_port = 0;
 }
 
-void LiveServer::publish(const LiveResults& results) {
-    const QByteArray fingerprint = resultsJson(results, 0);
-    if (fingerprint == m_lastResults && m_version > 0)
-        return;
-    m_lastResults = fingerprint;
-    ++m_version;
-    Content fresh{resultsJson(results, m_version), resultsPage(results, m_version)};
-    const QMutexLocker lock(&m_mutex);
-    m_content = std::move(fresh);
-}
-
-LiveServer::Content LiveServer::content() const {
-    const QMutexLocker lock(&m_mutex);
-    return m_content; // shared, not copied
+void LiveServer::publish(std::function<LiveResults()> results) {
+    QMetaObject::invokeMethod(m_threadContext, [this, results = std::move(results)] {
+        const LiveResults r = results();
+        const QByteArray json = resultsJson(r);
+        if (json == m_lastResults && m_version > 0)
+            return;
+        m_lastResults = json;
+        ++m_version;
+        m_json = withVersion(json, m_version);
+        m_page = resultsPage(r, m_version);
+    });
 }
 
 QString LiveServer::address() const {

@@ -1,4 +1,5 @@
-// Keeps the live results up to date: asks for /results.json every second and
+// Keeps the live results up to date: asks for /results.json every second
+// (the server answers "not modified" while the version is the same) and
 // rebuilds the tables only when the results changed, so nothing flickers.
 // Every text goes in as text, never as markup.
 (function () {
@@ -50,10 +51,14 @@
   }
 
   function poll() {
-    fetch("/results.json", { cache: "no-store" })
-      .then(function (response) { return response.json(); })
+    fetch("/results.json", { cache: "no-store", headers: { "If-None-Match": '"' + version + '"' } })
+      .then(function (response) {
+        if (response.status === 304) return null; // nothing new
+        if (!response.ok) throw new Error(response.status);
+        return response.json();
+      })
       .then(function (data) {
-        if (data.version !== version) {
+        if (data && data.version !== version) {
           version = data.version;
           show(data);
         }

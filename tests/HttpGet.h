@@ -10,13 +10,15 @@ struct HttpAnswer {
     QByteArray head, body;
 };
 
-inline HttpAnswer httpRequest(quint16 port, const QByteArray& method, const QByteArray& path) {
+inline HttpAnswer httpRequest(quint16 port, const QByteArray& method, const QByteArray& path,
+                              const QByteArray& header = {}) {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     HttpAnswer answer;
     if (!socket.waitForConnected(3000))
         return answer;
-    socket.write(method + ' ' + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    socket.write(method + ' ' + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n" +
+                 (header.isEmpty() ? QByteArray() : header + "\r\n") + "\r\n");
     // Read up to the end of the body its length names, or of the connection.
     QByteArray all;
     const auto complete = [&all] {
@@ -25,7 +27,7 @@ inline HttpAnswer httpRequest(quint16 port, const QByteArray& method, const QByt
             return false;
         const qsizetype at = all.toLower().indexOf("content-length:");
         if (at < 0 || at > split)
-            return false;
+            return all.startsWith("HTTP/1.1 304") || all.startsWith("HTTP/1.0 304");
         const qsizetype end = all.indexOf("\r\n", at);
         return all.size() - split - 4 >= all.mid(at + 15, end - at - 15).trimmed().toLongLong();
     };

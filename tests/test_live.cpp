@@ -30,6 +30,10 @@ void fill(StringTable& t) {
     });
 }
 
+QList<QStringList> rowsOf(const StringTable& t) {
+    return t.dataRows(1, t.rows() - 1);
+}
+
 QStringList column(const QList<LiveEntry>& entries, QString LiveEntry::*field) {
     QStringList out;
     for (const LiveEntry& e : entries)
@@ -48,7 +52,7 @@ private slots:
         StringTable t(9, 1);
         fill(t);
         const QList<QStringList> before = t.dataRows(1, t.rows() - 1);
-        const LiveResults r = rankProtocol(t, "Kistenrennen", true, "00.12,34");
+        const LiveResults r = rankProtocol(rowsOf(t), "Kistenrennen", true, "00.12,34");
         QCOMPARE(t.dataRows(1, t.rows() - 1), before);
         QCOMPARE(column(r.overall, &LiveEntry::startNumber),
                  QStringList({"3", "1", "2", "4", "5"}));
@@ -71,7 +75,7 @@ private slots:
         t.setRow(0, kHeader);
         t.setDataRows({{"7", "<script>alert(\"x\")</script>", "A&B", "O'Brien \\ Co", "00.40,00",
                         "00.41,00", "00.42,00"}});
-        const LiveResults r = rankProtocol(t, "<b>Rennen</b>", false, "00.41,00");
+        const LiveResults r = rankProtocol(rowsOf(t), "<b>Rennen</b>", false, "00.41,00");
         const QByteArray page = resultsPage(r, 3);
         QVERIFY(!page.contains("<script>alert"));
         QVERIFY(!page.contains("<b>Rennen"));
@@ -79,7 +83,7 @@ private slots:
         QVERIFY(page.contains("<td>A&amp;B</td>"));
         QVERIFY(page.contains("data-version=\"3\""));
 
-        const QJsonObject json = QJsonDocument::fromJson(resultsJson(r, 3)).object();
+        const QJsonObject json = QJsonDocument::fromJson(withVersion(resultsJson(r), 3)).object();
         QCOMPARE(json["title"].toString(), QString("<b>Rennen</b>"));
         const QJsonObject first = json["overall"].toArray().first().toObject();
         QCOMPARE(first["name"].toString(), QString("<script>alert(\"x\")</script>"));
@@ -88,6 +92,7 @@ private slots:
         QCOMPARE(json["classes"].toArray().first().toObject()["heading"].toString(),
                  QString("Klasse A&B"));
         QCOMPARE(json["clock"].toString(), QString("Letzte Zeit: 00.41,00"));
+        QCOMPARE(json["version"].toString(), QString("3"));
     }
 
     // What the server hands out, and that a change reaches it.
@@ -98,7 +103,20 @@ private slots:
         const quint16 port = server.port();
         StringTable t(9, 1);
         fill(t);
-        server.publish(rankProtocol(t, "Kistenrennen", false, "00.00,00"));
+        const auto version = [port] {
+            return QJsonDocument::fromJson(httpGet(port, "/results.json").body)
+                .object()["version"]
+                .toString()
+                .toInt();
+        };
+        const auto publish = [&] {
+            server.publish([rows = rowsOf(t)] {
+                return rankProtocol(rows, "Kistenrennen", false, "00.00,00");
+            });
+        };
+        const int empty = version();
+        publish();
+        QTRY_COMPARE(version(), empty + 1);
 
         const HttpAnswer page = httpGet(port, "/");
         QCOMPARE(page.status, 200);
@@ -113,23 +131,23 @@ private slots:
             QVERIFY(asset.body.size() > 100);
         }
 
-        const auto version = [port] {
-            return QJsonDocument::fromJson(httpGet(port, "/results.json").body)
-                .object()["version"]
-                .toString();
-        };
-        const QString first = version();
-        QVERIFY(!first.isEmpty());
-        server.publish(rankProtocol(t, "Kistenrennen", false, "00.00,00"));
-        QCOMPARE(version(), first); // nothing changed
+        publish(); // nothing changed: the version stays
         t.setCell(5, 4, "00.20,00");
         t.setCell(6, 4, "00.20,00");
-        server.publish(rankProtocol(t, "Kistenrennen", false, "00.00,00"));
-        QVERIFY(version() != first);
+        publish();
+        QTRY_COMPARE(version(), empty + 2);
         const QJsonObject json =
             QJsonDocument::fromJson(httpGet(port, "/results.json").body).object();
         QCOMPARE(json["overall"].toArray().first().toObject()["startNumber"].toString(),
                  QString("4"));
+
+        // The version the client has: "not modified", nothing sent.
+        const HttpAnswer again =
+            httpRequest(port, "GET", "/results.json",
+                        "If-None-Match: \"" + QByteArray::number(empty + 2) + "\"");
+        QCOMPARE(again.status, 304);
+        QVERIFY(again.body.isEmpty());
+        QCOMPARE(httpRequest(port, "GET", "/results.json", "If-None-Match: \"1\"").status, 200);
 
         QCOMPARE(httpRequest(port, "POST", "/results.json").status / 100, 4); // read-only
         QCOMPARE(httpGet(port, "/../etc/passwd").status, 404);

@@ -855,8 +855,11 @@ void MainWindow::liveResultsChanged() {
 }
 
 void MainWindow::publishLiveResults() {
-    m_liveServer.publish(rankProtocol(m_grid->table(), m_titleEdit->text(), m_clock.running(),
-                                      m_lastTimeDisplay->text()));
+    const StringTable& protocol = m_grid->table();
+    m_liveServer.publish(
+        [rows = protocol.dataRows(1, protocol.rows() - 1), title = m_titleEdit->text(),
+         running = m_clock.running(),
+         last = m_lastTimeDisplay->text()] { return rankProtocol(rows, title, running, last); });
 }
 
 void MainWindow::showHelp() {

@@ -74,7 +74,7 @@ private slots:
         QTRY_VERIFY(!contents->isCreatingContents());
         QHelpContentItem* root = contents->contentItemAt(contents->index(0, 0));
         QVERIFY(root);
-        QCOMPARE(root->childCount(), 9);
+        QCOMPARE(root->childCount(), 10);
         for (int i = 0; i < root->childCount(); ++i) {
             const QByteArray page = window->engine()->fileData(root->child(i)->url());
             QVERIFY2(page.contains("<h1>"), qPrintable(root->child(i)->title()));

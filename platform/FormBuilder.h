@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFont>
 #include <QLabel>
@@ -47,7 +49,12 @@ inline QFileDialog* fileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
 
 // The file chosen; empty when the dialog was cancelled.
 inline QString chosenFile(QFileDialog* dialog) {
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const int answer = dialog->exec();
+    // A name typed and taken with Enter can leave the name completer's list
+    // open over the window after the dialog has gone.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        completer->popup()->hide();
+    if (answer != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
     return dialog->selectedFiles().constFirst();
 }

@@ -281,6 +281,11 @@ QString reference(quint16 row, quint16 colField, bool relative, CellAt cell) {
 QString formulaText(QList<QByteArrayView> tokens, CellAt cell, bool shared) {
     static const char* const binary[] = {"+", "-",  "*", "/",  "^", "&",
                                          "<", "<=", "=", ">=", ">", "<>"};
+    // A real formula's text is a few times as long as its tokens; a damaged one
+    // that would nest without end is given up, its value shown instead.
+    qsizetype budget = 1024;
+    for (QByteArrayView part : tokens)
+        budget += 16 * part.size();
     RecordData d(std::move(tokens));
     QStringList stack;
     const auto pop = [&stack]() -> QString {
@@ -290,6 +295,8 @@ QString formulaText(QList<QByteArrayView> tokens, CellAt cell, bool shared) {
     };
     try {
         while (!d.atEnd()) {
+            if (!stack.isEmpty() && (budget -= stack.last().size()) < 0)
+                return {};
             const quint8 token = d.u8();
             if (token >= 0x03 && token <= 0x0E) {
                 const QString right = pop();

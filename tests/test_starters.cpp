@@ -638,20 +638,31 @@ private slots:
     }
 
     // Text split over CONTINUE records, each part with its own character width;
-    // an Excel 5/95 workbook with texts in the Windows code page.
+    // formulas; an Excel 5/95 workbook with texts in the Windows code page.
     void xlsRecordsBuiltByHand() {
         const QByteArray sst =
             biff(0x00FC, le(2, 4) + le(2, 4) + le(6, 2) + char(0) + "\xC4p") +
             biff(0x003C, QByteArray(1, '\x01') + QByteArray("f\0e\0l\0\xAC\x20", 8) + le(2, 2) +
                              char(0) + "SC");
+        // A formula of the number 1 in 3 000 parentheses: no text a real formula
+        // could have; its value (1) stands instead.
+        const auto formula = [](int col, const QByteArray& tokens) {
+            return biff(0x0006, le(1, 2) + le(col, 2) + le(0, 2) +
+                                    QByteArray("\0\0\0\0\0\0\xF0\x3F", 8) + le(0, 2) + le(0, 4) +
+                                    le(quint32(tokens.size()), 2) + tokens);
+        };
         const QByteArray labels =
             biff(0x00FD, le(0, 2) + le(0, 2) + le(0, 2) + le(0, 4)) +
             biff(0x00FD, le(0, 2) + le(1, 2) + le(0, 2) + le(1, 4)) +
-            biff(0x027E, le(1, 2) + le(0, 2) + le(0, 2) + le((7 << 2) | 2, 4));
+            biff(0x027E, le(1, 2) + le(0, 2) + le(0, 2) + le((7 << 2) | 2, 4)) +
+            formula(1, "\x1E" + le(1, 2) + QByteArray(3000, '\x15')) +
+            formula(2, "\x1E" + le(1, 2) + QByteArray(2, '\x15'));
         SheetText sheet = readWorkbook(xlsFile(sst, labels), "sst.xls");
         QCOMPARE(sheet.cell(0, 1), QString("Äpfel€"));
         QCOMPARE(sheet.cell(1, 1), QString("SC"));
         QCOMPARE(sheet.cell(0, 2), QString("7"));
+        QCOMPARE(sheet.cell(1, 2), QString("1"));
+        QCOMPARE(sheet.cell(2, 2), QString("=((1))"));
 
         const QByteArray old =
             biff(0x0204, le(0, 2) + le(0, 2) + le(0, 2) + le(6, 2) + "M\xFCller") +

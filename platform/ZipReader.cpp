@@ -39,14 +39,10 @@ bool ZipReader::contains(const QString& name) const {
 
 QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const {
     const QByteArray utf8 = name.toUtf8();
-    zip_stat_t stat;
-    zip_file_t* file = nullptr;
-    if (zip_stat(m_zip, utf8.constData(), 0, &stat) == 0)
-        file = zip_fopen(m_zip, utf8.constData(), 0);
-    if (!file)
-        throw AppError(
+    const auto missing = [&] {
+        return AppError(
             QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ fehlt").arg(m_path, name));
-    const auto closeFile = qScopeGuard([file] { zip_fclose(file); });
+    };
     const auto tooLarge = [&] {
         return AppError(QStringLiteral("Die Datei „%1“ ist zu groß: „%2“ wäre entpackt größer "
                                        "als %3 MB")
@@ -57,21 +53,48 @@ QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const {
         return AppError(QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ ist unvollständig")
                             .arg(m_path, name));
     };
-    // The size the archive claims is never trusted for memory: read in pieces
-    // up to the limit. A claim beyond the limit is refused at once.
+    zip_stat_t stat;
+    if (zip_stat(m_zip, utf8.constData(), 0, &stat) != 0)
+        throw missing();
+    // The size the archive claims is never trusted for memory. A claim beyond
+    // the limit is refused at once.
     const bool sized = stat.valid & ZIP_STAT_SIZE;
     if (sized && stat.size > zip_uint64_t(maxBytes))
         throw tooLarge();
-    QByteArray bytes;
-    char piece[64 * 1024];
-    for (zip_int64_t got; (got = zip_fread(file, piece, sizeof piece)) != 0;) {
-        if (got < 0)
-            throw incomplete();
-        if (bytes.size() + got > maxBytes)
-            throw tooLarge();
-        bytes.append(piece, qsizetype(got));
-    }
-    if (sized && zip_uint64_t(bytes.size()) != stat.size)
+    // Unpacks the member into `into` (up to `room` bytes; nullptr: only
+    // counts) and returns the bytes it holds, or -1 beyond `room`.
+    const auto unpack = [&](char* into, qint64 room) -> qint64 {
+        zip_file_t* file = zip_fopen(m_zip, utf8.constData(), 0);
+        if (!file)
+            throw missing();
+        const auto closeFile = qScopeGuard([file] { zip_fclose(file); });
+        char piece[64 * 1024];
+        qint64 total = 0;
+        for (;;) {
+            // Into the memory while it has room, else into the piece: to count,
+            // or to find that nothing more follows.
+            const bool keep = into && total < room;
+            const zip_int64_t got =
+                keep ? zip_fread(file, into + total,
+                                 zip_uint64_t(qMin<qint64>(room - total, 1 << 20)))
+                     : zip_fread(file, piece, sizeof piece);
+            if (got < 0)
+                throw incomplete();
+            if (got == 0)
+                return total;
+            total += got;
+            if (total > room)
+                return -1;
+        }
+    };
+    // First through without keeping anything, then into memory of the size
+    // found: a bomb is refused before it takes memory, and a real member is
+    // copied once.
+    const qint64 size = unpack(nullptr, maxBytes);
+    if (size < 0)
+        throw tooLarge();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    if (unpack(bytes.data(), size) != size || (sized && zip_uint64_t(size) != stat.size))
         throw incomplete();
     return bytes;
 }

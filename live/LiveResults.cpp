@@ -22,13 +22,13 @@ QList<LiveEntry> placed(QList<Ranked> rows) {
         return a.total.value_or(0) < b.total.value_or(0);
     });
     QList<LiveEntry> entries;
+    QString place;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         LiveEntry e = rows[i].entry;
         if (rows[i].total) {
-            qsizetype first = i;
-            while (first > 0 && rows[first - 1].total == rows[i].total)
-                --first;
-            e.place = QString::number(first + 1);
+            if (i == 0 || rows[i - 1].total != rows[i].total)
+                place = QString::number(i + 1);
+            e.place = place;
         }
         entries << e;
     }

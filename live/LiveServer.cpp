@@ -35,8 +35,7 @@ LiveServer::LiveServer()
     : m_threadContext(new QObject) {
     m_thread.setObjectName(QStringLiteral("Live-Ergebnisse"));
     m_threadContext->moveToThread(&m_thread);
-    m_thread.start();
-    publish([] { return LiveResults(); });
+    publish([] { return LiveResults(); }); // waits for the thread, which starts with serving
 }
 
 LiveServer::~LiveServer() {
@@ -48,6 +47,7 @@ LiveServer::~LiveServer() {
 
 void LiveServer::start(quint16 port) {
     stop();
+    m_thread.start(); // nothing while it runs already
     QString error;
     QMetaObject::invokeMethod(
         m_threadContext,

@@ -10,6 +10,10 @@ QString germanNumber(double value) {
     return text;
 }
 
+QString booleanText(bool value) {
+    return value ? QStringLiteral("WAHR") : QStringLiteral("FALSCH");
+}
+
 NumberKind formatKind(int id, const QString& code) {
     if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
         (id >= 50 && id <= 58))

@@ -5,6 +5,9 @@
 // A number as Excel shows it typed under German settings.
 QString germanNumber(double value);
 
+// TRUE and FALSE as Excel shows them under German settings.
+QString booleanText(bool value);
+
 // What a cell's number format shows: a date, a time of day, both, or a plain number.
 enum class NumberKind { Plain, Date, Time, DateTime };
 

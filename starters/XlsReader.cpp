@@ -219,10 +219,6 @@ QString errorText(quint8 code) {
     return QStringLiteral("#N/A");
 }
 
-QString booleanText(bool value) {
-    return value ? QStringLiteral("WAHR") : QStringLiteral("FALSCH");
-}
-
 // ---- formulas
 
 // A few functions by their number, with the count of their arguments where

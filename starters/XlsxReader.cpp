@@ -39,10 +39,10 @@ QStringList sharedStrings(const ZipReader& zip) {
 
 // The path inside the archive of the workbook's active sheet: the sheet the
 // workbook was saved with in front (its first view's activeTab), else the first.
-QString activeSheetPath(const ZipReader& zip) {
+QString activeSheetPath(const ZipReader& zip, const QByteArray& workbookXml) {
     QStringList relIds;
     int activeTab = -1;
-    QXmlStreamReader workbook(zip.read(QStringLiteral("xl/workbook.xml")));
+    QXmlStreamReader workbook(workbookXml);
     while (!workbook.atEnd()) {
         workbook.readNext();
         if (!workbook.isStartElement())
@@ -87,7 +87,7 @@ QString cellText(const QString& type, const QString& value, const QString& formu
     if (type == QLatin1String("inlineStr"))
         return inlineText;
     if (type == QLatin1String("b"))
-        return value == QLatin1String("1") ? QStringLiteral("WAHR") : QStringLiteral("FALSCH");
+        return booleanText(value == QLatin1String("1"));
     if (type == QLatin1String("str") || type == QLatin1String("e"))
         return value;
     bool ok = false;
@@ -156,8 +156,7 @@ QList<NumberKind> styleKinds(const ZipReader& zip) {
     return kinds;
 }
 
-bool uses1904Dates(const ZipReader& zip) {
-    const QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
+bool uses1904Dates(const QByteArray& workbook) {
     return workbook.contains("date1904=\"1\"") || workbook.contains("date1904=\"true\"");
 }
 
@@ -167,8 +166,9 @@ SheetText readXlsx(const QByteArray& file, const QString& name) {
     const ZipReader zip(file, name);
     const QStringList strings = sharedStrings(zip);
     const QList<NumberKind> kinds = styleKinds(zip);
-    const bool from1904 = uses1904Dates(zip);
-    QXmlStreamReader xml(zip.read(activeSheetPath(zip)));
+    const QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
+    const bool from1904 = uses1904Dates(workbook);
+    QXmlStreamReader xml(zip.read(activeSheetPath(zip, workbook)));
     SheetText sheet;
     struct SharedFormula {
         QString text;

@@ -10,7 +10,7 @@
 #include "journal/RaceJournal.h"
 #include "platform/Clock.h"
 #include "starters/StarterListWindow.h"
-#include "timing/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,17 +1,14 @@
 #include "JournalReplay.h"
 
+#include "EventLines.h"
 #include "platform/AppError.h"
-#include "platform/StringTable.h"
-#include "protocol/Booking.h"
-#include "protocol/Ranking.h"
-#include "protocol/RowEditing.h"
+#include "protocol/Race.h"
 
 namespace {
 
 const QStringList kRunNames = {QStringLiteral("Vorlauf"), QStringLiteral("Lauf1"),
                                QStringLiteral("Lauf2")};
 constexpr int kFirstRunColumn = 4;
-constexpr int kProtocolColumns = 9;
 
 QList<JournalLine> parsedLines(const QByteArray& text) {
     QList<JournalLine> lines;
@@ -26,41 +23,46 @@ QList<JournalLine> parsedLines(const QByteArray& text) {
     return lines;
 }
 
-int number(const QStringList& fields, int i) {
-    bool ok = false;
-    const int n = fields.value(i).toInt(&ok);
-    if (!ok)
-        throw AppError(QStringLiteral("Journal: Zahl erwartet statt „%1“").arg(fields.value(i)));
-    return n;
-}
-
-// Replays one event that changes a protocol; others are notes only.
-void apply(const JournalLine& line, StringTable& protocol, ProtocolState& state) {
-    const QString& e = line.event;
-    const QStringList& f = line.fields;
-    if (e == JournalEvent::Start) {
-        protocol.clearColumns(protocol.cols() - 2, protocol.cols() - 1);
-    } else if (e == JournalEvent::Finish) {
-        const int column = runColumn(f.value(2));
-        if (column < 0)
-            throw AppError(QStringLiteral("Journal: unbekannter Lauf „%1“").arg(f.value(2)));
-        bookFinish(protocol, f.value(1), column, f.value(3));
-    } else if (e == JournalEvent::CellEdited) {
-        protocol.setCell(number(f, 1), number(f, 0), f.value(3));
-    } else if (e == JournalEvent::Replace) {
-        replaceRowTime(protocol, number(f, 0), number(f, 1), f.value(2));
-    } else if (e == JournalEvent::DeleteRow) {
-        deleteUnassignedRow(protocol, number(f, 0));
-    } else if (e == JournalEvent::Compute) {
-        try {
-            computePlaces(protocol, number(f, 0));
-        } catch (const AppError&) {
-            // It failed the same way when it was done; what it wrote before stays.
+// A whole protocol, read from the lines between its first and its last.
+class SnapshotReader {
+public:
+    void begin(const QString& reason) {
+        m_snapshot = {NewProtocolKind::Snapshot, reason, {}, {}, {}, {}};
+        m_rows.clear();
+        m_reading = true;
+    }
+    bool reading() const { return m_reading; }
+    // The protocol once its last line is read.
+    std::optional<RaceEvents::NewProtocol> read(const JournalLine& line) {
+        if (line.event == JournalEvent::Row) {
+            m_rows << line.fields;
+        } else if (line.event == JournalEvent::Title) {
+            m_snapshot.title = line.fields.value(0);
+        } else if (line.event == JournalEvent::StartNumbers) {
+            m_snapshot.startNumbers = line.fields;
+        } else if (line.event == JournalEvent::ProtocolEnd) {
+            m_reading = false;
+            m_snapshot.header = m_rows.value(0);
+            for (qsizetype i = 1; i < m_rows.size(); ++i)
+                m_snapshot.rows << ProtocolRow::fromTexts(m_rows[i]);
+            return m_snapshot;
         }
-    } else if (e == JournalEvent::Title) {
-        state.title = f.value(0);
-    } else if (e == JournalEvent::StartNumbers) {
-        state.startNumbers = f;
+        return std::nullopt;
+    }
+
+private:
+    RaceEvents::NewProtocol m_snapshot;
+    QList<QStringList> m_rows;
+    bool m_reading = false;
+};
+
+void replay(Race& race, const RaceEvent& event) {
+    try {
+        race.apply(event);
+    } catch (const AppError&) {
+        // "Berechnen" failed the same way when it was done; what it wrote before stays.
+        if (!std::holds_alternative<RaceEvents::Compute>(event))
+            throw;
     }
 }
 
@@ -91,43 +93,25 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
 }
 
 std::optional<ProtocolState> replayJournal(const QByteArray& text) {
-    std::optional<ProtocolState> result;
-    ProtocolState state;
-    QList<QStringList> rows;
-    StringTable protocol(kProtocolColumns, 1);
-    bool inProtocol = false;
+    Race race;
+    bool restored = false;
+    SnapshotReader snapshot;
     for (const JournalLine& line : parsedLines(text)) {
         if (line.event == JournalEvent::Protocol) {
-            inProtocol = true;
-            rows.clear();
-            state = ProtocolState();
-            continue;
-        }
-        if (inProtocol) {
-            if (line.event == JournalEvent::Row) {
-                rows << line.fields;
-            } else if (line.event == JournalEvent::ProtocolEnd) {
-                inProtocol = false;
-                if (rows.isEmpty())
-                    rows << QStringList();
-                protocol.setRow(0, rows.first());
-                protocol.setDataRows(rows.mid(1));
-                result = state;
-            } else {
-                apply(line, protocol, state);
+            snapshot.begin(line.fields.value(0));
+        } else if (snapshot.reading()) {
+            if (const auto whole = snapshot.read(line)) {
+                race.apply(*whole);
+                restored = true;
             }
-            continue;
+        } else if (restored) { // before the first protocol there is nothing to apply it to
+            if (const auto event = lineEvent(line))
+                replay(race, *event);
         }
-        if (!result)
-            continue; // nothing to apply it to yet
-        apply(line, protocol, state);
-        result = state;
     }
-    if (!result)
+    if (!restored)
         return std::nullopt;
-    for (int r = 0; r < protocol.rows(); ++r)
-        result->rows << protocol.row(r);
-    return result;
+    return ProtocolState{race.texts(), race.startNumbers(), race.title()};
 }
 
 bool journalClosed(const QByteArray& text) {

@@ -24,6 +24,10 @@ inline const QString Compute = QStringLiteral("Berechnen");      // participants
 inline const QString Saved = QStringLiteral("Gespeichert");      // file
 inline const QString ProgramEnd = QStringLiteral("Programm beendet");
 inline const QString RestoreDeclined = QStringLiteral("Wiederherstellung abgelehnt");
+inline const QString RunChosen = QStringLiteral("Lauf gewählt");          // run
+inline const QString Lock = QStringLiteral("Lichtschranke");              // barrier, state
+inline const QString StartNumberPicked = QStringLiteral("Startnummer gewählt"); // number
+inline const QString StarterListClosed = QStringLiteral("Starterliste geschlossen");
 } // namespace JournalEvent
 
 // The run columns by the names the journal gives them.
@@ -34,10 +38,11 @@ int runColumn(const QString& name);
 QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& state,
                                  const QDateTime& time, qint64 stampMs);
 
-// The protocol as it stood after the journal's last complete event; nothing
-// when the journal holds no complete protocol. A line cut short by a crash
-// ends the replay. Throws AppError for an event that does not fit the
-// protocol (a journal edited by hand).
+// The protocol as it stood after the journal's last complete event, its
+// events applied to a race as they were when they happened; nothing when the
+// journal holds no complete protocol. A line cut short by a crash ends the
+// replay. Throws AppError for an event that does not fit the protocol (a
+// journal edited by hand).
 std::optional<ProtocolState> replayJournal(const QByteArray& text);
 
 // The program closed normally after this journal, or its restoring was declined.

@@ -37,25 +37,25 @@ QList<LiveEntry> placed(QList<Ranked> rows) {
 
 } // namespace
 
-LiveResults rankProtocol(const QList<QStringList>& dataRows, const QString& title, bool running,
+LiveResults rankProtocol(const QList<ProtocolRow>& dataRows, const QString& title, bool running,
                          const QString& lastTime) {
     QList<Ranked> rows;
-    for (const QStringList& cells : dataRows) {
+    for (const ProtocolRow& row : dataRows) {
         bool number = false;
-        cells.value(0).trimmed().toInt(&number);
+        row.startNumber.trimmed().toInt(&number);
         if (!number)
             continue; // the entry row, or a time not yet given to anyone
         Ranked ranked;
         LiveEntry& e = ranked.entry;
-        e.startNumber = cells.value(0).trimmed();
-        e.name = cells.value(1);
-        e.className = cells.value(2).trimmed();
-        e.club = cells.value(3);
-        e.preRun = cells.value(4);
-        e.run1 = cells.value(5);
-        e.run2 = cells.value(6);
+        e.startNumber = row.startNumber.trimmed();
+        e.name = row.name;
+        e.className = row.raceClass.trimmed();
+        e.club = row.club;
+        e.preRun = row.preRun.text();
+        e.run1 = row.run1.text();
+        e.run2 = row.run2.text();
         try {
-            ranked.total = runTotal(cells);
+            ranked.total = runTotal(row);
             e.total = totalText(*ranked.total);
         } catch (const AppError&) {
         }

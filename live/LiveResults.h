@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ProtocolRow.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,5 +32,5 @@ struct LiveResults {
 // computes it, ordered by total, equal totals sharing a place and keeping
 // their row order; the same within each class. A row whose times cannot be
 // read comes last, without total and place.
-LiveResults rankProtocol(const QList<QStringList>& dataRows, const QString& title, bool running,
+LiveResults rankProtocol(const QList<ProtocolRow>& dataRows, const QString& title, bool running,
                          const QString& lastTime);

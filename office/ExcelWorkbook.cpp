@@ -3,7 +3,7 @@
 #include "XmlText.h"
 
 #include "platform/AppError.h"
-#include "platform/StringTable.h"
+#include "platform/TextRows.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -15,7 +15,7 @@ bool isWholeNumber(const QString& text) {
     return number.match(text).hasMatch();
 }
 
-void writeExcelWorkbook(const QString& path, const QString& title, const StringTable& grid) {
+void writeExcelWorkbook(const QString& path, const QString& title, const QList<QStringList>& grid) {
     lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
     if (!workbook)
         throw AppError(QStringLiteral("Cannot create file \"%1\"").arg(path));
@@ -31,9 +31,9 @@ void writeExcelWorkbook(const QString& path, const QString& title, const StringT
                                    xmlText(text).toUtf8().constData(), nullptr);
     };
     put(0, 0, title);
-    for (int r = 0; r < grid.rows(); ++r)
-        for (int c = 0; c < grid.cols(); ++c)
-            put(r + 3, c, grid.cell(c, r));
+    for (int r = 0; r < int(grid.size()); ++r)
+        for (int c = 0; c < columnCount(grid); ++c)
+            put(r + 3, c, grid[r].value(c));
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR)
         throw AppError(QStringLiteral("Cannot create file \"%1\". %2")

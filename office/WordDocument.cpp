@@ -3,7 +3,7 @@
 #include "XmlText.h"
 
 #include "platform/BuildInfo.h"
-#include "platform/StringTable.h"
+#include "platform/TextRows.h"
 #include "platform/ZipWriter.h"
 
 #include <QXmlStreamWriter>
@@ -154,15 +154,15 @@ QByteArray wordHeaderXml(const QDateTime& now) {
     return out;
 }
 
-QList<int> wordColumnWidths(const StringTable& grid) {
+QList<int> wordColumnWidths(const QList<QStringList>& grid) {
     // Arial at the table's 12 pt: about 125 twips a character (digits 133,
     // points and commas half that), and the cell's margins.
     constexpr int kCharTwips = 125, kCellMargins = 230;
     QList<int> wanted;
-    for (int c = 0; c < grid.cols(); ++c) {
+    for (int c = 0; c < columnCount(grid); ++c) {
         qsizetype longest = 3;
-        for (int r = 0; r < grid.rows(); ++r)
-            longest = std::max(longest, grid.cell(c, r).size());
+        for (int r = 0; r < int(grid.size()); ++r)
+            longest = std::max(longest, grid[r].value(c).size());
         wanted << int(std::min<qsizetype>(longest, 60)) * kCharTwips + kCellMargins;
     }
     qint64 total = 0;
@@ -186,12 +186,12 @@ QList<int> wordColumnWidths(const StringTable& grid) {
     return wanted;
 }
 
-QByteArray wordDocumentXml(const QString& title, const StringTable& grid) {
+QByteArray wordDocumentXml(const QString& title, const QList<QStringList>& grid) {
     // Written by hand, not through the XML writer: a protocol of 10 000 rows
     // has 90 000 cells, and the writer's namespace bookkeeping would take
     // most of the export's time.
     QByteArray out;
-    out.reserve(qsizetype(grid.rows()) * grid.cols() * 140 + 4096);
+    out.reserve(qsizetype(int(grid.size())) * columnCount(grid) * 140 + 4096);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
            "<w:document xmlns:w=\"" +
            kW.toUtf8() + "\" xmlns:r=\"" + kR.toUtf8() + "\"><w:body>";
@@ -216,17 +216,17 @@ QByteArray wordDocumentXml(const QString& title, const StringTable& grid) {
         out += QByteArray("<w:") + side + " w:val=\"single\" w:sz=\"4\"/>";
     out += "</w:tblBorders></w:tblPr><w:tblGrid>";
     QList<QByteArray> cellStarts;
-    for (int c = 0; c < grid.cols(); ++c) {
+    for (int c = 0; c < columnCount(grid); ++c) {
         out += "<w:gridCol w:w=\"" + QByteArray::number(widths[c]) + "\"/>";
         cellStarts << "<w:tc><w:tcPr><w:tcW w:w=\"" + QByteArray::number(widths[c]) +
                           "\" w:type=\"dxa\"/></w:tcPr>";
     }
     out += "</w:tblGrid>";
-    for (int r = 0; r < grid.rows(); ++r) {
+    for (int r = 0; r < int(grid.size()); ++r) {
         out += "<w:tr>";
-        for (int c = 0; c < grid.cols(); ++c) {
+        for (int c = 0; c < columnCount(grid); ++c) {
             out += cellStarts[c];
-            const QString& text = grid.cell(c, r);
+            const QString& text = grid[r].value(c);
             if (text.isEmpty())
                 out += "<w:p/>";
             else
@@ -245,7 +245,7 @@ QByteArray wordDocumentXml(const QString& title, const StringTable& grid) {
     return out;
 }
 
-void writeWordDocument(const QString& path, const QString& title, const StringTable& grid,
+void writeWordDocument(const QString& path, const QString& title, const QList<QStringList>& grid,
                        const QDateTime& now) {
     writeZip(path, {{QStringLiteral("[Content_Types].xml"), QByteArray(kContentTypes)},
                     {QStringLiteral("_rels/.rels"), QByteArray(kPackageRels)},

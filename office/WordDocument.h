@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QStringList>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
-class StringTable;
 
 // The protocol as a word-processor document (.docx): a page header of
 // "Zeitenprotokoll", the web address, and DATE and TIME fields showing `now`,
@@ -15,7 +15,7 @@ QByteArray wordHeaderXml(const QDateTime& now);
 inline constexpr int kWordTextWidth = 9638;
 // The table's column widths in twentieths of a point, by their longest text:
 // every time fits on one line; long names and clubs give way first.
-QList<int> wordColumnWidths(const StringTable& grid);
-QByteArray wordDocumentXml(const QString& title, const StringTable& grid);
-void writeWordDocument(const QString& path, const QString& title, const StringTable& grid,
+QList<int> wordColumnWidths(const QList<QStringList>& grid);
+QByteArray wordDocumentXml(const QString& title, const QList<QStringList>& grid);
+void writeWordDocument(const QString& path, const QString& title, const QList<QStringList>& grid,
                        const QDateTime& now);

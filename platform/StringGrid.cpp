@@ -2,10 +2,9 @@
 
 #include <QHeaderView>
 
-StringGrid::StringGrid(int cols, int rows, QWidget* parent)
-    : QTableView(parent)
-    , m_table(cols, rows) {
-    setModel(&m_table);
+StringGrid::StringGrid(QAbstractItemModel* cells, QWidget* parent)
+    : QTableView(parent) {
+    setModel(cells);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(20);
     horizontalHeader()->setSectionsMovable(true);
@@ -37,7 +36,7 @@ int StringGrid::currentRow() const {
 }
 
 void StringGrid::setCurrentCell(int col, int row) {
-    setCurrentIndex(m_table.index(row - 1, col));
+    setCurrentIndex(model()->index(row - 1, col));
 }
 
 void StringGrid::commitEdit() {

@@ -1,19 +1,15 @@
 #pragma once
 
-#include "StringTable.h"
-
 #include <QTableView>
 
 // A grid of text cells with one fixed header row, in the terms the program
-// thinks in: cell(col, row) with the header as row 0, column widths, the
-// current cell. The cells live in table(); the view shows them.
+// thinks in: rows with the header as row 0, column widths, the current cell.
+// The cells live in the model it is given (the header as the model's
+// horizontal header); the grid only shows them.
 class StringGrid : public QTableView {
     Q_OBJECT
 public:
-    StringGrid(int cols, int rows, QWidget* parent = nullptr);
-
-    StringTable& table() { return m_table; }
-    const StringTable& table() const { return m_table; }
+    explicit StringGrid(QAbstractItemModel* cells, QWidget* parent = nullptr);
 
     int colWidth(int col) const;
     void setColWidth(int col, int width);
@@ -27,7 +23,4 @@ public:
     // Takes what is typed into an open cell editor into the cell, so that a
     // command that acts on the grid works on what the user sees.
     void commitEdit();
-
-private:
-    StringTable m_table;
 };

@@ -1,28 +1,11 @@
 #include "StringTable.h"
 
 #include "AppError.h"
+#include "OneLine.h"
 
 #include <algorithm>
 
 namespace {
-
-bool breaksTheLine(QChar c) {
-    const QChar::Category category = c.category();
-    return category == QChar::Other_Control || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
-}
-
-// A cell is one line of text: line breaks, tabs and other control characters
-// become blanks as they enter, so that every file keeps one line per row.
-QString oneLine(const QString& text) {
-    if (std::none_of(text.cbegin(), text.cend(), breaksTheLine))
-        return text; // the usual case: no copy
-    QString out = text;
-    for (QChar& c : out)
-        if (breaksTheLine(c))
-            c = QLatin1Char(' ');
-    return out;
-}
 
 QStringList oneLine(const QStringList& texts) {
     QStringList out;

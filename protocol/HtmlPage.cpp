@@ -3,7 +3,7 @@
 #include "ProtocolFile.h"
 #include "platform/BuildInfo.h"
 #include "platform/CodePage.h"
-#include "platform/StringTable.h"
+#include "platform/TextRows.h"
 
 #include <algorithm>
 #include <string>
@@ -91,14 +91,14 @@ QString escaped(QString text) {
 
 } // namespace
 
-QStringList htmlPageLines(const QString& title, const StringTable& grid) {
+QStringList htmlPageLines(const QString& title, const QList<QStringList>& grid) {
     QStringList lines;
     for (const char* line : kHead)
         lines << QString::fromLatin1(line);
     lines << QStringLiteral("<H1>") + escaped(title) + QStringLiteral("</H1></div>");
     lines << QStringLiteral("<PRE>");
-    for (int r = 0; r < grid.rows(); ++r)
-        lines << escaped(protocolLine(grid.row(r)));
+    for (int r = 0; r < int(grid.size()); ++r)
+        lines << escaped(protocolLine(grid[r]));
     lines << QStringLiteral("</pre>");
     lines << QStringLiteral("<p align=right style='text-align:right'><b><a href=\"%1\"")
                  .arg(QString::fromLatin1(kMakerWebAddress));
@@ -114,7 +114,7 @@ QStringList htmlPageLines(const QString& title, const StringTable& grid) {
     return lines;
 }
 
-QByteArray htmlPageBytes(const QString& title, const StringTable& grid) {
+QByteArray htmlPageBytes(const QString& title, const QList<QStringList>& grid) {
     QByteArray bytes;
     for (const QString& line : htmlPageLines(title, grid))
         bytes += toWindows1252(withReferences(line)) + "\r\n";

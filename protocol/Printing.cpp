@@ -1,7 +1,7 @@
 #include "Printing.h"
 
 #include "platform/AppError.h"
-#include "platform/StringTable.h"
+#include "platform/TextRows.h"
 
 #include <QGlyphRun>
 #include <QHash>
@@ -190,7 +190,7 @@ QList<int> printColumnLefts(const QList<int>& screenWidths, int pageWidth) {
     return lefts;
 }
 
-void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& columnWidths,
+void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<int>& columnWidths,
                const QString& title, QPageLayout::Orientation orientation) {
     printer.setPageOrientation(orientation);
     printer.setDocName(title);
@@ -200,9 +200,9 @@ void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
     if (perPage <= 0)
         throw AppError(
             QStringLiteral("Das Papier ist zu klein für das Protokoll: %1 mm hoch").arg(h / 10));
-    const int pages = (grid.rows() + perPage - 1) / perPage;
+    const int pages = (int(grid.size()) + perPage - 1) / perPage;
     QList<int> widths;
-    for (int c = 0; c < grid.cols(); ++c)
+    for (int c = 0; c < columnCount(grid); ++c)
         widths << columnWidths.value(c);
     const QList<int> columnX = printColumnLefts(widths, w);
 
@@ -224,7 +224,7 @@ void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
     // classes and clubs repeat down a protocol, so each text is measured once.
     setFontHeight(p, kTextFont);
     std::vector<ColumnFit> fitted;
-    for (int c = 0; c < grid.cols(); ++c)
+    for (int c = 0; c < columnCount(grid); ++c)
         fitted.emplace_back(p.font(), p.device(), columnX[c + 1] - columnX[c] - kColumnGap);
     for (qsizetype i = 0; i < sequence.size(); ++i) {
         const int pageNo = sequence[i];
@@ -243,10 +243,10 @@ void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& col
         PageGlyphs glyphs;
         for (int k = 0; k < perPage; ++k) {
             const int row = (pageNo - 1) * perPage + k;
-            if (row >= grid.rows())
+            if (row >= int(grid.size()))
                 break;
-            for (int c = 0; c < grid.cols(); ++c)
-                for (const QGlyphRun& run : fitted[c](grid.cell(c, row)))
+            for (int c = 0; c < columnCount(grid); ++c)
+                for (const QGlyphRun& run : fitted[c](grid[row].value(c)))
                     glyphs.add(run, QPointF(columnX[c], kFirstRowTop + kRowPitch * k));
         }
         glyphs.draw(p);

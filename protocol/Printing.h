@@ -5,7 +5,6 @@
 #include <QString>
 
 class QPrinter;
-class StringTable;
 
 // The paper in tenths of a millimetre, each side cut to whole millimetres.
 QSize pageTenthsOfMm(const QPrinter& printer);
@@ -26,5 +25,5 @@ QList<int> printColumnLefts(const QList<int>& screenWidths, int pageWidth);
 // page, the columns as printColumnLefts() places them, every text cut to its
 // column. Throws AppError, before anything is printed, for paper too
 // small for a single row.
-void printGrid(QPrinter& printer, const StringTable& grid, const QList<int>& columnWidths,
+void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<int>& columnWidths,
                const QString& title, QPageLayout::Orientation orientation);

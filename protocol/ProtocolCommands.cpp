@@ -3,13 +3,11 @@
 #include "HtmlPage.h"
 #include "Printing.h"
 #include "ProtocolFile.h"
-#include "Ranking.h"
-#include "RowEditing.h"
+#include "Race.h"
 #include "StartNumberDialog.h"
 #include "platform/FileIo.h"
 #include "platform/FormBuilder.h"
 #include "platform/ShellOpen.h"
-#include "platform/StringGrid.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -25,8 +23,8 @@ QString programFolder() {
 
 } // namespace
 
-ProtocolCommands::ProtocolCommands(StringGrid* grid, QWidget* window)
-    : m_grid(grid) {
+ProtocolCommands::ProtocolCommands(QWidget* window)
+    : m_window(window) {
     const QString txt = QStringLiteral("txt"), text = QStringLiteral("Text (*.txt)");
     m_openDialog = fileDialog(window, QFileDialog::AcceptOpen, QFileDialog::AnyFile, txt, {text});
     m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
@@ -38,77 +36,56 @@ ProtocolCommands::ProtocolCommands(StringGrid* grid, QWidget* window)
     m_startNumberDialog = new StartNumberDialog(window);
 }
 
-void ProtocolCommands::computePlaces(int participants) {
-    ::computePlaces(m_grid->table(), participants);
-}
-
-std::optional<ProtocolCommands::Replacement> ProtocolCommands::replaceRowTime(int participants) {
-    StringTable& protocol = m_grid->table();
+std::optional<RaceEvent> ProtocolCommands::replace(const Race& race, int row, int column) {
     QStringList offered;
-    const int n = std::min(participants, protocol.rows() - 1);
-    for (int r = 1; r <= n; ++r)
-        offered << protocol.cell(0, r);
+    const int n = std::min(int(race.startNumbers().size()), race.rowCount() - 1);
+    for (int r = 0; r < n; ++r)
+        offered << race.rows()[r].startNumber;
     const QString target = m_startNumberDialog->ask(offered);
-    const Replacement done{m_grid->currentRow(), m_grid->currentCol(), target};
-    if (!::replaceRowTime(protocol, done.row, done.col, done.target))
+    if (!race.isUnassignedRow(row) || target.isEmpty())
         return std::nullopt;
-    return done;
+    return RaceEvents::Replace{row, column, target};
 }
 
-std::optional<int> ProtocolCommands::deleteRow() {
-    const int row = m_grid->currentRow();
-    if (!deleteUnassignedRow(m_grid->table(), row))
-        return std::nullopt;
-    return row;
-}
-
-QString ProtocolCommands::save() {
+QString ProtocolCommands::save(const Race& race) {
     m_saveDialog->setDirectory(programFolder());
     const QString path = chosenFile(m_saveDialog);
     if (path.isEmpty())
         return path;
-    saveProtocolText(path, m_grid->table());
+    saveProtocolText(path, race.texts());
     shellOpen(path);
     return path;
 }
 
-QString ProtocolCommands::chooseFileToOpen() {
-    return chosenFile(m_openDialog);
+std::optional<RaceEvent> ProtocolCommands::open(const Race& race) {
+    const QString path = chosenFile(m_openDialog);
+    if (path.isEmpty())
+        return std::nullopt;
+    const QList<QStringList> texts = readProtocolText(path, race.header());
+    const QList<ProtocolRow> rows = protocolRows(texts.mid(1));
+    return RaceEvents::NewProtocol{NewProtocolKind::Opened,
+                                   QStringLiteral("Protokoll geöffnet: %1").arg(path),
+                                   texts.first(),
+                                   rows,
+                                   startNumbersOf(rows),
+                                   race.title()};
 }
 
-void ProtocolCommands::load(const QString& path) {
-    StringTable& protocol = m_grid->table();
-    protocol.setDataRows({QStringList()});
-    loadProtocolText(path, protocol);
-}
-
-QStringList ProtocolCommands::startNumbers() const {
-    const StringTable& protocol = m_grid->table();
-    QStringList numbers;
-    for (int r = 1; r < protocol.rows(); ++r)
-        if (!protocol.cell(0, r).isEmpty())
-            numbers << protocol.cell(0, r);
-    return numbers;
-}
-
-void ProtocolCommands::print() {
+void ProtocolCommands::print(const Race& race, const QList<int>& columnWidths) {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, m_grid->window());
+    QPrintDialog dialog(&printer, m_window);
     dialog.setObjectName(QStringLiteral("PrintDialog1"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QList<int> widths;
-    for (int c = 0; c < m_grid->table().cols(); ++c)
-        widths << m_grid->colWidth(c);
-    printGrid(printer, m_grid->table(), widths, QStringLiteral("Zeitenprotokoll"),
+    printGrid(printer, race.texts(), columnWidths, QStringLiteral("Zeitenprotokoll"),
               QPageLayout::Landscape);
 }
 
-void ProtocolCommands::saveWebPage(const QString& title) {
+void ProtocolCommands::saveWebPage(const Race& race) {
     m_webDialog->setDirectory(programFolder());
     const QString path = chosenFile(m_webDialog);
     if (path.isEmpty())
         return;
-    writeWholeFile(path, htmlPageBytes(title, m_grid->table()), WriteErrors::Stream);
+    writeWholeFile(path, htmlPageBytes(race.title(), race.texts()), WriteErrors::Stream);
     shellOpen(path);
 }

@@ -1,49 +1,37 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "RaceEvent.h"
+
 #include <optional>
 
 class QFileDialog;
+class Race;
 class QWidget;
 class StartNumberDialog;
-class StringGrid;
 
-// The commands on the protocol grid: totals and places, repairing rows
-// without start number, the protocol text file, printing and the web page.
-// Its dialogs belong to the window that shows the grid.
+// The protocol's dialogs and files: "Ersetzen" with its start-number
+// dialog, the protocol text file, printing and the web page. They change
+// nothing of the race themselves: what would change it comes back as an
+// event. The dialogs belong to `window`.
 class ProtocolCommands {
 public:
-    ProtocolCommands(StringGrid* grid, QWidget* window);
+    explicit ProtocolCommands(QWidget* window);
 
-    // "Berechnen" over the first `participants` data rows.
-    void computePlaces(int participants);
-    // "Ersetzen": copies the current cell of a row without start number into
-    // every row of the start number picked from the first `participants`.
-    struct Replacement {
-        int row;
-        int col;
-        QString target;
-    };
-    std::optional<Replacement> replaceRowTime(int participants);
-    // "Satz löschen": deletes the current row when it has no start number;
-    // the row deleted.
-    std::optional<int> deleteRow();
+    // "Ersetzen" of cell (column, row): the start number picked among the
+    // ranked rows'; nothing when none is picked or the row has a start number.
+    std::optional<RaceEvent> replace(const Race& race, int row, int column);
 
     // The file saved; empty when none.
-    QString save();
-    // The protocol file the user picks to open; empty when none.
-    QString chooseFileToOpen();
-    // Replaces the grid's rows by the file's.
-    void load(const QString& path);
-    // The start numbers of the rows that have one, in grid order.
-    QStringList startNumbers() const;
+    QString save(const Race& race);
+    // The protocol file the user picks, read; nothing when none is picked.
+    // Throws AppError when it cannot be read.
+    std::optional<RaceEvent> open(const Race& race);
 
-    void print();
-    void saveWebPage(const QString& title);
+    void print(const Race& race, const QList<int>& columnWidths);
+    void saveWebPage(const Race& race);
 
 private:
-    StringGrid* m_grid;
+    QWidget* m_window;
     StartNumberDialog* m_startNumberDialog;
     QFileDialog* m_openDialog;
     QFileDialog* m_saveDialog;

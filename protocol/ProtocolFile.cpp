@@ -2,7 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
-#include "platform/StringTable.h"
+#include "platform/TextRows.h"
 #include "starters/StripTrailingBlanks.h"
 
 namespace {
@@ -47,11 +47,11 @@ QString protocolLine(const QStringList& cells) {
     return line;
 }
 
-QByteArray protocolTextBytes(const StringTable& grid) {
+QByteArray protocolTextBytes(const QList<QStringList>& grid) {
     QByteArray bytes;
-    bytes.reserve(qsizetype(grid.rows()) * 119);
-    for (int r = 0; r < grid.rows(); ++r)
-        bytes += toWindows1252(protocolLine(grid.row(r))) + "\r\n";
+    bytes.reserve(qsizetype(int(grid.size())) * 119);
+    for (int r = 0; r < int(grid.size()); ++r)
+        bytes += toWindows1252(protocolLine(grid[r])) + "\r\n";
     return bytes;
 }
 
@@ -72,18 +72,17 @@ QList<QStringList> parseProtocolText(const QByteArray& bytes) {
     return rows;
 }
 
-void saveProtocolText(const QString& fileName, const StringTable& grid) {
+void saveProtocolText(const QString& fileName, const QList<QStringList>& grid) {
     writeWholeFile(fileName, protocolTextBytes(grid));
 }
 
-void loadProtocolText(const QString& fileName, StringTable& grid) {
+QList<QStringList> readProtocolText(const QString& fileName, const QStringList& header) {
     const QList<QStringList> lines = parseProtocolText(readWholeFile(fileName, kMaxListFileBytes));
-    QList<QStringList> rows{grid.row(0)};
+    QList<QStringList> rows{header};
     for (qsizetype i = 1; i < std::max<qsizetype>(lines.size(), 2); ++i)
-        rows << QStringList(grid.cols(), QString());
+        rows << QStringList(header.size(), QString());
     for (qsizetype i = 0; i < lines.size(); ++i)
-        for (int c = 0; c < std::min<int>(int(lines[i].size()), grid.cols()); ++c)
+        for (int c = 0; c < std::min<int>(int(lines[i].size()), int(header.size())); ++c)
             rows[i][c] = lines[i][c];
-    grid.setDataRows(rows.mid(1));
-    grid.setRow(0, rows[0]);
+    return rows;
 }

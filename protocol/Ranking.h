@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/StringTable.h"
+#include "ProtocolRow.h"
+
+#include <QList>
 
 // A missing run counts as this time: 78 099 hundredths.
 inline const QString kMissingRunTime = QStringLiteral("12.60,99");
@@ -14,12 +16,11 @@ QString totalText(int hundredths);
 // The total of a protocol row in hundredths: both timed runs, or the pre-run
 // standing in for one missing, every still missing time counting
 // kMissingRunTime. A time that is no time text throws AppError.
-int runTotal(const QStringList& row);
+int runTotal(const ProtocolRow& row);
 
-// "Berechnen" over the protocol's first `participants` data rows: the total
-// of the two timed runs (the pre-run standing in for one missing, every
-// still missing time counting kMissingRunTime) into "Ges.-Zeit", the place
-// by total into "Platz", the rows ordered by place, equal totals keeping
-// their order. Rows below stay as they are. A conversion error throws
-// AppError; what was written before it stays.
-void computePlaces(StringTable& protocol, int participants);
+// "Berechnen" over the first `participants` of the protocol's data rows: the
+// total of the two timed runs into "Ges.-Zeit", the place by total into
+// "Platz", the rows ordered by place, equal totals keeping their order. Rows
+// below stay as they are. A conversion error throws AppError; what was
+// written before it stays.
+void computePlaces(QList<ProtocolRow>& rows, int participants);

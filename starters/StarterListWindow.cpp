@@ -10,6 +10,7 @@
 #include "platform/ErrorBox.h"
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
+#include "platform/StringTable.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -96,7 +97,8 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, 
     m_okButton = button(this, {488, 156, 89, 25}, QStringLiteral("OK"));
     m_okButton->setObjectName(QStringLiteral("Button3"));
 
-    m_grid = new StringGrid(4, 2, this);
+    m_list = new StringTable(4, 2, this);
+    m_grid = new StringGrid(m_list, this);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setGeometry(0, 192, 585, 217);
     m_grid->setFocusPolicy(Qt::ClickFocus);
@@ -148,7 +150,7 @@ void StarterListWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void StarterListWindow::writeHeader() {
-    m_grid->table().setRow(0, kHeader);
+    m_list->setRow(0, kHeader);
 }
 
 void StarterListWindow::activate() {
@@ -177,7 +179,7 @@ int StarterListWindow::selectedRow() const {
 }
 
 void StarterListWindow::addParticipant() {
-    StringTable& list = m_grid->table();
+    StringTable& list = *m_list;
     list.setRow(list.rows() - 1, {m_startNoEdit->text(), m_nameEdit->text(), m_classEdit->text(),
                                   m_clubEdit->text()});
     list.appendRow();
@@ -187,7 +189,7 @@ void StarterListWindow::addParticipant() {
 }
 
 void StarterListWindow::deleteRow() {
-    StringTable& list = m_grid->table();
+    StringTable& list = *m_list;
     const int r = selectedRow();
     if (list.rows() <= 2 || r >= list.rows() - 1)
         return;
@@ -195,7 +197,7 @@ void StarterListWindow::deleteRow() {
 }
 
 void StarterListWindow::moveUp() {
-    StringTable& list = m_grid->table();
+    StringTable& list = *m_list;
     const int r = selectedRow();
     if (r <= 1 || r >= list.rows() - 1)
         return;
@@ -204,7 +206,7 @@ void StarterListWindow::moveUp() {
 }
 
 void StarterListWindow::moveDown() {
-    StringTable& list = m_grid->table();
+    StringTable& list = *m_list;
     const int r = selectedRow();
     if (r >= list.rows() - 2)
         return;
@@ -213,7 +215,7 @@ void StarterListWindow::moveDown() {
 }
 
 void StarterListWindow::clearList() {
-    m_grid->table().setDataRows({QStringList()});
+    m_list->setDataRows({QStringList()});
     writeHeader();
 }
 
@@ -221,7 +223,7 @@ void StarterListWindow::save() {
     const QString path = chosenFile(m_saveDialog);
     if (path.isEmpty())
         return;
-    saveStarterFile(path, participants(m_grid->table()));
+    saveStarterFile(path, participants(*m_list));
 }
 
 void StarterListWindow::open() {
@@ -232,7 +234,7 @@ void StarterListWindow::open() {
     const StarterFileContent content = loadStarterFile(path);
     QList<QStringList> rows = content.rows;
     rows << QStringList(); // the entry row
-    m_grid->table().setDataRows(rows);
+    m_list->setDataRows(rows);
     if (content.incomplete)
         throw AppError(QStringLiteral("Read beyond end of file: %1").arg(path));
 }
@@ -246,7 +248,7 @@ void StarterListWindow::importWorkbook() {
     const SheetText sheet = readActiveSheet(path);
     const QString typed = m_importColumn->text();
     const QChar column = typed.isEmpty() ? QChar() : typed.front();
-    importStarters(sheet, column, strToInt(m_importRow->text()), m_grid->table());
+    importStarters(sheet, column, strToInt(m_importRow->text()), *m_list);
 }
 
 void StarterListWindow::askSave() {
@@ -256,7 +258,7 @@ void StarterListWindow::askSave() {
 }
 
 void StarterListWindow::takeOver() {
-    m_takeOver(m_grid->table());
+    m_takeOver(*m_list);
     askSave();
     m_askSaveOnClose = false;
     accept();

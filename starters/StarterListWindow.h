@@ -63,6 +63,7 @@ private:
     QPushButton* m_clearButton;
     QPushButton* m_saveButton;
     QPushButton* m_okButton;
+    StringTable* m_list;
     StringGrid* m_grid;
     QPushButton* m_upButton;
     QPushButton* m_downButton;

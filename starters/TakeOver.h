@@ -2,10 +2,10 @@
 
 #include "platform/StringTable.h"
 
-// The protocol gets one row per participant of the starter list (its data
+// The protocol's rows for a starter list: one per participant (its data
 // rows, not the entry row), in list order, with every time, total and place
-// empty. An empty list leaves the header and two empty rows.
-void takeOverStarters(const StringTable& starters, StringTable& protocol);
+// empty. An empty list gives two empty rows.
+QList<QStringList> takenOverRows(const StringTable& starters);
 
 // The starter list's data rows: all rows but the header and the last, the entry row.
 QList<QStringList> participants(const StringTable& starters);

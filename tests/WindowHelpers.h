@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "platform/ConfirmDialog.h"
-#include "timing/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QDialog>

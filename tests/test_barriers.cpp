@@ -6,7 +6,7 @@
 #include "platform/ModemPort.h"
 #include "platform/StringGrid.h"
 #include "timing/BarrierRules.h"
-#include "timing/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "help/InfoDialog.h"
 #include "platform/AppError.h"
 #include "platform/JpegImage.h"
-#include "timing/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "WindowHelpers.h"
 #include "platform/ConfirmDialog.h"
 #include "platform/StringGrid.h"
-#include "timing/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -9,7 +9,7 @@
 #include "platform/ZipReader.h"
 #include "protocol/HtmlPage.h"
 #include "protocol/Printing.h"
-#include "timing/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "protocol/ProtocolFile.h"
 #include "protocol/Ranking.h"
 #include "protocol/StartNumberDialog.h"
-#include "timing/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QFile>

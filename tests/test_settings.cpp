@@ -4,7 +4,7 @@
 #include "platform/StringGrid.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
-#include "timing/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QColorDialog>
 #include <QComboBox>

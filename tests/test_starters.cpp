@@ -11,7 +11,7 @@
 #include "starters/StripTrailingBlanks.h"
 #include "starters/TakeOver.h"
 #include "starters/WorkbookReader.h"
-#include "timing/MainWindow.h"
+#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QFile>

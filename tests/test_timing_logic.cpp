@@ -2,7 +2,7 @@
 #include "timing/BarrierRules.h"
 #include "protocol/Booking.h"
 #include "timing/KeyTable.h"
-#include "timing/Layout.h"
+#include "app/Layout.h"
 #include "timing/RaceClock.h"
 #include "timing/TimeText.h"
 

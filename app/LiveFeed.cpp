@@ -1,0 +1,46 @@
+#include "LiveFeed.h"
+
+#include "live/LiveResults.h"
+#include "platform/AppError.h"
+#include "platform/ErrorBox.h"
+#include "protocol/Race.h"
+
+LiveFeed::LiveFeed(const Race& race, QObject* parent)
+    : QObject(parent)
+    , m_race(race) {
+    // Changes come in bursts (a whole protocol opened, Berechnen): the page is
+    // built once after them, well within the page's second of polling.
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(250);
+    connect(&m_timer, &QTimer::timeout, this, [this] { guarded([this] { publish(); }); });
+    connect(&race, &Race::applied, this, &LiveFeed::changed);
+}
+
+QString LiveFeed::applyPort(int port) {
+    if (port != 0 && port == m_server.port())
+        return m_server.address(); // serving already: the spectators keep their connections
+    m_server.stop();
+    if (port == 0)
+        return QString();
+    if (port < 0 || port > 65535)
+        throw AppError(QStringLiteral("Live-Ergebnisse: den Port %1 gibt es nicht (1 bis 65535; "
+                                      "0 schaltet sie aus)")
+                           .arg(port));
+    m_server.start(quint16(port));
+    publish();
+    return m_server.address();
+}
+
+void LiveFeed::changed() {
+    if (m_server.isRunning() && !m_timer.isActive())
+        m_timer.start();
+}
+
+// The window only copies the rows; ranking and the page are made in the server's thread.
+void LiveFeed::publish() {
+    m_server.publish([rows = m_race.rows(), title = m_race.title(),
+                      running = m_race.run().carOnCourse(),
+                      last = m_race.run().lastTime.text()] {
+        return rankProtocol(rows, title, running, last);
+    });
+}

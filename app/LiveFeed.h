@@ -1,0 +1,28 @@
+#pragma once
+
+#include "live/LiveServer.h"
+
+#include <QObject>
+#include <QTimer>
+
+class Race;
+
+// Live results for spectators: while a port is set, the race's rankings are
+// served, rebuilt in the server's thread shortly after every change.
+class LiveFeed : public QObject {
+    Q_OBJECT
+public:
+    explicit LiveFeed(const Race& race, QObject* parent = nullptr);
+
+    // Serves on `port`, or stops for 0; the address spectators open, empty
+    // when off. Throws AppError for a port that is none or cannot be opened.
+    QString applyPort(int port);
+
+private:
+    void changed();
+    void publish();
+
+    const Race& m_race;
+    QTimer m_timer;
+    LiveServer m_server;
+};

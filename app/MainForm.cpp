@@ -1,0 +1,259 @@
+#include "MainForm.h"
+
+#include "Layout.h"
+#include "Pictures.h"
+#include "platform/BuildInfo.h"
+#include "platform/FormBuilder.h"
+#include "platform/StringGrid.h"
+#include "timing/ClockDisplay.h"
+#include "timing/TimeText.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+QFrame* panel(QWidget* parent, QRect geometry) {
+    auto* p = make<QFrame>(parent, geometry);
+    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    return p;
+}
+
+QFrame* group(QWidget* parent, QRect geometry) {
+    auto* p = make<QFrame>(parent, geometry);
+    p->setFrameStyle(QFrame::Box | QFrame::Plain);
+    p->setAutoFillBackground(true);
+    return p;
+}
+
+// A flat picture button that takes no focus, so keys stay with the window.
+QToolButton* toolButton(QWidget* parent, QRect geometry, const QString& hint, const QIcon& icon) {
+    auto* b = make<QToolButton>(parent, geometry);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setToolTip(hint);
+    b->setIcon(icon);
+    b->setIconSize(QSize(geometry.width() - 9, geometry.height() - 9));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// The run buttons carry their words as a coloured caption.
+QPushButton* captionButton(QWidget* parent, QRect geometry, const QString& hint,
+                           const QString& caption, const QString& colour) {
+    auto* b = make<QPushButton>(parent, geometry);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setToolTip(hint);
+    b->setText(caption);
+    b->setFocusPolicy(Qt::NoFocus);
+    if (!colour.isEmpty())
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: white; font: bold 15px Arial;"
+                           " border: 1px solid #333; border-radius: 3px; }"
+                           "QPushButton:pressed { background: #333; }"
+                           "QPushButton:disabled { background: #c8c8c8; color: #8a8a8a;"
+                           " border-color: #aaa; }")
+                .arg(colour));
+    return b;
+}
+
+} // namespace
+
+void MainForm::buildToolBar(QWidget* window) {
+    toolBar = panel(window, {0, 0, 792, 41});
+    toolBar->setObjectName(QStringLiteral("Panel4"));
+    helpButton = toolButton(toolBar, {0, 0, 41, 41}, QStringLiteral("[F1] Hilfe"),
+                              tileIcon(QStringLiteral("?"), QColor(40, 110, 200)));
+    helpButton->setObjectName(QStringLiteral("HelpSB"));
+    settingsButton = toolButton(toolBar, {41, 0, 41, 41}, QStringLiteral("[F2] Einstellungen"),
+                                  tileIcon(QStringLiteral("≡"), QColor(110, 110, 120)));
+    settingsButton->setObjectName(QStringLiteral("OptionSB"));
+    settingsButton->setCheckable(true);
+    infoButton = toolButton(toolBar, {82, 0, 41, 41}, QStringLiteral("[F3] Info"),
+                              tileIcon(QStringLiteral("i"), QColor(30, 150, 170)));
+    infoButton->setObjectName(QStringLiteral("InfoSB"));
+    infoButton->setCheckable(true);
+    titleEdit = make<QLineEdit>(toolBar, {136, 7, 401, 25});
+    titleEdit->setObjectName(QStringLiteral("Edit1"));
+    titleEdit->setFont(arial(15));
+    titleEdit->setFocusPolicy(Qt::ClickFocus); // no tab stop
+}
+
+void MainForm::buildRunPanel(QWidget* window) {
+    runPanel = panel(window, {0, 42, 409, 223});
+    runPanel->setObjectName(QStringLiteral("Panel1"));
+
+    startGroup = group(runPanel, {16, 11, 377, 54});
+    startGroup->setObjectName(QStringLiteral("Panel5"));
+    starterListButton = captionButton(startGroup, {4, 4, 41, 41}, QStringLiteral("Start liste"),
+                                        QString(), QString());
+    starterListButton->setObjectName(QStringLiteral("BitBtn1"));
+    starterListButton->setIcon(window->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    starterListButton->setIconSize(QSize(28, 28));
+    label(startGroup, {54, 16}, QStringLiteral("Starterliste"), arial(15))
+        ->setObjectName(QStringLiteral("Label11"));
+    startButton = captionButton(startGroup, {224, 4, 100, 30}, QStringLiteral("Start [F5]"),
+                                  QStringLiteral("START"), QStringLiteral("#1a8a3a"));
+    startButton->setObjectName(QStringLiteral("StartBitBtn"));
+    falseStartButton = captionButton(startGroup, {224, 4, 100, 30}, QString(),
+                                       QStringLiteral("FEHLSTART"), QStringLiteral("#c0392b"));
+    falseStartButton->setObjectName(QStringLiteral("ResetBitBtn"));
+    startBarrierFree = toolButton(startGroup, {335, 4, 30, 30},
+                                    QStringLiteral("Start-LS frei/gesperrt [F11]"), freeIcon());
+    startBarrierFree->setObjectName(QStringLiteral("LS1_1"));
+    startBarrierLocked = toolButton(startGroup, {335, 4, 30, 30},
+                                      QStringLiteral("Start-LS frei/gesperrt [F11]"), lockedIcon());
+    startBarrierLocked->setObjectName(QStringLiteral("LS1_2"));
+
+    finishGroup = group(runPanel, {16, 70, 377, 43});
+    finishGroup->setObjectName(QStringLiteral("Panel6"));
+    label(finishGroup, {39, 12}, QStringLiteral("Ziel Start-Nr.:"), arial(15))
+        ->setObjectName(QStringLiteral("Label3"));
+    startNumberBox = make<QComboBox>(finishGroup, {136, 4, 73, 26});
+    startNumberBox->setObjectName(QStringLiteral("ComboBox2"));
+    startNumberBox->setFont(arial(15));
+    startNumberBox->setEditable(false);
+    finishButton = captionButton(finishGroup, {224, 4, 100, 30}, QStringLiteral("Finish [F7]"),
+                                   QStringLiteral("FINISH"), QStringLiteral("#1f4e9a"));
+    finishButton->setObjectName(QStringLiteral("ZielBitBtn"));
+    finishBarrierFree = toolButton(finishGroup, {335, 4, 30, 30},
+                                     QStringLiteral("Finish - LS frei/gesperrt [F12]"), freeIcon());
+    finishBarrierFree->setObjectName(QStringLiteral("LS2_1"));
+    finishBarrierLocked =
+        toolButton(finishGroup, {335, 4, 30, 30},
+                   QStringLiteral("Finish - LS frei/gesperrt [F12]"), lockedIcon());
+    finishBarrierLocked->setObjectName(QStringLiteral("LS2_2"));
+
+    computeLabel = label(runPanel, {117, 128}, QString(), arial(15));
+    computeLabel->setObjectName(QStringLiteral("Label9"));
+    computeButton = captionButton(runPanel, {242, 120, 100, 30}, QStringLiteral("Berechnen"),
+                                    QStringLiteral("Σ"), QStringLiteral("#6c4a9e"));
+    computeButton->setObjectName(QStringLiteral("BitBtn2"));
+    preRunRadio = make<QRadioButton>(runPanel, {117, 176, 85, 20});
+    preRunRadio->setObjectName(QStringLiteral("RadioButton1"));
+    run1Radio = make<QRadioButton>(runPanel, {206, 176, 75, 20});
+    run1Radio->setObjectName(QStringLiteral("RadioButton2"));
+    run2Radio = make<QRadioButton>(runPanel, {287, 176, 75, 20});
+    run2Radio->setObjectName(QStringLiteral("RadioButton3"));
+    preRunRadio->setText(QStringLiteral("Vorlauf"));
+    run1Radio->setText(QStringLiteral("Lauf1"));
+    run2Radio->setText(QStringLiteral("Lauf2"));
+    for (QRadioButton* r : {preRunRadio, run1Radio, run2Radio}) {
+        r->setFont(arial(15));
+        r->setFocusPolicy(Qt::NoFocus);
+    }
+    preRunRadio->setChecked(true);
+    stopButton = captionButton(runPanel, {58, 199, 100, 30}, QStringLiteral("Anhalten [F9]"),
+                                 QStringLiteral("ANHALTEN"), QStringLiteral("#d35400"));
+    stopButton->setObjectName(QStringLiteral("StoppBitBtn"));
+    clockLabel = label(runPanel, {2, 207}, QStringLiteral("Die Uhr:"), window->font());
+    clockLabel->setObjectName(QStringLiteral("Label10"));
+
+}
+
+void MainForm::buildProtocolPanel(QWidget* window) {
+    protocolPanel = panel(window, {0, 264, 409, 48});
+    protocolPanel->setObjectName(QStringLiteral("Panel2"));
+    label(protocolPanel, {48, 14}, QStringLiteral("Protokoll:"), arial(15))
+        ->setObjectName(QStringLiteral("Label8"));
+    QStyle* s = window->style();
+    openButton = toolButton(protocolPanel, {112, 3, 41, 41}, QString(),
+                              s->standardIcon(QStyle::SP_DialogOpenButton));
+    openButton->setObjectName(QStringLiteral("OpenSB"));
+    saveButton =
+        toolButton(protocolPanel, {152, 3, 41, 41}, QStringLiteral("Speichern [Strg+s]"),
+                   s->standardIcon(QStyle::SP_DialogSaveButton));
+    saveButton->setObjectName(QStringLiteral("SaveSB"));
+    wordButton = toolButton(protocolPanel, {193, 3, 41, 41}, QStringLiteral("In Word [Strg+w]"),
+                              tileIcon(QStringLiteral("W"), QColor(43, 87, 154)));
+    wordButton->setObjectName(QStringLiteral("MSWordSB"));
+    excelButton =
+        toolButton(protocolPanel, {233, 3, 41, 41}, QStringLiteral("In Excel [Strg+x]"),
+                   tileIcon(QStringLiteral("X"), QColor(33, 115, 70)));
+    excelButton->setObjectName(QStringLiteral("MSExcelSB"));
+    webButton = toolButton(protocolPanel, {273, 3, 41, 41},
+                             QStringLiteral("Als Webseite speichern [Strg+e]"),
+                             tileIcon(QStringLiteral("www"), QColor(220, 110, 30)));
+    webButton->setObjectName(QStringLiteral("WebSB"));
+    clearButton = toolButton(protocolPanel, {312, 3, 41, 41}, QStringLiteral("Reset [F10]"),
+                               tileIcon(QStringLiteral("0"), QColor(190, 40, 40)));
+    clearButton->setObjectName(QStringLiteral("ZeroBitBtn"));
+}
+
+void MainForm::buildDisplay(QWidget* window) {
+    displayPanel = make<QFrame>(window, {411, 41, 380, 270});
+    displayPanel->setObjectName(QStringLiteral("Panel3"));
+    displayPanel->setAutoFillBackground(true);
+    // The frame round the two displays.
+    auto* frame = make<QFrame>(displayPanel, {18, 32, 345, 210});
+    frame->setObjectName(QStringLiteral("Image1"));
+    frame->setStyleSheet(
+        QStringLiteral("#Image1 { border: 2px solid #5a5a5a; border-radius: 8px; }"));
+    runningDisplay = make<ClockDisplay>(displayPanel, {30, 44, 321, 72});
+    runningDisplay->setObjectName(QStringLiteral("Label1"));
+    lastTimeDisplay = make<ClockDisplay>(displayPanel, {30, 157, 321, 72});
+    lastTimeDisplay->setObjectName(QStringLiteral("Label2"));
+    for (QLabel* l : {runningDisplay, lastTimeDisplay}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setAutoFillBackground(true);
+        l->setFont(arial(77));
+        l->setText(kIdleTime);
+    }
+    auto* units = make<QLabel>(displayPanel, {30, 120, 321, 33});
+    units->setObjectName(QStringLiteral("Image4"));
+    units->setAlignment(Qt::AlignCenter);
+    units->setStyleSheet(QStringLiteral("color: #9a9a9a; font: 13px Arial;"));
+    units->setText(QStringLiteral("min.                      sec.                      1/100"));
+}
+
+void MainForm::buildGrid(QWidget* window, QAbstractItemModel* protocol) {
+    grid = new StringGrid(protocol, window);
+    grid->setObjectName(QStringLiteral("StringGrid1"));
+    grid->setGeometry(0, kGridTop, 792, 566 - kGridTop - kStatusBarHeight);
+    grid->setFont(arial(11));
+    grid->horizontalHeader()->setFont(arial(11));
+    grid->setFocusPolicy(Qt::ClickFocus); // no tab stop
+    gridMenu = new QMenu(window);
+    gridMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    replaceAction = gridMenu->addAction(QStringLiteral("Ersetzen"));
+    replaceAction->setObjectName(QStringLiteral("N21"));
+    deleteRowAction = gridMenu->addAction(QString());
+    deleteRowAction->setObjectName(QStringLiteral("N11"));
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void MainForm::build(QWidget* window, QAbstractItemModel* protocol) {
+    buildToolBar(window);
+    buildRunPanel(window);
+    buildProtocolPanel(window);
+    buildDisplay(window);
+    buildGrid(window, protocol);
+    buildStatusBar(window);
+}
+
+void MainForm::buildStatusBar(QWidget* window) {
+    statusBar = new QStatusBar(window);
+    statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar->setSizeGripEnabled(false);
+    statusBar->showMessage(QStringLiteral("  Talfix – Zeitmessung für Einzelstarts   ·   %1")
+                               .arg(QString::fromLatin1(kMakerWebAddress)));
+    barrierPort = new QLabel(statusBar);
+    barrierPort->setObjectName(QStringLiteral("barrierPort"));
+    barrierPort->setContentsMargins(0, 0, 6, 0); // not against the window's edge
+    statusBar->addPermanentWidget(barrierPort);
+    liveAddress = new QLabel(statusBar);
+    liveAddress->setObjectName(QStringLiteral("liveAddress"));
+    liveAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    liveAddress->hide();
+    statusBar->insertPermanentWidget(0, liveAddress);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+class QAbstractItemModel;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+class StringGrid;
+
+// The main window's widgets at their places, with their object names,
+// pictures and hints; what they do is wired by the window.
+struct MainForm {
+    void build(QWidget* window, QAbstractItemModel* protocol);
+
+    // Tool bar
+    QFrame* toolBar;
+    QToolButton* helpButton;
+    QToolButton* settingsButton;
+    QToolButton* infoButton;
+    QLineEdit* titleEdit;
+    // Run controls
+    QFrame* runPanel;
+    QFrame* startGroup;
+    QPushButton* starterListButton;
+    QPushButton* startButton;
+    QPushButton* falseStartButton;
+    QToolButton* startBarrierFree;
+    QToolButton* startBarrierLocked;
+    QFrame* finishGroup;
+    QComboBox* startNumberBox;
+    QPushButton* finishButton;
+    QToolButton* finishBarrierFree;
+    QToolButton* finishBarrierLocked;
+    QLabel* computeLabel;
+    QPushButton* computeButton;
+    QRadioButton* preRunRadio;
+    QRadioButton* run1Radio;
+    QRadioButton* run2Radio;
+    QPushButton* stopButton;
+    QLabel* clockLabel;
+    // Protocol buttons
+    QFrame* protocolPanel;
+    QToolButton* openButton;
+    QToolButton* saveButton;
+    QToolButton* wordButton;
+    QToolButton* excelButton;
+    QToolButton* webButton;
+    QToolButton* clearButton;
+    // Display
+    QFrame* displayPanel;
+    QLabel* runningDisplay;
+    QLabel* lastTimeDisplay;
+    // Protocol
+    StringGrid* grid;
+    QMenu* gridMenu;
+    QAction* replaceAction;
+    QAction* deleteRowAction;
+    QStatusBar* statusBar;
+    QLabel* barrierPort;
+    QLabel* liveAddress;
+
+private:
+    void buildToolBar(QWidget* window);
+    void buildRunPanel(QWidget* window);
+    void buildRunChoice();
+    void buildProtocolPanel(QWidget* window);
+    void buildDisplay(QWidget* window);
+    void buildGrid(QWidget* window, QAbstractItemModel* protocol);
+    void buildStatusBar(QWidget* window);
+};

@@ -1,0 +1,611 @@
+#include "MainWindow.h"
+
+#include "Layout.h"
+#include "timing/KeyTable.h"
+#include "Pictures.h"
+#include "help/HelpViewer.h"
+#include "help/InfoDialog.h"
+#include "journal/JournalReplay.h"
+#include "office/OfficeExports.h"
+#include "platform/AppError.h"
+#include "platform/Clock.h"
+#include "platform/ConfirmDialog.h"
+#include "platform/ErrorBox.h"
+#include "platform/FileIo.h"
+#include "platform/FirstDownPicksFirst.h"
+#include "platform/FormBuilder.h"
+#include "platform/StringGrid.h"
+#include "protocol/ProtocolCommands.h"
+#include "settings/ColorRef.h"
+#include "settings/SettingsDialog.h"
+#include "settings/SettingsStore.h"
+#include "starters/StarterListWindow.h"
+#include "starters/TakeOver.h"
+#include "timing/RunCommands.h"
+#include "timing/TimeText.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+namespace {
+
+const QColor kGroupBackground(241, 241, 241);
+
+void setRole(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(role, colour);
+    w->setPalette(p);
+}
+
+} // namespace
+
+MainWindow::MainWindow(Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_clock(clock)
+    , m_protocolModel(m_race)
+    , m_recorder(m_race, clock, [this](const QString& error) { journalFailed(error); })
+    , m_barriers(new BarrierWatcher(clock, this))
+    , m_settings(std::make_unique<SettingsStore>())
+    , m_live(m_race) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Talfix v.1.0"));
+    setWindowIcon(stopwatchIcon());
+    setFont(arial(12));
+    // The designed size is the smallest; maximising gives the grid the screen.
+    resize(792, 566);
+    setMinimumSize(792, 566);
+    m_form.build(this, &m_protocolModel);
+
+    m_displayTimer = new QTimer(this);
+    m_displayTimer->setObjectName(QStringLiteral("Timer1"));
+    m_displayTimer->setInterval(1);
+    m_displayTimer->setTimerType(Qt::PreciseTimer);
+    bind(m_displayTimer, &QTimer::timeout, &MainWindow::tick);
+    wireRunControls();
+    wireProtocol();
+    wireRace();
+
+    m_form.stopButton->hide();
+    m_form.clockLabel->hide();
+    showRunState();
+    // Key preview: the window's keys pass here once, before the focused control.
+    winId();
+    windowHandle()->installEventFilter(this);
+    // The open start-number list is a window of its own; F7 must finish from there too.
+    m_form.startNumberBox->view()->installEventFilter(this);
+    firstDownPicksFirst(m_form.startNumberBox);
+    guarded([this] { create(); });
+}
+
+// The grid goes first: an editor it closes on the way must not reach a race that is gone.
+MainWindow::~MainWindow() {
+    disconnect(&m_protocolModel, nullptr, this, nullptr);
+    disconnect(m_form.titleEdit, nullptr, this, nullptr);
+    delete m_form.grid;
+}
+
+template <class Sender, class Signal>
+void MainWindow::bind(Sender* sender, Signal signal, void (MainWindow::*handler)()) {
+    connect(sender, signal, this,
+            [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+}
+
+void MainWindow::wireRunControls() {
+    const MainForm& f = m_form;
+    // Start, Finish and Stop act on the press, not the release: no time lost.
+    connect(f.startButton, &QPushButton::pressed, this,
+            [this] { guarded([this] { startRun(); }); });
+    connect(f.finishButton, &QPushButton::pressed, this,
+            [this] { guarded([this] { finishRun(); }); });
+    bind(f.stopButton, &QPushButton::pressed, &MainWindow::stopRun);
+    bind(f.falseStartButton, &QPushButton::clicked, &MainWindow::falseStart);
+    bind(f.starterListButton, &QPushButton::clicked, &MainWindow::showStarterList);
+    bind(f.computeButton, &QPushButton::clicked, &MainWindow::computePlaces);
+    for (QToolButton* b : {f.startBarrierFree, f.startBarrierLocked})
+        connect(b, &QToolButton::clicked, this,
+                [this] { guarded([this] { toggleLock(Barrier::Start); }); });
+    for (QToolButton* b : {f.finishBarrierFree, f.finishBarrierLocked})
+        connect(b, &QToolButton::clicked, this,
+                [this] { guarded([this] { toggleLock(Barrier::Finish); }); });
+    const std::pair<QRadioButton*, Run> runs[] = {
+        {f.preRunRadio, Run::PreRun}, {f.run1Radio, Run::Run1}, {f.run2Radio, Run::Run2}};
+    for (const auto& [radio, run] : runs)
+        connect(radio, &QRadioButton::toggled, this, [this, run = run](bool chosen) {
+            if (chosen)
+                guarded([&] { record(RaceEvents::ChooseRun{run}); });
+        });
+    connect(f.startNumberBox, &QComboBox::currentIndexChanged, this, [this] {
+        guarded([this] { record(RaceEvents::PickStartNumber{m_form.startNumberBox->currentText()}); });
+    });
+}
+
+void MainWindow::wireProtocol() {
+    const MainForm& f = m_form;
+    bind(f.helpButton, &QToolButton::clicked, &MainWindow::showHelp);
+    bind(f.settingsButton, &QToolButton::clicked, &MainWindow::showSettings);
+    bind(f.infoButton, &QToolButton::clicked, &MainWindow::showInfo);
+    bind(f.openButton, &QToolButton::clicked, &MainWindow::openProtocol);
+    bind(f.saveButton, &QToolButton::clicked, &MainWindow::saveProtocol);
+    bind(f.wordButton, &QToolButton::clicked, &MainWindow::exportToWord);
+    bind(f.excelButton, &QToolButton::clicked, &MainWindow::exportToExcel);
+    bind(f.webButton, &QToolButton::clicked, &MainWindow::saveWebPage);
+    bind(f.clearButton, &QToolButton::clicked, &MainWindow::clearProtocol);
+    bind(f.replaceAction, &QAction::triggered, &MainWindow::replaceRowTime);
+    bind(f.deleteRowAction, &QAction::triggered, &MainWindow::deleteRow);
+    connect(f.grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        m_form.gridMenu->popup(m_form.grid->viewport()->mapToGlobal(at));
+    });
+    connect(&m_protocolModel, &ProtocolTableModel::edited, this,
+            [this](int col, int row, const QString& old, const QString& text) {
+                guarded([&] { record(RaceEvents::EditCell{row, col, old, text}); });
+            });
+    connect(f.titleEdit, &QLineEdit::textChanged, this, [this](const QString& title) {
+        if (title != m_race.title())
+            guarded([&] { record(RaceEvents::SetTitle{title}); });
+    });
+}
+
+void MainWindow::wireRace() {
+    connect(&m_race, &Race::startNumbersChanged, this, &MainWindow::showStartNumbers);
+    connect(&m_race, &Race::titleChanged, this, &MainWindow::showTitle);
+    connect(&m_race, &Race::applied, this, &MainWindow::showRunState);
+    connect(m_barriers, &BarrierWatcher::fired, this, [this](BarrierCall call, qint64 stamp) {
+        guarded([&] { barrierFired(call, stamp); });
+    });
+    connect(m_barriers, &BarrierWatcher::portLost, this,
+            [this](const QString& reason) { guarded([&] { barrierPortLost(reason); }); });
+    connect(m_barriers, &BarrierWatcher::portBack, this, [this] { showBarrierPort(); });
+}
+
+// The dialogs are made once the window is on the screen: they are not
+// needed for it, and making them takes longer than the window itself.
+void MainWindow::buildDialogs() {
+    if (m_confirm)
+        return;
+    m_protocol = std::make_unique<ProtocolCommands>(this);
+    m_confirm = new ConfirmDialog(QStringLiteral("Gleitwerk-Software"), this);
+    m_settingsDialog = new SettingsDialog(
+        *m_settings, [this] { applySavedSettings(); }, this);
+    m_starterList = new StarterListWindow(
+        [this](const StringTable& list) { takeOverStarters(list); }, m_confirm, this);
+    m_info = new InfoDialog(this);
+}
+
+void MainWindow::create() {
+    m_displayTimer->start();
+    setApplicationHelpFile(helpFilePath());
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    m_settings->ensureDefaults();
+    applySettings();
+    // The race begins with the stored title; the journal's first protocol holds it.
+    m_race.apply(RaceEvents::SetTitle{m_settings->readString(QStringLiteral("Titul"))});
+    const QString family = m_displayFont.install();
+    for (QLabel* l : {m_form.runningDisplay, m_form.lastTimeDisplay}) {
+        QFont f(family);
+        f.setBold(true);
+        f.setPixelSize(77);
+        l->setFont(f);
+    }
+    applyLivePort();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_activated)
+        return;
+    m_activated = true;
+    // Once the window is on the screen, so that a message of activation sits over it.
+    QTimer::singleShot(0, this, [this] { guarded([this] { activate(); }); });
+}
+
+void MainWindow::activate() {
+    buildDialogs();
+    m_form.deleteRowAction->setText(QStringLiteral("Satz löschen"));
+    for (QFrame* p : {m_form.startGroup, m_form.finishGroup})
+        setRole(p, QPalette::Window, kGroupBackground);
+    m_form.openButton->setToolTip(QStringLiteral("Öffnen [Strg+o]"));
+    m_form.computeLabel->setText(QStringLiteral("Punkte und Plätze"));
+    m_form.computeLabel->adjustSize();
+    offerRestore(); // before the barriers can change the protocol
+    m_barriers->setModes(m_settings->readInt(QStringLiteral("Kind")),
+                         m_settings->readInt(QStringLiteral("Kind2")));
+    openStoredPort();
+}
+
+void MainWindow::record(const RaceEvent& event) {
+    m_recorder.record(event);
+}
+
+// ---- the race as it stands, on the widgets
+
+void MainWindow::showRunState() {
+    const RunState& run = m_race.run();
+    const Controls& c = run.controls;
+    const MainForm& f = m_form;
+    const std::pair<QWidget*, bool> enabled[] = {
+        {f.startButton, c.start}, {f.finishButton, c.finish}, {f.stopButton, c.stop},
+        {f.clearButton, c.clear}, {f.settingsButton, c.settings}, {f.saveButton, c.save},
+        {f.wordButton, c.word},   {f.excelButton, c.excel},   {f.webButton, c.web},
+        {f.computeButton, c.compute}};
+    for (const auto& [widget, on] : enabled)
+        widget->setEnabled(on);
+    f.falseStartButton->setVisible(c.falseStart);
+    f.falseStartButton->raise();
+    f.startBarrierFree->setVisible(!run.startLocked);
+    f.startBarrierLocked->setVisible(run.startLocked);
+    f.finishBarrierFree->setVisible(!run.finishLocked);
+    f.finishBarrierLocked->setVisible(run.finishLocked);
+    {
+        const QSignalBlocker blockRuns[] = {QSignalBlocker(f.preRunRadio),
+                                            QSignalBlocker(f.run1Radio), QSignalBlocker(f.run2Radio)};
+        (run.run == Run::PreRun ? f.preRunRadio : run.run == Run::Run1 ? f.run1Radio : f.run2Radio)
+            ->setChecked(true);
+        const QSignalBlocker blockNumbers(f.startNumberBox);
+        f.startNumberBox->setCurrentIndex(
+            run.pickedStartNumber.isEmpty() ? -1 : f.startNumberBox->findText(run.pickedStartNumber));
+    }
+    if (!run.carOnCourse())
+        f.runningDisplay->setText(kIdleTime);
+    f.lastTimeDisplay->setText(run.lastTime.text());
+}
+
+void MainWindow::showStartNumbers() {
+    const QSignalBlocker block(m_form.startNumberBox);
+    m_form.startNumberBox->clear();
+    m_form.startNumberBox->addItems(m_race.startNumbers());
+    m_form.startNumberBox->setCurrentIndex(-1);
+}
+
+void MainWindow::showTitle() {
+    if (m_form.titleEdit->text() == m_race.title())
+        return; // typed there: the cursor stays where it is
+    const QSignalBlocker block(m_form.titleEdit);
+    m_form.titleEdit->setText(m_race.title());
+}
+
+void MainWindow::tick() {
+    if (const auto shown = runningTime(m_race.run(), m_clock.nowMs()))
+        m_form.runningDisplay->setText(*shown);
+}
+
+// ---- the run
+
+void MainWindow::startRun(RunSource source) {
+    startRunAt(m_clock.nowMs(), source);
+}
+
+void MainWindow::startRunAt(qint64 stampMs, RunSource source) {
+    const auto start = startCommand(m_race.run(), stampMs, source);
+    if (!start)
+        return;
+    m_form.grid->commitEdit();
+    record(*start);
+    arrangeLayout();
+}
+
+void MainWindow::finishRun(RunSource source) {
+    finishRunAt(m_clock.nowMs(), source);
+}
+
+void MainWindow::finishRunAt(qint64 stampMs, RunSource source) {
+    const auto finish = finishCommand(m_race.run(), stampMs, source);
+    if (!finish)
+        return;
+    m_form.grid->commitEdit();
+    record(*finish);
+}
+
+void MainWindow::stopRun() {
+    record(stopCommand(m_race.run(), m_clock.nowMs()));
+}
+
+void MainWindow::falseStart() {
+    stopRun();
+    record(RaceEvents::FalseStart{});
+}
+
+void MainWindow::clearProtocol() {
+    if (m_confirm->ask(QStringLiteral("OK"), QStringLiteral("Abbrechen"), 72,
+                       QStringLiteral("Protokoll wird gelöscht!"), ConfirmDialog::Information) != 1)
+        return;
+    m_form.grid->commitEdit();
+    record(RaceEvents::NewProtocol{NewProtocolKind::Cleared, QStringLiteral("Protokoll gelöscht"),
+                                   protocolHeader(), {ProtocolRow()}, m_race.startNumbers(),
+                                   m_race.title()});
+    arrangeLayout();
+}
+
+void MainWindow::toggleLock(Barrier barrier) {
+    const bool locked = barrier == Barrier::Start ? startLocked() : finishLocked();
+    record(RaceEvents::SetLock{barrier, !locked});
+}
+
+// Start and Finish only while they are possible, as from the buttons.
+void MainWindow::barrierFired(BarrierCall call, qint64 stampMs) {
+    if (call == BarrierCall::Start)
+        startRunAt(stampMs, RunSource::Barrier);
+    else if (call == BarrierCall::Finish)
+        finishRunAt(stampMs, RunSource::Barrier);
+}
+
+// Timing goes on by key and button; the watcher opens the port again once it answers.
+void MainWindow::barrierPortLost(const QString& reason) {
+    showBarrierPort();
+    throw AppError(QStringLiteral("Lichtschranken: Verbindung zur Schnittstelle %1 verloren (%2).")
+                       .arg(m_barriers->portName(), reason));
+}
+
+void MainWindow::showBarrierPort() {
+    const QString& port = m_barriers->portName();
+    QString state = QStringLiteral("%1 nicht verbunden");
+    if (port.isEmpty())
+        state = QStringLiteral("keine Schnittstelle");
+    else if (m_barriers->isOpen())
+        state = QStringLiteral("%1 verbunden");
+    else if (m_barriers->reconnecting())
+        state = QStringLiteral("%1 getrennt – neuer Versuch jede Sekunde");
+    m_form.barrierPort->setText(QStringLiteral("Lichtschranken: ") + state.arg(port));
+}
+
+void MainWindow::openStoredPort() {
+    const int com = m_settings->readInt(QStringLiteral("COM"));
+    const QString name =
+        com == 0 || com == 1 ? QString() : m_settings->readString(QStringLiteral("ComName"));
+    // The status bar follows also when the port cannot be opened.
+    const auto showState = qScopeGuard([this] { showBarrierPort(); });
+    m_barriers->openPort(com, name);
+}
+
+// ---- the protocol
+
+void MainWindow::showStarterList() {
+    m_starterList->exec();
+    record(RaceEvents::StarterListClosed{});
+}
+
+void MainWindow::takeOverStarters(const StringTable& list) {
+    QStringList numbers;
+    for (const QStringList& row : participants(list))
+        numbers << row.value(0);
+    record(RaceEvents::NewProtocol{
+        NewProtocolKind::StartersTakenOver, QStringLiteral("Starterliste übernommen"),
+        m_race.header(), protocolRows(takenOverRows(list)), numbers, m_race.title()});
+}
+
+// "Berechnen" ranks as many rows as the finish offers start numbers.
+void MainWindow::computePlaces() {
+    m_form.grid->commitEdit();
+    record(RaceEvents::Compute{int(m_race.startNumbers().size())});
+}
+
+void MainWindow::replaceRowTime() {
+    m_form.grid->commitEdit();
+    const StringGrid& grid = *m_form.grid;
+    if (const auto replace = m_protocol->replace(m_race, grid.currentRow(), grid.currentCol()))
+        record(*replace);
+}
+
+void MainWindow::deleteRow() {
+    m_form.grid->commitEdit();
+    if (const int row = m_form.grid->currentRow(); m_race.isUnassignedRow(row))
+        record(RaceEvents::DeleteRow{row});
+}
+
+void MainWindow::saveProtocol() {
+    m_form.grid->commitEdit();
+    if (const QString path = m_protocol->save(m_race); !path.isEmpty())
+        m_recorder.note(JournalEvent::Saved, {path});
+}
+
+void MainWindow::printProtocol() {
+    m_form.grid->commitEdit();
+    QList<int> widths;
+    for (int c = 0; c < Column::Count; ++c)
+        widths << m_form.grid->colWidth(c);
+    m_protocol->print(m_race, widths);
+}
+
+void MainWindow::saveWebPage() {
+    m_form.grid->commitEdit();
+    m_protocol->saveWebPage(m_race);
+}
+
+void MainWindow::exportToWord() {
+    m_form.grid->commitEdit();
+    ::exportToWord(m_race.title(), m_race.texts());
+}
+
+void MainWindow::exportToExcel() {
+    m_form.grid->commitEdit();
+    ::exportToExcel(m_race.title(), m_race.texts());
+}
+
+// A file that cannot be read changes nothing; the clearing question comes first all the same.
+void MainWindow::openProtocol() {
+    m_form.grid->commitEdit();
+    if (m_race.run().controls.clear)
+        clearProtocol(); // asks; the opening goes on whatever the answer
+    if (const auto opened = m_protocol->open(m_race)) {
+        record(*opened);
+        arrangeLayout();
+    }
+}
+
+// After an abnormal end: the protocol as it stood at the last event journalled.
+void MainWindow::offerRestore() {
+    const QString path = RaceJournal::unfinished();
+    if (path.isEmpty())
+        return;
+    if (m_confirm->ask(QStringLiteral("Ja"), QStringLiteral("Nein"), 64,
+                       QStringLiteral("Protokoll wiederherstellen?"),
+                       ConfirmDialog::Question) != 1) {
+        RaceJournal::markDeclined(path, m_clock.nowMs());
+        return;
+    }
+    const auto state = replayJournal(readWholeFile(path));
+    if (!state)
+        return;
+    record(RaceEvents::NewProtocol{NewProtocolKind::Restored,
+                                   QStringLiteral("Wiederhergestellt aus %1").arg(path),
+                                   state->rows.value(0), protocolRows(state->rows.mid(1)),
+                                   state->startNumbers, state->title});
+    arrangeLayout();
+}
+
+// Said once, after the command that could not be journalled has done its work.
+void MainWindow::journalFailed(const QString& error) {
+    const QString message =
+        QStringLiteral("Das Rennjournal kann nicht geschrieben werden: %1. Die Zeitnahme geht "
+                       "weiter; speichern Sie das Protokoll von Hand.")
+            .arg(error);
+    QTimer::singleShot(0, this, [message] { showErrorBox(message); });
+}
+
+// ---- settings, help and information
+
+void MainWindow::applySettings() {
+    const MainForm& f = m_form;
+    setRole(f.runningDisplay, QPalette::WindowText,
+            fromColorRef(m_settings->readInt(QStringLiteral("Color1"))));
+    setRole(f.lastTimeDisplay, QPalette::WindowText,
+            fromColorRef(m_settings->readInt(QStringLiteral("Color2"))));
+    const QColor display = fromColorRef(m_settings->readInt(QStringLiteral("Color3")));
+    for (QWidget* w : {static_cast<QWidget*>(f.displayPanel), static_cast<QWidget*>(f.runningDisplay),
+                       static_cast<QWidget*>(f.lastTimeDisplay)})
+        setRole(w, QPalette::Window, display);
+}
+
+// The port is closed while the dialog is open and opened again from the
+// stored value after it, however the dialog was left.
+void MainWindow::showSettings() {
+    m_barriers->close();
+    m_form.settingsButton->setChecked(true);
+    m_settingsDialog->exec();
+    m_form.settingsButton->setChecked(false);
+    openStoredPort();
+}
+
+// "OK" in the settings dialog: the stored title comes back with the colours.
+void MainWindow::applySavedSettings() {
+    m_barriers->setModes(m_settings->readInt(QStringLiteral("Kind")),
+                         m_settings->readInt(QStringLiteral("Kind2")));
+    applySettings();
+    if (const QString title = m_settings->readString(QStringLiteral("Titul"));
+        title != m_race.title())
+        record(RaceEvents::SetTitle{title});
+    applyLivePort();
+}
+
+void MainWindow::applyLivePort() {
+    m_form.liveAddress->hide();
+    const QString address = m_live.applyPort(m_settings->readInt(QStringLiteral("LivePort")));
+    m_form.liveAddress->setText(QStringLiteral("Live-Ergebnisse: ") + address);
+    m_form.liveAddress->setVisible(!address.isEmpty());
+}
+
+void MainWindow::showHelp() {
+    if (HelpViewer* viewer = helpViewer())
+        viewer->showTableOfContents();
+}
+
+void MainWindow::showInfo() {
+    m_form.infoButton->setChecked(true);
+    m_info->exec();
+    m_form.infoButton->setChecked(false);
+}
+
+// ---- keys, layout and closing
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress ||
+        (watched != windowHandle() && watched != m_form.startNumberBox->view()))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    guarded([&] { handleKey(key->key(), key->modifiers()); });
+    return false;
+}
+
+void MainWindow::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+    buildDialogs();
+    const KeyCommand command = keyCommand(key, modifiers);
+    const Controls& can = m_race.run().controls;
+    if (command == KeyCommand::Start)
+        startRun(RunSource::Key);
+    else if (command == KeyCommand::Finish)
+        finishRun(RunSource::Key);
+    else if (command == KeyCommand::Stop && can.stop)
+        stopRun();
+    else if (command == KeyCommand::ClearProtocol && can.clear)
+        clearProtocol();
+    else if (command == KeyCommand::ToggleStartLock)
+        toggleLock(Barrier::Start);
+    else if (command == KeyCommand::ToggleFinishLock)
+        toggleLock(Barrier::Finish);
+    else if (command == KeyCommand::Close)
+        close();
+    static const QHash<KeyCommand, void (MainWindow::*)()> commands = {
+        {KeyCommand::Help, &MainWindow::showHelp},       {KeyCommand::Settings, &MainWindow::showSettings},
+        {KeyCommand::Info, &MainWindow::showInfo},       {KeyCommand::Print, &MainWindow::printProtocol},
+        {KeyCommand::Word, &MainWindow::exportToWord},   {KeyCommand::Excel, &MainWindow::exportToExcel},
+        {KeyCommand::Web, &MainWindow::saveWebPage},     {KeyCommand::Open, &MainWindow::openProtocol},
+        {KeyCommand::Save, &MainWindow::saveProtocol}};
+    if (const auto handler = commands.value(command))
+        (this->*handler)();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    guarded([this] { arrangeLayout(); });
+}
+
+void MainWindow::arrangeLayout() {
+    const MainForm& f = m_form;
+    const int w = width();
+    const int h = height();
+    f.toolBar->setGeometry(0, 0, w, f.toolBar->height());
+    f.runPanel->resize(w - kDisplayPanelWidth, f.runPanel->height());
+    f.protocolPanel->resize(w - kDisplayPanelWidth, f.protocolPanel->height());
+    f.displayPanel->move(w - kDisplayPanelWidth, f.displayPanel->y());
+    f.grid->setGeometry(0, kGridTop, w, h - kGridTop - kStatusBarHeight);
+    f.statusBar->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
+    const std::vector<int> widths = columnWidths(w, Column::Count);
+    for (int c = 0; c < int(widths.size()); ++c)
+        f.grid->setColWidth(c, widths[size_t(c)]);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    buildDialogs();
+    event->ignore();
+    guarded([&] {
+        if (m_confirm->ask(QStringLiteral("Ja"), QStringLiteral("Nein"), 104,
+                           QStringLiteral("Beenden?"), ConfirmDialog::Question) != 1)
+            return;
+        event->accept();
+        shutDown();
+    });
+}
+
+void MainWindow::shutDown() {
+    m_recorder.close();
+    m_barriers->close();
+    m_displayTimer->stop();
+    endHelp();
+    m_settings->writeString(QStringLiteral("Titul"), m_race.title());
+}

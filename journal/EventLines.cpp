@@ -1,0 +1,120 @@
+#include "EventLines.h"
+
+#include "JournalReplay.h"
+#include "platform/AppError.h"
+
+namespace {
+
+const QStringList kSources = {QStringLiteral("Lichtschranke"), QStringLiteral("Taste"),
+                              QStringLiteral("Schaltfläche")};
+const QStringList kBarriers = {QStringLiteral("Start"), QStringLiteral("Ziel")};
+const QString kLocked = QStringLiteral("gesperrt"), kFree = QStringLiteral("frei");
+
+QString number(int n) {
+    return QString::number(n);
+}
+
+int number(const QStringList& fields, int i) {
+    bool ok = false;
+    const int n = fields.value(i).toInt(&ok);
+    if (!ok)
+        throw AppError(QStringLiteral("Journal: Zahl erwartet statt „%1“").arg(fields.value(i)));
+    return n;
+}
+
+Run run(const QString& name) {
+    const int column = runColumn(name);
+    if (column < 0)
+        throw AppError(QStringLiteral("Journal: unbekannter Lauf „%1“").arg(name));
+    return Run(column - 3);
+}
+
+RunSource source(const QString& name) {
+    return RunSource(std::max<qsizetype>(0, kSources.indexOf(name)));
+}
+
+struct ToLine {
+    using E = std::optional<EventLine>;
+    E operator()(const RaceEvents::Start& e) {
+        return EventLine{JournalEvent::Start, {kSources[int(e.source)]}, e.stampMs};
+    }
+    E operator()(const RaceEvents::Finish& e) {
+        return EventLine{JournalEvent::Finish,
+                         {kSources[int(e.source)], e.startNumber, runName(runColumnOf(e.run)),
+                          e.time.text()},
+                         e.stampMs};
+    }
+    E operator()(const RaceEvents::Stop& e) {
+        return EventLine{JournalEvent::Stop, {e.time.text()}, e.stampMs};
+    }
+    E operator()(const RaceEvents::FalseStart&) { return EventLine{JournalEvent::FalseStart, {}, {}}; }
+    E operator()(const RaceEvents::EditCell& e) {
+        return EventLine{JournalEvent::CellEdited,
+                         {number(e.row), number(e.column), e.oldText, e.text}, {}};
+    }
+    E operator()(const RaceEvents::Replace& e) {
+        return EventLine{JournalEvent::Replace, {number(e.row), number(e.column), e.startNumber}, {}};
+    }
+    E operator()(const RaceEvents::DeleteRow& e) {
+        return EventLine{JournalEvent::DeleteRow, {number(e.row)}, {}};
+    }
+    E operator()(const RaceEvents::Compute& e) {
+        return EventLine{JournalEvent::Compute, {number(e.participants)}, {}};
+    }
+    E operator()(const RaceEvents::SetTitle& e) { return EventLine{JournalEvent::Title, {e.title}, {}}; }
+    E operator()(const RaceEvents::ChooseRun& e) {
+        return EventLine{JournalEvent::RunChosen, {runName(runColumnOf(e.run))}, {}};
+    }
+    E operator()(const RaceEvents::SetLock& e) {
+        return EventLine{JournalEvent::Lock,
+                         {kBarriers[int(e.barrier)], e.locked ? kLocked : kFree}, {}};
+    }
+    E operator()(const RaceEvents::PickStartNumber& e) {
+        return EventLine{JournalEvent::StartNumberPicked, {e.startNumber}, {}};
+    }
+    E operator()(const RaceEvents::StarterListClosed&) {
+        return EventLine{JournalEvent::StarterListClosed, {}, {}};
+    }
+    E operator()(const RaceEvents::NewProtocol&) { return std::nullopt; }
+};
+
+} // namespace
+
+std::optional<EventLine> eventLine(const RaceEvent& event) {
+    return std::visit(ToLine(), event);
+}
+
+std::optional<RaceEvent> lineEvent(const JournalLine& line) {
+    const QString& e = line.event;
+    const QStringList& f = line.fields;
+    using namespace RaceEvents;
+    if (e == JournalEvent::Start)
+        return Start{line.stampMs, source(f.value(0))};
+    if (e == JournalEvent::Finish)
+        return Finish{line.stampMs, source(f.value(0)), f.value(1), run(f.value(2)),
+                      RaceTime::fromText(f.value(3))};
+    if (e == JournalEvent::Stop)
+        return Stop{line.stampMs, RaceTime::fromText(f.value(0))};
+    if (e == JournalEvent::FalseStart)
+        return FalseStart{};
+    if (e == JournalEvent::CellEdited)
+        return EditCell{number(f, 0), number(f, 1), f.value(2), f.value(3)};
+    if (e == JournalEvent::Replace)
+        return Replace{number(f, 0), number(f, 1), f.value(2)};
+    if (e == JournalEvent::DeleteRow)
+        return DeleteRow{number(f, 0)};
+    if (e == JournalEvent::Compute)
+        return Compute{number(f, 0)};
+    if (e == JournalEvent::Title)
+        return SetTitle{f.value(0)};
+    if (e == JournalEvent::RunChosen)
+        return ChooseRun{run(f.value(0))};
+    if (e == JournalEvent::Lock)
+        return SetLock{f.value(0) == kBarriers[1] ? Barrier::Finish : Barrier::Start,
+                       f.value(1) != kFree};
+    if (e == JournalEvent::StartNumberPicked)
+        return PickStartNumber{f.value(0)};
+    if (e == JournalEvent::StarterListClosed)
+        return StarterListClosed{};
+    return std::nullopt;
+}

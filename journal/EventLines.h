@@ -1,0 +1,21 @@
+#pragma once
+
+#include "JournalLine.h"
+#include "protocol/RaceEvent.h"
+
+#include <optional>
+
+// An event of the race as a journal line: its name and fields, and the
+// stamp it happened at (none: the time it is written). A whole new protocol
+// is no line: it begins a journal of its own.
+struct EventLine {
+    QString event;
+    QStringList fields;
+    std::optional<qint64> stampMs;
+};
+std::optional<EventLine> eventLine(const RaceEvent& event);
+
+// The event a journal line records; nothing for a note (saved, program
+// ended) or a line of a whole protocol. Throws AppError for fields that do
+// not fit the event (a journal edited by hand).
+std::optional<RaceEvent> lineEvent(const JournalLine& line);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "RaceJournal.h"
+#include "protocol/RaceEvent.h"
+
+#include <functional>
+
+class Clock;
+class Race;
+
+// The one way to change the race: each event goes to the journal, on the
+// disk, and then to the race. A journal that cannot be written does not stop
+// the timing: the event is applied all the same and the failure reported once.
+class RaceRecorder {
+public:
+    using FailureReport = std::function<void(const QString& error)>;
+    RaceRecorder(Race& race, Clock& clock, FailureReport reportFailure,
+                 QString folder = RaceJournal::defaultFolder());
+
+    void record(const RaceEvent& event);
+    // A line that changes nothing but belongs in the race's record (a file saved).
+    void note(const QString& event, const QStringList& fields = {});
+    // The program ends normally: the journal says so, and needs no restoring.
+    void close();
+
+private:
+    bool beginJournal(const QString& reason, const ProtocolState& state);
+    bool write(const QString& event, const QStringList& fields, qint64 stampMs);
+    void failed();
+
+    Race& m_race;
+    Clock& m_clock;
+    FailureReport m_reportFailure;
+    RaceJournal m_journal;
+    bool m_failureReported = false;
+};

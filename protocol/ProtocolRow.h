@@ -1,0 +1,46 @@
+#pragma once
+
+#include "RaceTime.h"
+
+#include <QStringList>
+
+// The protocol's columns, as the grid and the files show them.
+namespace Column {
+constexpr int StartNumber = 0, Name = 1, Class = 2, Club = 3, PreRun = 4, Run1 = 5, Run2 = 6,
+              Total = 7, Place = 8;
+constexpr int Count = 9;
+} // namespace Column
+
+// The three runs, by the number the run choice gives them; each books into its column.
+enum class Run { PreRun = 1, Run1 = 2, Run2 = 3 };
+inline int runColumnOf(Run run) {
+    return int(run) + 3;
+}
+
+// One row of the protocol: a participant, or a time booked without start
+// number (an unassigned row, repaired by "Ersetzen"). Every text is one line.
+struct ProtocolRow {
+    QString startNumber, name, raceClass, club;
+    RaceTime preRun, run1, run2, total;
+    QString place;
+
+    bool isUnassigned() const { return startNumber.isEmpty(); }
+    QString text(int column) const;
+    // Times are read once, here, as they enter.
+    void setText(int column, const QString& text);
+    QStringList texts() const;
+    // The time in a time column: the three runs and the total.
+    RaceTime& time(int column);
+    static ProtocolRow fromTexts(const QStringList& texts);
+
+    bool operator==(const ProtocolRow&) const = default;
+};
+
+// The header the program writes over the protocol.
+const QStringList& protocolHeader();
+
+
+// Rows as they come from a file or a journal.
+QList<ProtocolRow> protocolRows(const QList<QStringList>& texts);
+// The start numbers of the rows that have one, in row order: those offered for the finish.
+QStringList startNumbersOf(const QList<ProtocolRow>& rows);

@@ -1,0 +1,215 @@
+#include "Race.h"
+
+#include "Ranking.h"
+#include "platform/AppError.h"
+#include "platform/OneLine.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+AppError outOfRange() {
+    return AppError(QStringLiteral("Grid index out of range"));
+}
+
+} // namespace
+
+qint64 RunState::elapsedMs(qint64 stampMs) const {
+    return std::max<qint64>(0, stampMs - startStampMs.value_or(stampMs));
+}
+
+Race::Race(QObject* parent)
+    : QObject(parent)
+    , m_header(protocolHeader())
+    , m_rows(1) {}
+
+void Race::apply(const RaceEvent& event) {
+    const auto done = qScopeGuard([this] { emit applied(); });
+    std::visit([this](const auto& e) { change(e); }, event);
+}
+
+QString Race::cell(int column, int row) const {
+    if (column < 0 || column >= Column::Count || row < 0 || row >= rowCount())
+        throw outOfRange();
+    return row == 0 ? m_header.value(column) : m_rows[row - 1].text(column);
+}
+
+bool Race::isUnassignedRow(int row) const {
+    return rowCount() > 2 && row >= 1 && row < rowCount() && m_rows[row - 1].isUnassigned();
+}
+
+QList<QStringList> Race::texts() const {
+    QList<QStringList> out;
+    out.reserve(m_rows.size() + 1);
+    out << m_header;
+    for (const ProtocolRow& row : m_rows)
+        out << row.texts();
+    return out;
+}
+
+// ---- the run
+
+void Race::change(const RaceEvents::Start& e) {
+    m_run.startStampMs = e.stampMs;
+    m_run.lastTime = RaceTime::fromHundredths(0);
+    for (ProtocolRow& row : m_rows) {
+        row.total = RaceTime();
+        row.place.clear();
+    }
+    emit cellsChanged(1, rowCount() - 1, Column::Total, Column::Place);
+    setHeader(protocolHeader());
+    setControls(RunEvent::Start);
+}
+
+// Never lost: a time whose start number no row carries goes into a new row without one.
+void Race::change(const RaceEvents::Finish& e) {
+    if (m_rows.isEmpty())
+        appendRow();
+    const int column = runColumnOf(e.run);
+    bool written = false;
+    for (int r = 1; r < rowCount() && !e.startNumber.isEmpty(); ++r) {
+        if (m_rows[r - 1].startNumber != e.startNumber)
+            continue;
+        m_rows[r - 1].time(column) = e.time;
+        emit cellsChanged(r, r, column, column);
+        written = true;
+    }
+    if (!written) {
+        const int r = appendRow();
+        m_rows[r - 1].time(column) = e.time;
+        emit cellsChanged(r, r, column, column);
+    }
+    m_run.startStampMs.reset();
+    m_run.lastTime = e.time;
+    m_run.pickedStartNumber.clear();
+    setControls(RunEvent::Finish);
+}
+
+void Race::change(const RaceEvents::Stop& e) {
+    m_run.startStampMs.reset();
+    m_run.lastTime = e.time;
+    setControls(RunEvent::Stop);
+}
+
+void Race::change(const RaceEvents::FalseStart&) {
+    m_run.startStampMs.reset();
+    m_run.lastTime = RaceTime::fromHundredths(0);
+    setControls(RunEvent::FalseStart);
+}
+
+void Race::change(const RaceEvents::ChooseRun& e) {
+    m_run.run = e.run;
+}
+
+void Race::change(const RaceEvents::SetLock& e) {
+    (e.barrier == Barrier::Start ? m_run.startLocked : m_run.finishLocked) = e.locked;
+}
+
+void Race::change(const RaceEvents::PickStartNumber& e) {
+    m_run.pickedStartNumber = e.startNumber;
+}
+
+void Race::change(const RaceEvents::StarterListClosed&) {
+    setControls(RunEvent::StarterListClosed);
+}
+
+void Race::setControls(RunEvent event) {
+    m_run.controls = controlsAfter(m_run.controls, event);
+}
+
+// ---- the protocol
+
+void Race::change(const RaceEvents::EditCell& e) {
+    if (e.row == 0) {
+        if (e.column < 0 || e.column >= Column::Count)
+            throw outOfRange();
+        QStringList header = m_header;
+        header[e.column] = oneLine(e.text);
+        setHeader(header);
+        return;
+    }
+    dataRow(e.row).setText(e.column, e.text);
+    emit cellsChanged(e.row, e.row, e.column, e.column);
+}
+
+void Race::change(const RaceEvents::Replace& e) {
+    if (!isUnassignedRow(e.row) || e.startNumber.isEmpty())
+        return;
+    const QString text = cell(e.column, e.row);
+    for (int r = 1; r < rowCount(); ++r) {
+        if (m_rows[r - 1].startNumber != e.startNumber)
+            continue;
+        m_rows[r - 1].setText(e.column, text);
+        emit cellsChanged(r, r, e.column, e.column);
+    }
+}
+
+void Race::change(const RaceEvents::DeleteRow& e) {
+    if (!isUnassignedRow(e.row))
+        return;
+    emit rowAboutToBeRemoved(e.row);
+    m_rows.removeAt(e.row - 1);
+    emit rowRemoved();
+}
+
+void Race::change(const RaceEvents::Compute& e) {
+    const int n = std::min<int>(e.participants, int(m_rows.size()));
+    const auto shown = qScopeGuard([this, n] {
+        if (n > 0)
+            emit cellsChanged(1, n, 0, Column::Count - 1);
+    });
+    computePlaces(m_rows, e.participants);
+}
+
+void Race::change(const RaceEvents::SetTitle& e) {
+    m_title = e.title;
+    emit titleChanged();
+}
+
+void Race::change(const RaceEvents::NewProtocol& e) {
+    QList<ProtocolRow> rows = e.rows;
+    for (ProtocolRow& row : rows) // as they enter: one line each
+        row = ProtocolRow::fromTexts(row.texts());
+    setRows(rows);
+    setHeader(e.header);
+    m_startNumbers = e.startNumbers;
+    emit startNumbersChanged();
+    m_run.pickedStartNumber.clear();
+    if (e.kind == NewProtocolKind::Restored || e.kind == NewProtocolKind::Snapshot) {
+        m_title = e.title;
+        emit titleChanged();
+    }
+    if (e.kind == NewProtocolKind::Cleared) {
+        m_run.lastTime = RaceTime::fromHundredths(0);
+        setControls(RunEvent::Cleared);
+    } else if (e.kind == NewProtocolKind::Opened || e.kind == NewProtocolKind::Restored) {
+        setControls(RunEvent::ProtocolOpened);
+    }
+}
+
+ProtocolRow& Race::dataRow(int row) {
+    if (row < 1 || row >= rowCount())
+        throw outOfRange();
+    return m_rows[row - 1];
+}
+
+int Race::appendRow() {
+    const int row = rowCount();
+    emit rowsAboutToBeInserted(row, row);
+    m_rows.append(ProtocolRow());
+    emit rowsInserted();
+    return row;
+}
+
+void Race::setRows(const QList<ProtocolRow>& rows) {
+    emit rowsAboutToBeReset();
+    m_rows = rows;
+    emit rowsReset();
+}
+
+void Race::setHeader(const QStringList& header) {
+    m_header.clear();
+    for (int c = 0; c < Column::Count; ++c)
+        m_header << oneLine(header.value(c));
+    emit headerChanged();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "RaceEvent.h"
+#include "RunController.h"
+
+#include <QObject>
+#include <optional>
+
+// The state of the run at the timing table.
+struct RunState {
+    Run run = Run::PreRun; // the run the next finish is booked to
+    std::optional<qint64> startStampMs; // a car is on the course, started at this stamp
+    bool startLocked = true, finishLocked = true;
+    QString pickedStartNumber; // the car about to finish; empty: none picked
+    RaceTime lastTime = RaceTime::fromHundredths(0); // the time shown under the running one
+    Controls controls;
+
+    bool carOnCourse() const { return startStampMs.has_value(); }
+    // From the start stamp to `stampMs`; a stamp before the start (a key
+    // pressed while an older barrier change still waited) is no negative time.
+    qint64 elapsedMs(qint64 stampMs) const;
+};
+
+// The race: the protocol (header, rows, the start numbers offered for the
+// finish, the title) and the run's state. apply() is the only code that
+// changes it; the views follow its signals. Rows are counted as the grid
+// counts them: the header is row 0, the data rows 1 and up.
+class Race : public QObject {
+    Q_OBJECT
+public:
+    explicit Race(QObject* parent = nullptr);
+
+    // Throws AppError where the event does not fit the race (a row that is
+    // not there) or where "Berechnen" meets a text it cannot read; what was
+    // done before stays done, as the operator saw it.
+    void apply(const RaceEvent& event);
+
+    const QStringList& header() const { return m_header; }
+    const QList<ProtocolRow>& rows() const { return m_rows; }
+    int rowCount() const { return int(m_rows.size()) + 1; }
+    QString cell(int column, int row) const;
+    // A data row without start number, with another data row beside it: what
+    // "Ersetzen" and "Satz löschen" work on.
+    bool isUnassignedRow(int row) const;
+    const QStringList& startNumbers() const { return m_startNumbers; }
+    const QString& title() const { return m_title; }
+    const RunState& run() const { return m_run; }
+    // The whole protocol as text, header first: what the files and printouts show.
+    QList<QStringList> texts() const;
+
+signals:
+    void headerChanged();
+    void cellsChanged(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted();
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved();
+    void rowsAboutToBeReset();
+    void rowsReset();
+    void startNumbersChanged();
+    void titleChanged();
+    // After every event, once it is done: the run's state may have changed with any.
+    void applied();
+
+private:
+    void change(const RaceEvents::Start& e);
+    void change(const RaceEvents::Finish& e);
+    void change(const RaceEvents::Stop& e);
+    void change(const RaceEvents::FalseStart& e);
+    void change(const RaceEvents::EditCell& e);
+    void change(const RaceEvents::Replace& e);
+    void change(const RaceEvents::DeleteRow& e);
+    void change(const RaceEvents::Compute& e);
+    void change(const RaceEvents::SetTitle& e);
+    void change(const RaceEvents::ChooseRun& e);
+    void change(const RaceEvents::SetLock& e);
+    void change(const RaceEvents::PickStartNumber& e);
+    void change(const RaceEvents::StarterListClosed& e);
+    void change(const RaceEvents::NewProtocol& e);
+
+    ProtocolRow& dataRow(int row);
+    int appendRow();
+    void setRows(const QList<ProtocolRow>& rows);
+    void setHeader(const QStringList& header);
+    void setControls(RunEvent event);
+
+    QStringList m_header;
+    QList<ProtocolRow> m_rows;
+    QStringList m_startNumbers;
+    QString m_title;
+    RunState m_run;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ProtocolRow.h"
+
+#include <QList>
+#include <variant>
+
+// Where a start or finish came from; the journal names it.
+enum class RunSource { Barrier, Key, Button };
+enum class Barrier { Start, Finish };
+
+// Why the whole protocol is replaced; it decides what the controls do.
+enum class NewProtocolKind { Cleared, StartersTakenOver, Opened, Restored, Snapshot };
+
+// Every change of the race is one of these. A command builds it, the journal
+// writes it, and Race::apply makes it; restoring applies the journal's events
+// the same way.
+namespace RaceEvents {
+struct Start {
+    qint64 stampMs;
+    RunSource source;
+};
+struct Finish {
+    qint64 stampMs;
+    RunSource source;
+    QString startNumber; // empty: booked into a new row without start number
+    Run run;
+    RaceTime time;
+};
+struct Stop {
+    qint64 stampMs;
+    RaceTime time;
+};
+struct FalseStart {};
+// Rows are counted as the grid counts them: the header is row 0.
+struct EditCell {
+    int row, column;
+    QString oldText, text;
+};
+struct Replace {
+    int row, column;
+    QString startNumber;
+};
+struct DeleteRow {
+    int row;
+};
+struct Compute {
+    int participants;
+};
+struct SetTitle {
+    QString title;
+};
+struct ChooseRun {
+    Run run;
+};
+struct SetLock {
+    Barrier barrier;
+    bool locked;
+};
+struct PickStartNumber {
+    QString startNumber;
+};
+struct StarterListClosed {};
+struct NewProtocol {
+    NewProtocolKind kind;
+    QString reason; // as the journal names it
+    QStringList header;
+    QList<ProtocolRow> rows;
+    QStringList startNumbers;
+    QString title;
+};
+} // namespace RaceEvents
+
+using RaceEvent =
+    std::variant<RaceEvents::Start, RaceEvents::Finish, RaceEvents::Stop, RaceEvents::FalseStart,
+                 RaceEvents::EditCell, RaceEvents::Replace, RaceEvents::DeleteRow,
+                 RaceEvents::Compute, RaceEvents::SetTitle, RaceEvents::ChooseRun,
+                 RaceEvents::SetLock, RaceEvents::PickStartNumber, RaceEvents::StarterListClosed,
+                 RaceEvents::NewProtocol>;

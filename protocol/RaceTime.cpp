@@ -1,0 +1,61 @@
+#include "RaceTime.h"
+
+namespace {
+
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+bool digits(const QString& text, qsizetype from, qsizetype count) {
+    for (qsizetype i = from; i < from + count; ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// The hundredths of a text that formats back to exactly itself; -1 for any other.
+int exactHundredths(const QString& text) {
+    const qsizetype m = text.size() - 6; // digits of the minutes
+    if ((m != 2 && m != 3) || !digits(text, 0, m) || text[m] != QLatin1Char('.') ||
+        !digits(text, m + 1, 2) || text[m + 3] != QLatin1Char(',') || !digits(text, m + 4, 2))
+        return -1;
+    const int minutes = text.left(m).toInt();
+    const int seconds = text.mid(m + 1, 2).toInt();
+    if (seconds > 59 || (m == 3) != (minutes >= 100))
+        return -1;
+    return minutes * 6000 + seconds * 100 + text.right(2).toInt();
+}
+
+} // namespace
+
+RaceTime RaceTime::fromHundredths(int hundredths) {
+    RaceTime t;
+    t.m_hundredths = std::max(hundredths, 0);
+    return t;
+}
+
+RaceTime RaceTime::booked(qint64 elapsedMs) {
+    return fromHundredths(int((std::max<qint64>(elapsedMs, 0) / 10) % 360000));
+}
+
+RaceTime RaceTime::fromText(const QString& text) {
+    RaceTime t;
+    t.m_hundredths = exactHundredths(text);
+    if (t.m_hundredths < 0)
+        t.m_text = text;
+    return t;
+}
+
+std::optional<int> RaceTime::hundredths() const {
+    if (m_hundredths < 0)
+        return std::nullopt;
+    return m_hundredths;
+}
+
+QString RaceTime::text() const {
+    if (m_hundredths < 0)
+        return m_text;
+    const int rest = m_hundredths % 6000;
+    return twoDigits(m_hundredths / 6000) + QLatin1Char('.') + twoDigits(rest / 100) +
+           QLatin1Char(',') + twoDigits(rest % 100);
+}

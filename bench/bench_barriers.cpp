@@ -8,7 +8,8 @@
 //   build/bench/talfix_bench_barriers [runs per series, default 200]
 #include "platform/Clock.h"
 #include "timing/BarrierWatcher.h"
-#include "timing/RaceClock.h"
+#include "protocol/Race.h"
+#include "timing/RunCommands.h"
 #include "timing/TimeText.h"
 
 #include <QCoreApplication>
@@ -77,14 +78,20 @@ int main(int argc, char** argv) {
     watcher.setModes(0, 0);
     watcher.openPort(2, QString::fromLocal8Bit(ptsname(master)));
 
-    // As the window takes the calls: Start while no run is on, Finish while one is.
-    RaceClock race;
+    // As the window takes the calls: the same commands, applied to a race with both barriers free.
+    Race race;
+    race.apply(RaceEvents::StarterListClosed{});
+    race.apply(RaceEvents::SetLock{Barrier::Start, false});
+    race.apply(RaceEvents::SetLock{Barrier::Finish, false});
     std::atomic<qint64> lastBooked{-1};
     QObject::connect(&watcher, &BarrierWatcher::fired, [&](BarrierCall call, qint64 stamp) {
-        if (call == BarrierCall::Start && !race.running())
-            race.start(stamp);
-        else if (call == BarrierCall::Finish && race.running())
-            lastBooked = bookedMs(timeText(race.stop(stamp)));
+        if (call == BarrierCall::Start) {
+            if (const auto start = startCommand(race.run(), stamp, RunSource::Barrier))
+                race.apply(*start);
+        } else if (const auto finish = finishCommand(race.run(), stamp, RunSource::Barrier)) {
+            race.apply(*finish);
+            lastBooked = bookedMs(race.run().lastTime.text());
+        }
     });
 
     Series series[] = {{"idle", false, {}, 0}, {"blocked 500 ms around the finish", true, {}, 0}};

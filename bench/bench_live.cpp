@@ -4,6 +4,7 @@
 #include "live/LiveResults.h"
 #include "live/LiveServer.h"
 #include "platform/StringTable.h"
+#include "protocol/Race.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -37,15 +38,20 @@ LiveServer* server = nullptr;
 void copyRows(benchmark::State& state) {
     StringTable t(9, 1);
     fillProtocol(t);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(t.dataRows(1, t.rows() - 1));
+    Race race;
+    race.apply(RaceEvents::NewProtocol{NewProtocolKind::Opened, QString(), protocolHeader(),
+                                       protocolRows(t.dataRows(1, t.rows() - 1)), {}, QString()});
+    for (auto _ : state) {
+        QList<ProtocolRow> rows = race.rows();
+        benchmark::DoNotOptimize(rows);
+    }
 }
 BENCHMARK(copyRows)->Unit(benchmark::kMicrosecond);
 
 void buildResults(benchmark::State& state) {
     StringTable t(9, 1);
     fillProtocol(t);
-    const QList<QStringList> rows = t.dataRows(1, t.rows() - 1);
+    const QList<ProtocolRow> rows = protocolRows(t.dataRows(1, t.rows() - 1));
     for (auto _ : state) {
         const LiveResults r = rankProtocol(rows, QStringLiteral("Kistenrennen"), false, "00.45,12");
         benchmark::DoNotOptimize(withVersion(resultsJson(r), 1));
@@ -97,7 +103,7 @@ int main(int argc, char** argv) {
     fillProtocol(t);
     LiveServer live;
     live.start(0);
-    live.publish([rows = t.dataRows(1, t.rows() - 1)] {
+    live.publish([rows = protocolRows(t.dataRows(1, t.rows() - 1))] {
         return rankProtocol(rows, QStringLiteral("Kistenrennen"), false, "00.45,12");
     });
     server = &live;

@@ -31,8 +31,11 @@ void fillProtocol(StringTable& t, int participants) {
 
 void exports(benchmark::State& state, int which) {
     QTemporaryDir dir;
-    StringTable t(9, 1);
-    fillProtocol(t, int(state.range(0)));
+    StringTable table(9, 1);
+    fillProtocol(table, int(state.range(0)));
+    QList<QStringList> t;
+    for (int r = 0; r < table.rows(); ++r)
+        t << table.row(r);
     for (auto _ : state) {
         switch (which) {
         case 0:

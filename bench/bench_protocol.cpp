@@ -1,5 +1,4 @@
 // "Berechnen" and the protocol text file on large fields of participants.
-#include "platform/StringTable.h"
 #include "protocol/ProtocolFile.h"
 #include "protocol/Ranking.h"
 #include "timing/TimeText.h"
@@ -11,7 +10,7 @@
 namespace {
 
 // Participants with random runs, some of them missing, as a race day leaves them.
-void fillField(StringTable& t, int participants) {
+QList<QStringList> field(int participants) {
     std::mt19937 random(42);
     std::uniform_int_distribution<int> runMs(30'000, 180'000);
     std::uniform_int_distribution<int> percent(0, 99);
@@ -22,15 +21,15 @@ void fillField(StringTable& t, int participants) {
                             QStringLiteral("K%1").arg(i % 5), QStringLiteral("Verein %1").arg(i % 40),
                             run(), run(), run(), QString(), QString()};
     }
-    t.setDataRows(rows);
+    return rows;
 }
 
 void berechnen(benchmark::State& state) {
     const int n = int(state.range(0));
-    StringTable t(9, 1);
+    const QList<ProtocolRow> rows = protocolRows(field(n));
     for (auto _ : state) {
         state.PauseTiming();
-        fillField(t, n);
+        QList<ProtocolRow> t = rows;
         state.ResumeTiming();
         computePlaces(t, n);
     }
@@ -40,12 +39,10 @@ BENCHMARK(berechnen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 void saveAndOpen(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("protokoll.txt"));
-    StringTable t(9, 1);
-    fillField(t, int(state.range(0)));
-    StringTable back(9, 2);
+    const QList<QStringList> t = QList<QStringList>{protocolHeader()} + field(int(state.range(0)));
     for (auto _ : state) {
         saveProtocolText(path, t);
-        loadProtocolText(path, back);
+        benchmark::DoNotOptimize(protocolRows(readProtocolText(path, protocolHeader())));
     }
 }
 BENCHMARK(saveAndOpen)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/StringTable.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -109,3 +110,11 @@ inline void useOwnFolders(const QTemporaryDir& home) {
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
+
+// A table's rows as text, the header first: what printouts and files are made of.
+inline QList<QStringList> texts(const StringTable& t) {
+    QList<QStringList> rows;
+    for (int r = 0; r < t.rows(); ++r)
+        rows << t.row(r);
+    return rows;
+}

@@ -115,10 +115,7 @@ class TestBarriers : public QObject {
     QString statusText() const { return part<QLabel>(*w, "barrierPort")->text(); }
 
     void participant(const QString& number) {
-        StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
-        t.setCell(0, 1, number);
-        part<QComboBox>(*w, "ComboBox2")->clear();
-        part<QComboBox>(*w, "ComboBox2")->addItem(number);
+        setProtocol(*w, {{number}}, {number});
         part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(0);
     }
 
@@ -248,7 +245,7 @@ private slots:
         clock.advance(9); // no tick: the display lags, the booking does not
         lines(false, true);
         QVERIFY(!running());
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1), QString("00.45,12"));
+        QCOMPARE(w->race().cell(4, 1), QString("00.45,12"));
         QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.45,12"));
     }
 
@@ -273,7 +270,7 @@ private slots:
         setBarriersSeen(false, false);
         clock.advance(2000);
         QCoreApplication::processEvents();
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1), QString("00.30,00"));
+        QCOMPARE(w->race().cell(4, 1), QString("00.30,00"));
         QVERIFY(running()); // the next car's run, started 2 s ago
         tick(0);
         QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.02,00"));

@@ -60,7 +60,13 @@ class TestJournal : public QObject {
     std::unique_ptr<MainWindow> w;
     QTemporaryDir dir;
 
-    StringTable& protocol() { return part<StringGrid>(*w, "StringGrid1")->table(); }
+    const Race& protocol() { return w->race(); }
+
+    // Typed into a cell of the grid, as the operator would.
+    void type(int column, int row, const QString& text) {
+        QAbstractItemModel* cells = part<StringGrid>(*w, "StringGrid1")->model();
+        cells->setData(cells->index(row - 1, column), text, Qt::EditRole);
+    }
 
     // A window as the program starts it, on the journals that are there.
     void startProgram() {
@@ -72,17 +78,21 @@ class TestJournal : public QObject {
     }
 
     void takeOver(const QList<QStringList>& participants) {
-        auto* list = w->findChild<StarterListWindow*>();
-        for (const QStringList& p : participants) {
-            part<QLineEdit>(*list, "Edit1")->setText(p[0]);
-            part<QLineEdit>(*list, "Edit2")->setText(p[1]);
-            list->addParticipant();
-        }
-        answerConfirmation(true); // "Daten gespeichert?" Ja
-        list->takeOver();
+        onModal(
+            [participants](QWidget* d) {
+                auto* list = qobject_cast<StarterListWindow*>(d);
+                for (const QStringList& p : participants) {
+                    part<QLineEdit>(*list, "Edit1")->setText(p[0]);
+                    part<QLineEdit>(*list, "Edit2")->setText(p[1]);
+                    list->addParticipant();
+                }
+                answerConfirmation(true); // "Daten gespeichert?" Ja
+                list->takeOver();
+            },
+            &StarterListWindow::staticMetaObject);
+        part<QPushButton>(*w, "BitBtn1")->click();
         part<QToolButton>(*w, "LS1_2")->click();
         part<QToolButton>(*w, "LS2_2")->click();
-        part<QPushButton>(*w, "StartBitBtn")->setEnabled(true);
     }
 
     void run(const QString& startNo, qint64 ms) {
@@ -101,8 +111,7 @@ class TestJournal : public QObject {
         run("7", 45123);
         run("9", 47010);
         run("", 46550); // no number picked: a row of its own
-        StringTable& t = protocol();
-        t.setData(t.index(2, 5), "00.50,00", Qt::EditRole); // Lauf1 of number 12, typed
+        type(5, 3, "00.50,00"); // Lauf1 of number 12
         part<StringGrid>(*w, "StringGrid1")->setCurrentCell(4, 4);
         onModal([](QWidget* d) {
             part<QComboBox>(*d, "ComboBox1")->setEditText("12");
@@ -213,13 +222,13 @@ private slots:
         QTest::keyClick(w->windowHandle(), Qt::Key_F5);
         part<QPushButton>(*w, "ResetBitBtn")->click();
         part<StringGrid>(*w, "StringGrid1")->setCurrentCell(0, 4);
-        protocol().setCell(0, 4, "");
+        type(0, 4, ""); // already empty: no event
         savedProtocol("zwischen.txt");
         answerConfirmation(true);
         QTest::keyClick(w->windowHandle(), Qt::Key_F10);
         const QStringList events = journalEvents();
         const QStringList expected = {"Protokoll|Programmstart",
-                                      "Titel|Seifenkisten 2026",
+                                      "Titel|Titul:",
                                       "Startnummern",
                                       "Protokoll vollständig|2",
                                       "Titel|Seifenkisten 2026",
@@ -227,9 +236,14 @@ private slots:
                                       "Titel|Seifenkisten 2026",
                                       "Startnummern|7|9|12",
                                       "Protokoll vollständig|4",
+                                      "Starterliste geschlossen",
+                                      "Lichtschranke|Start|frei",
+                                      "Lichtschranke|Ziel|frei",
                                       "Start|Taste",
+                                      "Startnummer gewählt|7",
                                       "Ziel|Taste|7|Vorlauf|00.45,12",
                                       "Start|Taste",
+                                      "Startnummer gewählt|9",
                                       "Ziel|Taste|9|Vorlauf|00.47,01",
                                       "Start|Taste",
                                       "Ziel|Taste||Vorlauf|00.46,55",
@@ -288,7 +302,7 @@ private slots:
         const QStringList files = journalFiles();
         answerConfirmation(false);
         startProgram();
-        QCOMPARE(protocol().rows(), 2);
+        QCOMPARE(protocol().rowCount(), 2);
         QCOMPARE(protocol().cell(0, 1), QString());
         QCOMPARE(journalFiles(), files);
         crash(); // nothing happened since: nothing to offer
@@ -339,7 +353,7 @@ private slots:
         takeOver({{"7", "Anna Berg"}});
         run("7", 40000); // Σ is there after a finish
         auto* grid = part<StringGrid>(*w, "StringGrid1");
-        protocol().setCell(5, 1, "00.41,00");
+        type(5, 1, "00.41,00");
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         grid->setFocus();

@@ -30,8 +30,8 @@ void fill(StringTable& t) {
     });
 }
 
-QList<QStringList> rowsOf(const StringTable& t) {
-    return t.dataRows(1, t.rows() - 1);
+QList<ProtocolRow> rowsOf(const StringTable& t) {
+    return protocolRows(t.dataRows(1, t.rows() - 1));
 }
 
 QStringList column(const QList<LiveEntry>& entries, QString LiveEntry::*field) {

@@ -43,13 +43,10 @@ class TestMainWindow : public QObject {
     void ready() { makeReady(*w); }
 
     void setParticipants(const QStringList& numbers) {
-        StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
-        t.setRows(numbers.size() + 1);
-        for (int i = 0; i < numbers.size(); ++i)
-            t.setCell(0, i + 1, numbers[i]);
-        part<QComboBox>(*w, "ComboBox2")->clear();
-        part<QComboBox>(*w, "ComboBox2")->addItems(numbers);
-        part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(-1);
+        QList<QStringList> rows;
+        for (const QString& n : numbers)
+            rows << QStringList{n};
+        setProtocol(*w, rows, numbers);
     }
 
     // A key as the window system delivers it: to the window, then the focused control.
@@ -105,9 +102,9 @@ private slots:
                  QColor(255, 255, 0));
         QCOMPARE(part<QFrame>(*w, "Panel3")->palette().color(QPalette::Window), QColor(0, 0, 0));
         QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("Titul:"));
-        const StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
-        QCOMPARE(t.rows(), 2);
-        QCOMPARE(t.row(0), QStringList({"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf",
+        const Race& t = w->race();
+        QCOMPARE(t.rowCount(), 2);
+        QCOMPARE(t.texts()[0], QStringList({"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf",
                                         "Lauf1", "Lauf2", "Ges.-Zeit", "Platz"}));
         QCOMPARE(part<QAction>(*w, "N11")->text(), QString("Satz löschen"));
         QCOMPARE(part<QToolButton>(*w, "OpenSB")->toolTip(), QString("Öffnen [Strg+o]"));
@@ -166,12 +163,12 @@ private slots:
         w->finishRun();
         QVERIFY(part<QPushButton>(*w, "ZielBitBtn")
                     ->isEnabled()); // still running: the finish barrier is locked
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().rows(), 2);
+        QCOMPARE(w->race().rowCount(), 2);
 
         key(Qt::Key_F12);
         key(Qt::Key_F7);
         QVERIFY(!part<QPushButton>(*w, "ZielBitBtn")->isEnabled());
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 2), QString("00.02,00"));
+        QCOMPARE(w->race().cell(4, 2), QString("00.02,00"));
     }
 
     void lockKeysToggle() {
@@ -201,7 +198,7 @@ private slots:
         part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(0);
         clock.advance(309); // no tick since: the display lags, the booking does not
         key(Qt::Key_F7);
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1), QString("00.45,92"));
+        QCOMPARE(w->race().cell(4, 1), QString("00.45,92"));
         QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.45,92"));
         QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentIndex(), -1);
@@ -219,9 +216,9 @@ private slots:
         tick(61230);
         part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(2);
         w->finishRun();
-        const StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
+        const Race& t = w->race();
         QCOMPARE(w->run(), 3);
-        QCOMPARE(t.rows(), 4);
+        QCOMPARE(t.rowCount(), 4);
         QCOMPARE(t.cell(6, 1), QString("01.01,23"));
         QCOMPARE(t.cell(6, 2), QString());
         QCOMPARE(t.cell(6, 3), QString("01.01,23"));
@@ -234,8 +231,8 @@ private slots:
         tick(1);
         tick(50000);
         w->finishRun();
-        const StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
-        QCOMPARE(t.rows(), 3);
+        const Race& t = w->race();
+        QCOMPARE(t.rowCount(), 3);
         QCOMPARE(t.cell(0, 2), QString());
         QCOMPARE(t.cell(4, 2), QString("00.50,00"));
     }
@@ -243,10 +240,10 @@ private slots:
     void startEmptiesTotalAndPlaceOnly() {
         ready();
         setParticipants({"1"});
-        StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
-        t.setRow(1, {"1", "Anna", "A", "SC", "00.50,00", "00.45,12", "00.46,88", "01.32,00", "1"});
+        setProtocol(*w, {{"1", "Anna", "A", "SC", "00.50,00", "00.45,12", "00.46,88", "01.32,00", "1"}},
+                    {"1"});
         w->startRun();
-        QCOMPARE(t.row(1),
+        QCOMPARE(w->race().texts()[1],
                  QStringList({"1", "Anna", "A", "SC", "00.50,00", "00.45,12", "00.46,88", "", ""}));
     }
 
@@ -260,8 +257,8 @@ private slots:
         part<QPushButton>(*w, "ResetBitBtn")->click();
         QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
         QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().rows(), 2);
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1), QString());
+        QCOMPARE(w->race().rowCount(), 2);
+        QCOMPARE(w->race().cell(4, 1), QString());
     }
 
     void clearingAsksFirst() {
@@ -276,15 +273,15 @@ private slots:
         answerConfirmation(false, &asked);
         key(Qt::Key_F10);
         QCOMPARE(asked, QString("Protokoll wird gelöscht!|OK|Abbrechen|info"));
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().rows(),
+        QCOMPARE(w->race().rowCount(),
                  4); // two participants, one unassigned time
         QVERIFY(part<QToolButton>(*w, "ZeroBitBtn")->isEnabled());
 
         answerConfirmation(true);
         key(Qt::Key_F10);
-        const StringTable& t = part<StringGrid>(*w, "StringGrid1")->table();
-        QCOMPARE(t.rows(), 2);
-        QCOMPARE(t.row(1), QStringList(9, QString()));
+        const Race& t = w->race();
+        QCOMPARE(t.rowCount(), 2);
+        QCOMPARE(t.texts()[1], QStringList(9, QString()));
         QCOMPARE(t.cell(0, 0), QString("StNr."));
         QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 2); // the start numbers stay
@@ -397,7 +394,7 @@ private slots:
         QCOMPARE(box->currentIndex(), expected);
         tick(41230);
         w->finishRun();
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(4, 1 + expected),
+        QCOMPARE(w->race().cell(4, 1 + expected),
                  QString("00.41,23"));
     }
 

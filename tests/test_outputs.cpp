@@ -197,7 +197,7 @@ private slots:
         const QString path = dir.filePath(QString("p%1.pdf").arg(dataRows));
         QPrinter printer(QPrinter::HighResolution);
         a4Pdf(printer, path);
-        printGrid(printer, t, {34, 142, 104, 142, 70, 70, 70, 70, 70}, "Zeitenprotokoll",
+        printGrid(printer, texts(t), {34, 142, 104, 142, 70, 70, 70, 70, 70}, "Zeitenprotokoll",
                   QPageLayout::Landscape);
         QCOMPARE(pdfPages(path), pages);
         for (int p = 1; p <= pages; ++p) {
@@ -238,7 +238,7 @@ private slots:
         const QString path = dir.filePath("lang.pdf");
         QPrinter printer(QPrinter::HighResolution);
         a4Pdf(printer, path);
-        printGrid(printer, t, {34, 142, 104, 142, 70, 70, 70, 70, 70}, "Zeitenprotokoll",
+        printGrid(printer, texts(t), {34, 142, 104, 142, 70, 70, 70, 70, 70}, "Zeitenprotokoll",
                   QPageLayout::Landscape);
         const QString text = pdfPageText(path, 1) + pdfPageText(path, 2);
         QCOMPARE(text.count(QRegularExpression("(^|\\s)00\\.50,00(\\s|$)")), 60); // Vorlauf
@@ -310,7 +310,7 @@ private slots:
         printer.setPrintRange(QPrinter::PageRange);
         printer.setFromTo(2, 3);
         printer.setPageOrder(QPrinter::LastPageFirst);
-        printGrid(printer, t, {34, 142, 104, 142, 70, 70, 70, 70, 70}, "Zeitenprotokoll",
+        printGrid(printer, texts(t), {34, 142, 104, 142, 70, 70, 70, 70, 70}, "Zeitenprotokoll",
                   QPageLayout::Landscape);
         QCOMPARE(pdfPages(path), 2);
         QVERIFY(pdfPageText(path, 1).contains("Seite: 3 von 3"));
@@ -325,7 +325,7 @@ private slots:
         a4Pdf(printer, path);
         printer.setPageSize(QPageSize(QSizeF(100, 33), QPageSize::Millimeter));
         QVERIFY_THROWS_EXCEPTION(
-            AppError, printGrid(printer, t, {}, "Zeitenprotokoll", QPageLayout::Portrait));
+            AppError, printGrid(printer, texts(t), {}, "Zeitenprotokoll", QPageLayout::Portrait));
         QVERIFY(!QFile::exists(path));
     }
 
@@ -340,7 +340,7 @@ private slots:
         QFile expected(dataFile("protocol_page.html"));
         QVERIFY(expected.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(expected.readAll()).split('\n');
-        const QByteArray bytes = htmlPageBytes("Rennen <2026> & Co", t);
+        const QByteArray bytes = htmlPageBytes("Rennen <2026> & Co", texts(t));
         QCOMPARE(fromWindows1252(bytes).split("\r\n"), lines);
         QVERIFY(bytes.contains("M\xfcller &amp; S\xf6hne")); // Windows-1252, as declared
         QVERIFY(bytes.endsWith("</html>\r\n"));
@@ -351,7 +351,7 @@ private slots:
         StringTable t(9, 1);
         t.setRow(0, {"StNr.", "Name, Vorname"});
         t.setDataRows({{"3", QString::fromUtf8("Dvořák €")}});
-        const QByteArray page = htmlPageBytes(QString::fromUtf8("Rennen in Łódź"), t);
+        const QByteArray page = htmlPageBytes(QString::fromUtf8("Rennen in Łódź"), texts(t));
         QVERIFY(page.contains("<H1>Rennen in &#321;\xF3"
                               "d&#378;</H1>"));
         QVERIFY(page.contains("Dvo&#345;\xE1k \x80"));
@@ -361,7 +361,7 @@ private slots:
     void htmlPageEdges() {
         StringTable t(9, 1);
         t.setRow(0, {"StNr.", "Name, Vorname"});
-        const QStringList lines = htmlPageLines("", t);
+        const QStringList lines = htmlPageLines("", texts(t));
         QCOMPARE(lines[45], QString("<H1></H1></div>"));
         QCOMPARE(lines[4], QString("<title>Titel</title>"));
         QCOMPARE(lines[46], QString("<PRE>"));
@@ -377,7 +377,7 @@ private slots:
                      "Ges.-Zeit", "Platz"});
         t.setDataRows({{"7", " Müller & Söhne ", "A", "", "00.50,00"}, {}});
         const QString path = dir.filePath("protokoll.docx");
-        writeWordDocument(path, "Titul:", t, QDateTime(QDate(2026, 12, 15), QTime(14, 30)));
+        writeWordDocument(path, "Titul:", texts(t), QDateTime(QDate(2026, 12, 15), QTime(14, 30)));
         const ZipReader zip(path);
         const WordBody body = readWordBody(zip.read("word/document.xml"));
         QCOMPARE(body.paragraphs, QStringList({"", "Titul:", "Titul:", "", ""}));
@@ -407,7 +407,7 @@ private slots:
         fillProtocol(t, 60);
         for (int r = 1; r <= 60; ++r)
             t.setCell(3, r, "Seifenkistenfreunde Oberhinterstadt am Wald e. V. 1923");
-        const QList<int> widths = wordColumnWidths(t);
+        const QList<int> widths = wordColumnWidths(texts(t));
         QCOMPARE(widths.size(), 9);
         for (int c = 4; c <= 7; ++c)
             QVERIFY2(widths[c] >= 8 * 125 + 230, qPrintable(QString::number(widths[c])));
@@ -416,11 +416,11 @@ private slots:
         for (int w : widths)
             total += w;
         QVERIFY2(qAbs(total - kWordTextWidth) < 50, qPrintable(QString::number(total)));
-        const QString xml = QString::fromUtf8(wordDocumentXml("Titel", t));
+        const QString xml = QString::fromUtf8(wordDocumentXml("Titel", texts(t)));
         for (int w : widths)
             QVERIFY(xml.contains(QString("<w:gridCol w:w=\"%1\"/>").arg(w)));
         const QString path = dir.filePath("arial.docx");
-        writeWordDocument(path, "Titel", t, QDateTime::currentDateTime());
+        writeWordDocument(path, "Titel", texts(t), QDateTime::currentDateTime());
         QVERIFY(ZipReader(path).read("word/styles.xml").contains("w:ascii=\"Arial\""));
     }
 
@@ -432,7 +432,7 @@ private slots:
                      "Ges.-Zeit", "Platz"});
         t.setDataRows({{"12", "=1+1", "+1", "=HYPERLINK(\"x\")", "00.45,12", "", "", "", "1"}});
         const QString path = dir.filePath("protokoll.xlsx");
-        writeExcelWorkbook(path, "Ski-Cup & Söhne", t);
+        writeExcelWorkbook(path, "Ski-Cup & Söhne", texts(t));
         const auto cells = readSheetCells(path);
         QCOMPARE(cells.value("A1"), (QPair<QString, QString>{"s", "Ski-Cup & Söhne"}));
         QVERIFY(!cells.contains("A2") && !cells.contains("A3"));
@@ -459,8 +459,8 @@ private slots:
         t.setDataRows({{"1", QString("An") + QChar(0xD800) + "na" + QChar(0xFFFE)}});
         const QString title = QString("Ti\x01tel") + QChar(0xFFFF);
         const QString xlsx = dir.filePath("xml.xlsx"), docx = dir.filePath("xml.docx");
-        writeExcelWorkbook(xlsx, title, t);
-        writeWordDocument(docx, title, t, QDateTime::currentDateTime());
+        writeExcelWorkbook(xlsx, title, texts(t));
+        writeWordDocument(docx, title, texts(t), QDateTime::currentDateTime());
         for (const auto& [file, member] :
              {std::pair{xlsx, "xl/worksheets/sheet1.xml"}, std::pair{xlsx, "xl/sharedStrings.xml"},
               std::pair{docx, "word/document.xml"}}) {

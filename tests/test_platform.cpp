@@ -31,9 +31,10 @@ class TestPlatform : public QObject {
     Q_OBJECT
 private slots:
     void headerRowIsTheViewsHeader() {
-        StringGrid grid(3, 2);
-        grid.table().setRow(0, {"A", "B", "C"});
-        grid.table().setCell(1, 1, "x");
+        StringTable cells(3, 2);
+        StringGrid grid(&cells);
+        cells.setRow(0, {"A", "B", "C"});
+        cells.setCell(1, 1, "x");
         QCOMPARE(grid.model()->rowCount(), 1);
         QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QString("B"));
         QCOMPARE(grid.model()->index(0, 1).data().toString(), QString("x"));
@@ -62,9 +63,10 @@ private slots:
     }
 
     void editingInTheViewWritesTheCell() {
-        StringGrid grid(2, 2);
+        StringTable cells(2, 2);
+        StringGrid grid(&cells);
         QVERIFY(grid.model()->setData(grid.model()->index(0, 1), "typed"));
-        QCOMPARE(grid.table().cell(1, 1), QString("typed"));
+        QCOMPARE(cells.cell(1, 1), QString("typed"));
     }
 
     void errorBoxAddsAFullStopOnce_data() {

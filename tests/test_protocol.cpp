@@ -25,18 +25,22 @@ QStringList row(const QString& no, const QString& pre, const QString& run1, cons
     return {no, "Name" + no, "K", "Verein", pre, run1, run2, total, place};
 }
 
-// The protocol with these data rows under the header.
-void fill(StringTable& t, const Rows& rows) {
-    t.setRow(0, {"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2",
-                 "Ges.-Zeit", "Platz"});
-    t.setDataRows(rows);
+// The protocol as text with these data rows under the header, every row nine cells.
+Rows withHeader(const Rows& rows) {
+    Rows out{protocolHeader()};
+    for (QStringList r : rows) {
+        while (r.size() < 9)
+            r << QString();
+        out << r;
+    }
+    return out;
 }
 
 // Start number, total and place of every data row, in grid order.
-QStringList results(const StringTable& t) {
+QStringList results(const QList<ProtocolRow>& rows) {
     QStringList out;
-    for (int r = 1; r < t.rows(); ++r)
-        out << t.cell(0, r) + "|" + t.cell(7, r) + "|" + t.cell(8, r);
+    for (const ProtocolRow& r : rows)
+        out << r.startNumber + "|" + r.total.text() + "|" + r.place;
     return out;
 }
 
@@ -61,7 +65,17 @@ class TestProtocol : public QObject {
     ManualClock clock;
     std::unique_ptr<MainWindow> w;
 
-    StringTable& protocol() { return part<StringGrid>(*w, "StringGrid1")->table(); }
+    const Race& protocol() { return w->race(); }
+
+    // The protocol of these rows, as an opened file gives it.
+    void fill(const Rows& rows, const QStringList& numbers = {}) {
+        w->record(RaceEvents::NewProtocol{NewProtocolKind::Opened, "Protokoll geöffnet: Test",
+                                          protocolHeader(), protocolRows(rows), numbers, ""});
+    }
+
+    void edit(int column, int row, const QString& text) {
+        w->record(RaceEvents::EditCell{row, column, protocol().cell(column, row), text});
+    }
 
     void openWindow() { w = openMainWindow(clock); }
 
@@ -140,15 +154,14 @@ private slots:
         QFETCH(Rows, rows);
         QFETCH(int, n);
         QFETCH(QStringList, expected);
-        StringTable t(9, 1);
-        fill(t, rows);
+        QList<ProtocolRow> t = protocolRows(rows);
         computePlaces(t, n);
         QCOMPARE(results(t), expected);
-        for (int r = 1; r < t.rows(); ++r) { // the runs travel with their row, untouched
+        for (const ProtocolRow& r : t) { // the runs travel with their row, untouched
             const QStringList original = *std::find_if(rows.begin(), rows.end(), [&](auto& x) {
-                return x[0] == t.cell(0, r) && x[5] == t.cell(5, r) && x[6] == t.cell(6, r);
+                return x[0] == r.startNumber && x[5] == r.run1.text() && x[6] == r.run2.text();
             });
-            QCOMPARE(t.row(r).mid(0, 7), original.mid(0, 7));
+            QCOMPARE(r.texts().mid(0, 7), original.mid(0, 7));
         }
         const QStringList once = results(t);
         computePlaces(t, n);
@@ -179,8 +192,7 @@ private slots:
         QFETCH(Rows, rows);
         QFETCH(QString, message);
         QFETCH(QStringList, kept);
-        StringTable t(9, 1);
-        fill(t, rows);
+        QList<ProtocolRow> t = protocolRows(rows);
         try {
             computePlaces(t, int(rows.size()));
             QFAIL("computed");
@@ -193,11 +205,11 @@ private slots:
     // ---- the protocol text file
 
     void fileIsWrittenByTheLineLayout() {
-        StringTable t(9, 1);
-        fill(t, {{"7", "Müller, Anna", "A", "SC Talheim", "00.50,00", "00.45,12", "00.46,88",
-                  "01.32,00", "1"},
-                 {"12345", "Überlang und noch viel länger als dreißig", "Klasse12", "", "", "", "",
-                  "", ""}});
+        const Rows t =
+            withHeader({{"7", "Müller, Anna", "A", "SC Talheim", "00.50,00", "00.45,12",
+                         "00.46,88", "01.32,00", "1"},
+                        {"12345", "Überlang und noch viel länger als dreißig", "Klasse12", "", "",
+                         "", "", "", ""}});
         const QByteArray expected = kHeaderLine +
                                     line({"7", "M\xfcller, Anna", "A", "SC Talheim", "00.50,00",
                                           "00.45,12", "00.46,88", "01.32,00", "1"}) +
@@ -233,19 +245,16 @@ private slots:
     void loadingKeepsCellsWithoutField() {
         const QString path = dir.filePath("kurz.txt");
         writeBytes(path, "Nr   Name\r\n");
-        StringTable t(9, 1);
-        fill(t, {row("1", "", "", "")});
-        loadProtocolText(path, t);
-        QCOMPARE(t.rows(), 2); // a header and one empty data row
-        QCOMPARE(t.row(0), QStringList({"Nr", "Name", "", "", "Vorlauf", "Lauf1", "Lauf2",
-                                        "Ges.-Zeit", "Platz"}));
-        QCOMPARE(t.row(1), QStringList(9, QString()));
+        const Rows t = readProtocolText(path, protocolHeader());
+        QCOMPARE(t.size(), 2); // a header and one empty data row
+        QCOMPARE(t[0], QStringList({"Nr", "Name", "", "", "Vorlauf", "Lauf1", "Lauf2", "Ges.-Zeit",
+                                    "Platz"}));
+        QCOMPARE(t[1], QStringList(9, QString()));
     }
 
     void missingFileIsReported() {
-        StringTable t(9, 2);
         try {
-            loadProtocolText(dir.filePath("gibtsnicht.txt"), t);
+            readProtocolText(dir.filePath("gibtsnicht.txt"), protocolHeader());
             QFAIL("loaded");
         } catch (const AppError& e) {
             QVERIFY2(e.message().startsWith("File not found"), qPrintable(e.message()));
@@ -256,11 +265,10 @@ private slots:
         const QString path = dir.filePath("alt.txt");
         const QByteArray old = kHeaderLine + line({"1", "Alt"});
         writeBytes(path, old);
-        StringTable t(9, 1);
         Rows many;
         for (int i = 0; i < 200; ++i)
             many << row(QString::number(i), "", "00.10,00", "00.10,00");
-        fill(t, many);
+        const Rows t = withHeader(many);
         // A disk that fills up midway: files may grow to 4 KiB only.
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit saved;
@@ -285,18 +293,19 @@ private slots:
 
     void savedProtocolOpensAsBefore() {
         openWindow();
-        fill(protocol(), {row("1", "00.50,00", "00.45,12", "00.46,88", "01.32,00", "1"),
-                          row("", "", "00.33,00", ""), row("2", "", "", "")});
-        const Rows before = protocol().dataRows(0, protocol().rows() - 1);
+        fill({row("1", "00.50,00", "00.45,12", "00.46,88", "01.32,00", "1"),
+              row("", "", "00.33,00", ""), row("2", "", "", "")});
+        const Rows before = protocol().texts();
         const QString path = dir.filePath("protokoll.txt");
         answerFileDialog(path);
         QTest::keyClick(w->windowHandle(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(fileBytes(path).left(kHeaderLine.size()), kHeaderLine);
 
-        fill(protocol(), {});
+        fill({});
         answerFileDialog(path);
+        answerConfirmation(false); // "Protokoll wird gelöscht!": the opening goes on
         QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(protocol().dataRows(0, protocol().rows() - 1), before);
+        QCOMPARE(protocol().texts(), before);
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 2); // the unassigned row has no number
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->itemText(1), QString("2"));
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentIndex(), -1);
@@ -327,14 +336,16 @@ private slots:
         });
         QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(asked, QString("Protokoll wird gelöscht!"));
-        QCOMPARE(protocol().rows(), 2);
+        QCOMPARE(protocol().rowCount(), 2);
         QCOMPARE(protocol().cell(1, 1), QString("Neu"));
     }
 
-    void openingAMissingFileLeavesAnEmptyProtocol() {
+    // A file that cannot be read is said, and the protocol shown stays as it was.
+    void openingAMissingFileChangesNothing() {
         openWindow();
-        fill(protocol(), {row("1", "", "", "")});
-        part<QComboBox>(*w, "ComboBox2")->addItem("1");
+        fill({row("1", "", "00.45,12", "")}, {"1"});
+        const Rows before = protocol().texts();
+        answerConfirmation(false); // "Protokoll wird gelöscht!": keep it
         answerFileDialog(dir.filePath("fehlt.txt"));
         QString said;
         onModal(
@@ -345,20 +356,18 @@ private slots:
             &QMessageBox::staticMetaObject);
         part<QToolButton>(*w, "OpenSB")->click();
         QVERIFY2(said.startsWith("File not found"), qPrintable(said));
-        QCOMPARE(protocol().rows(), 2);
-        QCOMPARE(protocol().row(1), QStringList(9, QString()));
-        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 0);
-        QVERIFY(!part<QToolButton>(*w, "SaveSB")->isEnabled());
+        QCOMPARE(protocol().texts(), before);
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 1);
+        QVERIFY(part<QToolButton>(*w, "SaveSB")->isEnabled());
     }
 
     void berechnenRanksTheParticipants() {
         openWindow();
-        fill(protocol(), {row("1", "", "00.50,00", "00.50,00"),
-                          row("2", "", "00.20,00", "00.20,00"), row("", "", "00.33,00", "")});
-        part<QComboBox>(*w, "ComboBox2")->addItems({"1", "2"});
-        part<QPushButton>(*w, "BitBtn2")->setEnabled(true);
+        fill({row("1", "", "00.50,00", "00.50,00"), row("2", "", "00.20,00", "00.20,00"),
+              row("", "", "00.33,00", "")},
+             {"1", "2"});
         part<QPushButton>(*w, "BitBtn2")->click();
-        QCOMPARE(results(protocol()), QStringList({"2|00.40,00|1", "1|01.40,00|2", "||"}));
+        QCOMPARE(results(protocol().rows()), QStringList({"2|00.40,00|1", "1|01.40,00|2", "||"}));
     }
 
     void deletingRows_data() {
@@ -379,20 +388,20 @@ private slots:
         QFETCH(int, current);
         QFETCH(QStringList, left);
         openWindow();
-        fill(protocol(), rows);
+        fill(rows);
         part<StringGrid>(*w, "StringGrid1")->setCurrentCell(5, current);
         part<QAction>(*w, "N11")->trigger();
-        QCOMPARE(results(protocol()), left);
+        QCOMPARE(results(protocol().rows()), left);
     }
 
     void replacing() {
         openWindow();
-        fill(protocol(), {row("1", "", "00.40,00", ""), row("2", "", "", ""), row("1", "", "", ""),
-                          row("", "", "00.41,50", "")});
-        part<QComboBox>(*w, "ComboBox2")->addItems({"1", "2", "1"});
+        fill({row("1", "", "00.40,00", ""), row("2", "", "", ""), row("1", "", "", ""),
+              row("", "", "00.41,50", "")},
+             {"1", "2", "1"});
         auto run1 = [this] {
             QStringList l;
-            for (int r = 1; r < protocol().rows(); ++r)
+            for (int r = 1; r < protocol().rowCount(); ++r)
                 l << protocol().cell(5, r);
             return l;
         };
@@ -408,7 +417,7 @@ private slots:
         replace("1"); // both rows of number 1
         QCOMPARE(run1(), QStringList({"00.41,50", "", "00.41,50", "00.41,50"}));
 
-        protocol().setCell(5, 4, "00.39,00");
+        edit(5, 4, "00.39,00");
         replace(nullptr); // the close box: the choice of before holds
         QCOMPARE(run1(), QStringList({"00.39,00", "", "00.39,00", "00.39,00"}));
 
@@ -428,21 +437,21 @@ private slots:
         QCOMPARE(listed, QStringList({"1", "2", "1"}));
         QCOMPARE(protocol().cell(1, 1), QString("Name"));
 
-        fill(protocol(), {row("", "", "00.20,00", "")}); // one data row: nothing
+        fill({row("", "", "00.20,00", "")}); // one data row: nothing
         replace("1");
-        QCOMPARE(protocol().rows(), 2);
+        QCOMPARE(protocol().rowCount(), 2);
     }
 
     // A number kept from the last use: one Return presses OK.
     void keptNumberNeedsOneReturn() {
         openWindow();
-        fill(protocol(), {row("1", "", "", ""), row("2", "", "", ""), row("12", "", "", ""),
-                          row("", "", "00.20,00", "")});
-        part<QComboBox>(*w, "ComboBox2")->addItems({"1", "2", "12"});
+        fill({row("1", "", "", ""), row("2", "", "", ""), row("12", "", "", ""),
+              row("", "", "00.20,00", "")},
+             {"1", "2", "12"});
         part<StringGrid>(*w, "StringGrid1")->setCurrentCell(5, 4);
         replace("2");
         QCOMPARE(protocol().cell(5, 2), QString("00.20,00"));
-        protocol().setCell(5, 4, "00.21,00");
+        edit(5, 4, "00.21,00");
         int returns = 0;
         onModal(
             [&](QWidget* d) {
@@ -462,26 +471,26 @@ private slots:
     // keeps its place: line breaks and tabs become blanks, a character outside
     // the Basic Multilingual Plane counts once.
     void cellsStayOneLineAndFieldsKeepTheirPlace() {
-        StringTable t(9, 1);
-        t.setRow(0, {"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2",
-                     "Ges.-Zeit", "Platz"});
-        t.setDataRows({{"7", "Anna\nBerg", "A\tB", QString::fromUtf8("SC 🚀 Tal\r\n"), "00.45,12"},
-                       {"8", QString::fromUtf8("Ünal 😀")}});
-        t.setData(t.index(1, 2), "x\u2028y", Qt::EditRole);
+        Race t;
+        t.apply(RaceEvents::NewProtocol{
+            NewProtocolKind::Opened, "", protocolHeader(),
+            protocolRows({{"7", "Anna\nBerg", "A\tB", QString::fromUtf8("SC 🚀 Tal\r\n"), "00.45,12"},
+                          {"8", QString::fromUtf8("Ünal 😀")}}),
+            {}, ""});
+        t.apply(RaceEvents::EditCell{2, 2, "", "x\u2028y"});
         QCOMPARE(t.cell(1, 1), QString("Anna Berg"));
         QCOMPARE(t.cell(2, 1), QString("A B"));
         QCOMPARE(t.cell(2, 2), QString("x y"));
         const QString path = dir.filePath("eine-zeile.txt");
-        saveProtocolText(path, t);
+        saveProtocolText(path, t.texts());
         const QList<QByteArray> lines = fileBytes(path).split('\n');
         QCOMPARE(lines.size(), 4);                             // three lines and the end
         QCOMPARE(lines[1].mid(67, 8), QByteArray("00.45,12")); // Vorlauf where it belongs
         QCOMPARE(lines[1].mid(42, 25), QByteArray("SC ? Tal").leftJustified(25, ' '));
-        StringTable back(9, 1);
-        loadProtocolText(path, back);
-        QCOMPARE(back.rows(), 3);
-        QCOMPARE(back.cell(4, 1), QString("00.45,12"));
-        QCOMPARE(back.cell(1, 2), QString::fromUtf8("Ünal ?"));
+        const Rows back = readProtocolText(path, protocolHeader());
+        QCOMPARE(back.size(), 3);
+        QCOMPARE(back[1][4], QString("00.45,12"));
+        QCOMPARE(back[2][1], QString::fromUtf8("Ünal ?"));
     }
 };
 

@@ -204,7 +204,7 @@ private slots:
         QVERIFY(w->isVisible());
         QVERIFY(part<QTimer>(*w, "Timer1")->isActive());
         // The window works on: the header came with activation.
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->table().cell(0, 0), QString("StNr."));
+        QCOMPARE(w->race().cell(0, 0), QString("StNr."));
         part<QTimer>(*w, "Timer1")->stop();
     }
 

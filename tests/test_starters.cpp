@@ -1,4 +1,5 @@
 #include "WindowHelpers.h"
+#include "protocol/ProtocolRow.h"
 #include "platform/AppError.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
@@ -141,7 +142,9 @@ class TestStarters : public QObject {
     std::unique_ptr<MainWindow> w;
     StarterListWindow* f5 = nullptr;
 
-    StringTable& list() { return part<StringGrid>(*f5, "StringGrid1")->table(); }
+    StringTable& list() {
+        return *qobject_cast<StringTable*>(part<StringGrid>(*f5, "StringGrid1")->model());
+    }
 
     void type(const QString& no, const QString& name, const QString& cls, const QString& club) {
         part<QLineEdit>(*f5, "Edit1")->setText(no);
@@ -280,20 +283,18 @@ private slots:
     }
 
     void takingOver() {
-        StringTable protocol(9, 3);
-        protocol.setRow(1, {"9", "Alt", "", "", "00.50,00", "00.45,12", "", "01.00,00", "1"});
         StringTable starters(4, 2);
         fillList(starters, {{"5", "Anna", "A", "SC"}, {"5", "Bernd", "B", "RV"}});
-        takeOverStarters(starters, protocol);
-        QCOMPARE(protocol.rows(), 3);
-        QCOMPARE(protocol.row(1), QStringList({"5", "Anna", "A", "SC", "", "", "", "", ""}));
-        QCOMPARE(protocol.row(2), QStringList({"5", "Bernd", "B", "RV", "", "", "", "", ""}));
+        QList<ProtocolRow> protocol = protocolRows(takenOverRows(starters));
+        QCOMPARE(protocol.size(), 2);
+        QCOMPARE(protocol[0].texts(), QStringList({"5", "Anna", "A", "SC", "", "", "", "", ""}));
+        QCOMPARE(protocol[1].texts(), QStringList({"5", "Bernd", "B", "RV", "", "", "", "", ""}));
 
         fillList(starters, {});
-        takeOverStarters(starters, protocol);
-        QCOMPARE(protocol.rows(), 3); // header and two empty rows
-        QCOMPARE(protocol.row(1), QStringList(9, QString()));
-        QCOMPARE(protocol.row(2), QStringList(9, QString()));
+        protocol = protocolRows(takenOverRows(starters));
+        QCOMPARE(protocol.size(), 2); // two empty rows
+        QCOMPARE(protocol[0].texts(), QStringList(9, QString()));
+        QCOMPARE(protocol[1].texts(), QStringList(9, QString()));
     }
 
     // ---- the window
@@ -376,8 +377,8 @@ private slots:
     }
 
     void okTakesTheListOverAndAsksOnce() {
-        StringTable& protocol = part<StringGrid>(*w, "StringGrid1")->table();
-        protocol.setRow(1, {"9", "Alt", "", "", "00.50,00", "", "", "", ""});
+        setProtocol(*w, {{"9", "Alt", "", "", "00.50,00", "", "", "", ""}}, {"9"});
+        const Race& protocol = w->race();
         type("5", "Anna", "A", "SC");
         type("5", "Bernd", "B", "RV");
         type("8", "Carla", "C", "TSV");
@@ -386,7 +387,7 @@ private slots:
         int rowsWhenAsked = 0;
         onModal([&](QWidget* d) { // the starter list
             onModal([&](QWidget* question) {
-                rowsWhenAsked = part<StringGrid>(*w, "StringGrid1")->table().rows();
+                rowsWhenAsked = w->race().rowCount();
                 ++asked;
                 part<QPushButton>(*question, "Button1")->click(); // "Ja": not saved again
             });
@@ -396,8 +397,8 @@ private slots:
         QCOMPARE(asked, 1);
         QCOMPARE(rowsWhenAsked, 4); // replaced before the question
         QVERIFY(!f5->isVisible());
-        QCOMPARE(protocol.rows(), 4);
-        QCOMPARE(protocol.row(1), QStringList({"5", "Anna", "A", "SC", "", "", "", "", ""}));
+        QCOMPARE(protocol.rowCount(), 4);
+        QCOMPARE(protocol.texts()[1], QStringList({"5", "Anna", "A", "SC", "", "", "", "", ""}));
         QCOMPARE(protocol.cell(0, 2), QString("5"));
         QCOMPARE(protocol.cell(0, 3), QString("8"));
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 3);

@@ -1,9 +1,7 @@
 #include "TestSupport.h"
 #include "timing/BarrierRules.h"
-#include "protocol/Booking.h"
 #include "timing/KeyTable.h"
 #include "app/Layout.h"
-#include "timing/RaceClock.h"
 #include "timing/TimeText.h"
 
 Q_DECLARE_METATYPE(KeyCommand)
@@ -26,18 +24,6 @@ private slots:
         QFETCH(qint64, ms);
         QFETCH(QString, text);
         QCOMPARE(::timeText(ms), text);
-    }
-
-    void clockTimesFromStampsNotFromTheDisplay() {
-        RaceClock clock;
-        QVERIFY(!clock.display(100));
-        clock.start(500);
-        QCOMPARE(*clock.display(1750), QString("00.01,25"));
-        // The finish stamp decides, however late the display last ran.
-        QCOMPARE(clock.stop(62339), qint64(61839));
-        QVERIFY(!clock.display(70000));
-        clock.start(1000);
-        QCOMPARE(clock.stop(999), qint64(0)); // never a negative time
     }
 
     // The barrier rules over stamped changes: each call carries the stamp of
@@ -125,45 +111,6 @@ private slots:
         QFETCH(int, mods);
         QFETCH(KeyCommand, command);
         QCOMPARE(keyCommand(key, Qt::KeyboardModifiers(mods)), command);
-    }
-
-    void bookingWritesEveryExactMatch() {
-        StringTable t(9, 5);
-        t.setCell(0, 1, "7");
-        t.setCell(0, 2, "17");
-        t.setCell(0, 3, "7");
-        t.setCell(0, 4, " 7");
-        t.setCell(5, 1, "old");
-        bookFinish(t, "7", 5, "00.45,12");
-        QCOMPARE(t.rows(), 5); // no new row
-        QCOMPARE(t.cell(5, 1), QString("00.45,12"));
-        QCOMPARE(t.cell(5, 2), QString());
-        QCOMPARE(t.cell(5, 3), QString("00.45,12"));
-        QCOMPARE(t.cell(5, 4), QString()); // untrimmed: " 7" is another number
-    }
-
-    void bookingWithoutMatchAddsAnUnassignedRow_data() {
-        QTest::addColumn<QString>("startNo");
-        QTest::newRow("nothing selected") << "";
-        QTest::newRow("nobody has it") << "99";
-    }
-    void bookingWithoutMatchAddsAnUnassignedRow() {
-        QFETCH(QString, startNo);
-        StringTable t(9, 2);
-        t.setCell(0, 1, "1");
-        bookFinish(t, startNo, 4, "00.50,00");
-        QCOMPARE(t.rows(), 3);
-        QCOMPARE(t.cell(4, 1), QString());
-        QCOMPARE(t.cell(0, 2), QString());
-        QCOMPARE(t.cell(4, 2), QString("00.50,00"));
-    }
-
-    void bookingIntoAHeaderOnlyProtocol() {
-        StringTable t(9, 1);
-        bookFinish(t, "3", 6, "01.00,00");
-        QCOMPARE(t.rows(), 3);
-        QCOMPARE(t.row(1), QStringList(9, QString()));
-        QCOMPARE(t.cell(6, 2), QString("01.00,00"));
     }
 };
 

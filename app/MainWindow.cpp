@@ -354,14 +354,14 @@ void MainWindow::barrierPortLost(const QString& reason) {
 
 void MainWindow::showBarrierPort() {
     const QString& port = m_barriers->portName();
-    QString state = QStringLiteral("%1 nicht verbunden");
-    if (port.isEmpty())
-        state = QStringLiteral("keine Schnittstelle");
-    else if (m_barriers->isOpen())
-        state = QStringLiteral("%1 verbunden");
-    else if (m_barriers->reconnecting())
-        state = QStringLiteral("%1 getrennt – neuer Versuch jede Sekunde");
-    m_form.barrierPort->setText(QStringLiteral("Lichtschranken: ") + state.arg(port));
+    QString state = QStringLiteral("keine Schnittstelle");
+    if (!port.isEmpty() && m_barriers->isOpen())
+        state = QStringLiteral("%1 verbunden").arg(port);
+    else if (!port.isEmpty() && m_barriers->reconnecting())
+        state = QStringLiteral("%1 getrennt – neuer Versuch jede Sekunde").arg(port);
+    else if (!port.isEmpty())
+        state = QStringLiteral("%1 nicht verbunden").arg(port);
+    m_form.barrierPort->setText(QStringLiteral("Lichtschranken: ") + state);
 }
 
 void MainWindow::openStoredPort() {

@@ -1,0 +1,255 @@
+// The race model without a window: its times, its events, the run
+// controller's table, and the journal's lines for every event.
+#include "TestSupport.h"
+#include "journal/EventLines.h"
+#include "platform/AppError.h"
+#include "protocol/Race.h"
+#include "protocol/Ranking.h"
+#include "timing/RunCommands.h"
+
+namespace {
+
+using namespace RaceEvents;
+
+// A race whose protocol has these rows, Start possible and both barriers free.
+std::unique_ptr<Race> raceWith(const QList<QStringList>& rows, const QStringList& numbers = {}) {
+    auto race = std::make_unique<Race>();
+    race->apply(NewProtocol{NewProtocolKind::Opened, "", protocolHeader(), protocolRows(rows),
+                            numbers, ""});
+    race->apply(SetLock{Barrier::Start, false});
+    race->apply(SetLock{Barrier::Finish, false});
+    return race;
+}
+
+QStringList column(const Race& race, int c) {
+    QStringList out;
+    for (int r = 1; r < race.rowCount(); ++r)
+        out << race.cell(c, r);
+    return out;
+}
+
+QString states(const Controls& c) {
+    QString s;
+    for (bool on : {c.start, c.finish, c.stop, c.falseStart, c.clear, c.settings, c.save, c.word,
+                    c.excel, c.web, c.compute})
+        s += on ? '+' : '-';
+    return s;
+}
+
+} // namespace
+
+class TestRace : public QObject {
+    Q_OBJECT
+private slots:
+    // A time is a number where its text is one the clock or Σ writes; any
+    // other text stays as it was typed, to the letter.
+    void timesKeepTheirText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("hundredths"); // -1: no number
+        QTest::newRow("booked") << "00.45,12" << 4512;
+        QTest::newRow("last of the hour") << "59.59,99" << 359999;
+        QTest::newRow("total over an hour") << "99.00,01" << 594001;
+        QTest::newRow("total from 100 minutes") << "100.00,00" << 600000;
+        QTest::newRow("three digits under 100") << "099.00,00" << -1;
+        QTest::newRow("sixty seconds") << "12.60,99" << -1;
+        QTest::newRow("short") << "0.45,12" << -1;
+        QTest::newRow("blank before") << " 00.45,12" << -1;
+        QTest::newRow("point for comma") << "00.45.12" << -1;
+        QTest::newRow("words") << "DNF" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void timesKeepTheirText() {
+        QFETCH(QString, text);
+        QFETCH(int, hundredths);
+        const RaceTime t = RaceTime::fromText(text);
+        QCOMPARE(t.text(), text);
+        QCOMPARE(t.hundredths().value_or(-1), hundredths);
+        QCOMPARE(t.isEmpty(), text.isEmpty());
+    }
+
+    // The finish stamp decides, however late the display last ran.
+    void runTimesComeFromStamps() {
+        auto race = raceWith({{"7"}}, {"7"});
+        QVERIFY(!runningTime(race->run(), 100));
+        race->apply(*startCommand(race->run(), 500, RunSource::Key));
+        QCOMPARE(*runningTime(race->run(), 1750), QString("00.01,25"));
+        race->apply(PickStartNumber{"7"});
+        const auto finish = finishCommand(race->run(), 62339, RunSource::Barrier);
+        QCOMPARE(std::get<Finish>(*finish).time.text(), QString("01.01,83"));
+        race->apply(*finish);
+        QVERIFY(!runningTime(race->run(), 70000));
+        QCOMPARE(race->cell(4, 1), QString("01.01,83"));
+        QCOMPARE(race->run().lastTime.text(), QString("01.01,83"));
+        QVERIFY(race->run().pickedStartNumber.isEmpty());
+        race->apply(*startCommand(race->run(), 1000, RunSource::Key));
+        QCOMPARE(stopCommand(race->run(), 999).time.text(), QString("00.00,00")); // never negative
+    }
+
+    void locksAndControlsRefuseStartAndFinish() {
+        auto race = raceWith({{"1"}});
+        race->apply(SetLock{Barrier::Start, true});
+        QVERIFY(!startCommand(race->run(), 0, RunSource::Barrier));
+        race->apply(SetLock{Barrier::Start, false});
+        QVERIFY(!finishCommand(race->run(), 0, RunSource::Key)); // no run on
+        race->apply(*startCommand(race->run(), 0, RunSource::Button));
+        QVERIFY(!startCommand(race->run(), 5, RunSource::Key)); // one car at a time
+        race->apply(SetLock{Barrier::Finish, true});
+        QVERIFY(!finishCommand(race->run(), 10, RunSource::Barrier));
+    }
+
+    void bookingWritesEveryExactMatch() {
+        auto race = raceWith({{"7", "", "", "", "", "old"}, {"17"}, {"7"}, {" 7"}});
+        race->apply(Finish{0, RunSource::Key, "7", Run::Run1, RaceTime::fromText("00.45,12")});
+        QCOMPARE(race->rowCount(), 5); // no new row
+        QCOMPARE(column(*race, 5), QStringList({"00.45,12", "", "00.45,12", ""})); // " 7" is another
+    }
+
+    void bookingWithoutMatchAddsAnUnassignedRow_data() {
+        QTest::addColumn<QString>("startNo");
+        QTest::newRow("nothing selected") << "";
+        QTest::newRow("nobody has it") << "99";
+    }
+    void bookingWithoutMatchAddsAnUnassignedRow() {
+        QFETCH(QString, startNo);
+        auto race = raceWith({{"1"}});
+        race->apply(Finish{0, RunSource::Key, startNo, Run::PreRun, RaceTime::booked(50000)});
+        QCOMPARE(race->rowCount(), 3);
+        QCOMPARE(column(*race, 0), QStringList({"1", ""}));
+        QCOMPARE(column(*race, 4), QStringList({"", "00.50,00"}));
+    }
+
+    void bookingIntoAHeaderOnlyProtocol() {
+        auto race = raceWith({});
+        QCOMPARE(race->rowCount(), 1);
+        race->apply(Finish{0, RunSource::Key, "3", Run::Run2, RaceTime::booked(60000)});
+        QCOMPARE(race->texts().mid(1), QList<QStringList>({QStringList(9, QString()),
+                                                            {"", "", "", "", "", "", "01.00,00", "", ""}}));
+    }
+
+    // Start rewrites the header and empties total and place; the runs stay.
+    void startEmptiesTotalsAndWritesTheHeader() {
+        auto race = std::make_unique<Race>();
+        race->apply(NewProtocol{NewProtocolKind::Opened, "", {"Nr", "Wer"},
+                                protocolRows({{"1", "A", "", "", "00.50,00", "", "", "01.00,00", "1"}}),
+                                {"1"}, ""});
+        race->apply(SetLock{Barrier::Start, false});
+        race->apply(*startCommand(race->run(), 0, RunSource::Key));
+        QCOMPARE(race->texts(), QList<QStringList>({protocolHeader(),
+                                                    {"1", "A", "", "", "00.50,00", "", "", "", ""}}));
+    }
+
+    // The run controller, event by event, without a window.
+    void controlsFollowTheTable_data() {
+        QTest::addColumn<QList<int>>("events");
+        QTest::addColumn<QString>("expected");
+        using E = RunEvent;
+        const auto list = [](std::initializer_list<E> e) {
+            QList<int> out;
+            for (E x : e)
+                out << int(x);
+            return out;
+        };
+        QTest::newRow("start-up") << list({}) << "-----+-----";
+        QTest::newRow("list") << list({E::StarterListClosed}) << "+----+-----";
+        QTest::newRow("start") << list({E::StarterListClosed, E::Start}) << "-+++-------";
+        QTest::newRow("finish") << list({E::StarterListClosed, E::Start, E::Finish})
+                                << "+---+++++++";
+        QTest::newRow("false start")
+            << list({E::StarterListClosed, E::Start, E::Stop, E::FalseStart}) << "+---+-----+";
+        QTest::newRow("cleared") << list({E::StarterListClosed, E::Start, E::Finish, E::Cleared})
+                                 << "-----+-----";
+        QTest::newRow("list while times wait")
+            << list({E::StarterListClosed, E::Start, E::Finish, E::StarterListClosed})
+            << "+---+++++++";
+        QTest::newRow("list during a run")
+            << list({E::StarterListClosed, E::Start, E::StarterListClosed}) << "-+++-------";
+        QTest::newRow("opened at start-up") << list({E::ProtocolOpened}) << "+---+++++++";
+        QTest::newRow("opened during a run")
+            << list({E::StarterListClosed, E::Start, E::ProtocolOpened}) << "-++++++++++";
+        QTest::newRow("opened after a finish")
+            << list({E::StarterListClosed, E::Start, E::Finish, E::ProtocolOpened})
+            << "+---+++++++";
+    }
+    void controlsFollowTheTable() {
+        QFETCH(QList<int>, events);
+        QFETCH(QString, expected);
+        Controls c;
+        for (int e : events)
+            c = controlsAfter(c, RunEvent(e));
+        QCOMPARE(states(c), expected);
+    }
+
+    // "Ersetzen" and "Satz löschen" act on unassigned rows only, with another row beside them.
+    void rowEditsNeedAnUnassignedRow() {
+        auto race = raceWith({{"1"}, {"", "", "", "", "00.33,00"}, {"1"}});
+        race->apply(Replace{1, 4, "1"}); // a row with a number: nothing
+        race->apply(Replace{2, 4, ""});  // no number picked: nothing
+        QCOMPARE(column(*race, 4), QStringList({"", "00.33,00", ""}));
+        race->apply(Replace{2, 4, "1"});
+        QCOMPARE(column(*race, 4), QStringList({"00.33,00", "00.33,00", "00.33,00"}));
+        race->apply(DeleteRow{1});
+        race->apply(DeleteRow{9});
+        QCOMPARE(race->rowCount(), 4);
+        race->apply(DeleteRow{2});
+        QCOMPARE(column(*race, 0), QStringList({"1", "1"}));
+        QVERIFY_THROWS_EXCEPTION(AppError, race->apply(EditCell{5, 0, "", "x"}));
+        QVERIFY_THROWS_EXCEPTION(AppError, race->apply(EditCell{1, 9, "", "x"}));
+    }
+
+    // What "Berechnen" wrote before a text it cannot read stays, and is shown.
+    void failedComputationKeepsWhatItWrote() {
+        auto race = raceWith({{"1", "", "", "", "", "00.10,00", "00.10,00"},
+                              {"2", "", "", "", "", "00.4x,00"}});
+        int shown = 0;
+        connect(race.get(), &Race::cellsChanged, this, [&] { ++shown; });
+        QVERIFY_THROWS_EXCEPTION(AppError, race->apply(Compute{2}));
+        QCOMPARE(column(*race, 7), QStringList({"00.20,00", ""}));
+        QCOMPARE(shown, 1);
+    }
+
+    // Every event that is a line of the journal reads back as itself.
+    void everyEventReadsBackFromItsLine_data() {
+        QTest::addColumn<int>("which");
+        const char* names[] = {"start", "finish", "finish without number", "stop", "false start",
+                               "cell", "replace", "delete row", "compute", "title", "run",
+                               "lock", "pick", "list closed"};
+        for (int i = 0; i < int(std::size(names)); ++i)
+            QTest::newRow(names[i]) << i;
+    }
+    void everyEventReadsBackFromItsLine() {
+        QFETCH(int, which);
+        const RaceEvent events[] = {
+            Start{1234, RunSource::Barrier},
+            Finish{5678, RunSource::Key, "7", Run::Run2, RaceTime::fromText("00.45,12")},
+            Finish{5679, RunSource::Button, "", Run::PreRun, RaceTime::fromText("01.00,00")},
+            Stop{9, RaceTime::fromText("00.03,00")},
+            FalseStart{},
+            EditCell{3, 5, "old\ttext", "new\\text\n"},
+            Replace{4, 6, "12"},
+            DeleteRow{2},
+            Compute{17},
+            SetTitle{"Seifenkisten 2026"},
+            ChooseRun{Run::Run1},
+            SetLock{Barrier::Finish, true},
+            PickStartNumber{"9"},
+            StarterListClosed{}};
+        const auto line = eventLine(events[which]);
+        QVERIFY(line);
+        const JournalLine journalled{QDateTime::currentDateTime(), line->stampMs.value_or(42),
+                                     line->event, line->fields};
+        const auto parsed = parseJournalLine(journalLineText(journalled));
+        QVERIFY(parsed);
+        const auto back = lineEvent(*parsed);
+        QVERIFY(back);
+        QCOMPARE(back->index(), events[which].index());
+        const auto again = eventLine(*back);
+        QCOMPARE(again->event, line->event);
+        QCOMPARE(again->fields, line->fields);
+        QCOMPARE(again->stampMs.has_value(), line->stampMs.has_value());
+        if (line->stampMs)
+            QCOMPARE(*again->stampMs, *line->stampMs);
+    }
+};
+
+TALFIX_TEST_MAIN(TestRace)
+#include "test_race.moc"

@@ -38,9 +38,7 @@ void LiveFeed::changed() {
 
 // The window only copies the rows; ranking and the page are made in the server's thread.
 void LiveFeed::publish() {
-    m_server.publish([rows = m_race.rows(), title = m_race.title(),
-                      running = m_race.run().carOnCourse(),
-                      last = m_race.run().lastTime.text()] {
-        return rankProtocol(rows, title, running, last);
-    });
+    m_server.publish(
+        [rows = m_race.rows(), title = m_race.title(), running = m_race.run().carOnCourse(),
+         last = m_race.run().lastTime.text()] { return rankProtocol(rows, title, running, last); });
 }

@@ -67,20 +67,26 @@ QPushButton* captionButton(QWidget* parent, QRect geometry, const QString& hint,
     return b;
 }
 
+void setRole(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(role, colour);
+    w->setPalette(p);
+}
+
 } // namespace
 
 void MainForm::buildToolBar(QWidget* window) {
     toolBar = panel(window, {0, 0, 792, 41});
     toolBar->setObjectName(QStringLiteral("Panel4"));
     helpButton = toolButton(toolBar, {0, 0, 41, 41}, QStringLiteral("[F1] Hilfe"),
-                              tileIcon(QStringLiteral("?"), QColor(40, 110, 200)));
+                            tileIcon(QStringLiteral("?"), QColor(40, 110, 200)));
     helpButton->setObjectName(QStringLiteral("HelpSB"));
     settingsButton = toolButton(toolBar, {41, 0, 41, 41}, QStringLiteral("[F2] Einstellungen"),
-                                  tileIcon(QStringLiteral("≡"), QColor(110, 110, 120)));
+                                tileIcon(QStringLiteral("≡"), QColor(110, 110, 120)));
     settingsButton->setObjectName(QStringLiteral("OptionSB"));
     settingsButton->setCheckable(true);
     infoButton = toolButton(toolBar, {82, 0, 41, 41}, QStringLiteral("[F3] Info"),
-                              tileIcon(QStringLiteral("i"), QColor(30, 150, 170)));
+                            tileIcon(QStringLiteral("i"), QColor(30, 150, 170)));
     infoButton->setObjectName(QStringLiteral("InfoSB"));
     infoButton->setCheckable(true);
     titleEdit = make<QLineEdit>(toolBar, {136, 7, 401, 25});
@@ -96,23 +102,23 @@ void MainForm::buildRunPanel(QWidget* window) {
     startGroup = group(runPanel, {16, 11, 377, 54});
     startGroup->setObjectName(QStringLiteral("Panel5"));
     starterListButton = captionButton(startGroup, {4, 4, 41, 41}, QStringLiteral("Start liste"),
-                                        QString(), QString());
+                                      QString(), QString());
     starterListButton->setObjectName(QStringLiteral("BitBtn1"));
     starterListButton->setIcon(window->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     starterListButton->setIconSize(QSize(28, 28));
     label(startGroup, {54, 16}, QStringLiteral("Starterliste"), arial(15))
         ->setObjectName(QStringLiteral("Label11"));
     startButton = captionButton(startGroup, {224, 4, 100, 30}, QStringLiteral("Start [F5]"),
-                                  QStringLiteral("START"), QStringLiteral("#1a8a3a"));
+                                QStringLiteral("START"), QStringLiteral("#1a8a3a"));
     startButton->setObjectName(QStringLiteral("StartBitBtn"));
     falseStartButton = captionButton(startGroup, {224, 4, 100, 30}, QString(),
-                                       QStringLiteral("FEHLSTART"), QStringLiteral("#c0392b"));
+                                     QStringLiteral("FEHLSTART"), QStringLiteral("#c0392b"));
     falseStartButton->setObjectName(QStringLiteral("ResetBitBtn"));
     startBarrierFree = toolButton(startGroup, {335, 4, 30, 30},
-                                    QStringLiteral("Start-LS frei/gesperrt [F11]"), freeIcon());
+                                  QStringLiteral("Start-LS frei/gesperrt [F11]"), freeIcon());
     startBarrierFree->setObjectName(QStringLiteral("LS1_1"));
     startBarrierLocked = toolButton(startGroup, {335, 4, 30, 30},
-                                      QStringLiteral("Start-LS frei/gesperrt [F11]"), lockedIcon());
+                                    QStringLiteral("Start-LS frei/gesperrt [F11]"), lockedIcon());
     startBarrierLocked->setObjectName(QStringLiteral("LS1_2"));
 
     finishGroup = group(runPanel, {16, 70, 377, 43});
@@ -124,20 +130,25 @@ void MainForm::buildRunPanel(QWidget* window) {
     startNumberBox->setFont(arial(15));
     startNumberBox->setEditable(false);
     finishButton = captionButton(finishGroup, {224, 4, 100, 30}, QStringLiteral("Finish [F7]"),
-                                   QStringLiteral("FINISH"), QStringLiteral("#1f4e9a"));
+                                 QStringLiteral("FINISH"), QStringLiteral("#1f4e9a"));
     finishButton->setObjectName(QStringLiteral("ZielBitBtn"));
     finishBarrierFree = toolButton(finishGroup, {335, 4, 30, 30},
-                                     QStringLiteral("Finish - LS frei/gesperrt [F12]"), freeIcon());
+                                   QStringLiteral("Finish - LS frei/gesperrt [F12]"), freeIcon());
     finishBarrierFree->setObjectName(QStringLiteral("LS2_1"));
     finishBarrierLocked =
-        toolButton(finishGroup, {335, 4, 30, 30},
-                   QStringLiteral("Finish - LS frei/gesperrt [F12]"), lockedIcon());
+        toolButton(finishGroup, {335, 4, 30, 30}, QStringLiteral("Finish - LS frei/gesperrt [F12]"),
+                   lockedIcon());
     finishBarrierLocked->setObjectName(QStringLiteral("LS2_2"));
 
+    buildRunChoice();
+}
+
+// "Berechnen", the run the finish books to, and the stop button.
+void MainForm::buildRunChoice() {
     computeLabel = label(runPanel, {117, 128}, QString(), arial(15));
     computeLabel->setObjectName(QStringLiteral("Label9"));
     computeButton = captionButton(runPanel, {242, 120, 100, 30}, QStringLiteral("Berechnen"),
-                                    QStringLiteral("Σ"), QStringLiteral("#6c4a9e"));
+                                  QStringLiteral("Σ"), QStringLiteral("#6c4a9e"));
     computeButton->setObjectName(QStringLiteral("BitBtn2"));
     preRunRadio = make<QRadioButton>(runPanel, {117, 176, 85, 20});
     preRunRadio->setObjectName(QStringLiteral("RadioButton1"));
@@ -154,11 +165,10 @@ void MainForm::buildRunPanel(QWidget* window) {
     }
     preRunRadio->setChecked(true);
     stopButton = captionButton(runPanel, {58, 199, 100, 30}, QStringLiteral("Anhalten [F9]"),
-                                 QStringLiteral("ANHALTEN"), QStringLiteral("#d35400"));
+                               QStringLiteral("ANHALTEN"), QStringLiteral("#d35400"));
     stopButton->setObjectName(QStringLiteral("StoppBitBtn"));
-    clockLabel = label(runPanel, {2, 207}, QStringLiteral("Die Uhr:"), window->font());
+    clockLabel = label(runPanel, {2, 207}, QStringLiteral("Die Uhr:"), runPanel->font());
     clockLabel->setObjectName(QStringLiteral("Label10"));
-
 }
 
 void MainForm::buildProtocolPanel(QWidget* window) {
@@ -168,25 +178,23 @@ void MainForm::buildProtocolPanel(QWidget* window) {
         ->setObjectName(QStringLiteral("Label8"));
     QStyle* s = window->style();
     openButton = toolButton(protocolPanel, {112, 3, 41, 41}, QString(),
-                              s->standardIcon(QStyle::SP_DialogOpenButton));
+                            s->standardIcon(QStyle::SP_DialogOpenButton));
     openButton->setObjectName(QStringLiteral("OpenSB"));
-    saveButton =
-        toolButton(protocolPanel, {152, 3, 41, 41}, QStringLiteral("Speichern [Strg+s]"),
-                   s->standardIcon(QStyle::SP_DialogSaveButton));
+    saveButton = toolButton(protocolPanel, {152, 3, 41, 41}, QStringLiteral("Speichern [Strg+s]"),
+                            s->standardIcon(QStyle::SP_DialogSaveButton));
     saveButton->setObjectName(QStringLiteral("SaveSB"));
     wordButton = toolButton(protocolPanel, {193, 3, 41, 41}, QStringLiteral("In Word [Strg+w]"),
-                              tileIcon(QStringLiteral("W"), QColor(43, 87, 154)));
+                            tileIcon(QStringLiteral("W"), QColor(43, 87, 154)));
     wordButton->setObjectName(QStringLiteral("MSWordSB"));
-    excelButton =
-        toolButton(protocolPanel, {233, 3, 41, 41}, QStringLiteral("In Excel [Strg+x]"),
-                   tileIcon(QStringLiteral("X"), QColor(33, 115, 70)));
+    excelButton = toolButton(protocolPanel, {233, 3, 41, 41}, QStringLiteral("In Excel [Strg+x]"),
+                             tileIcon(QStringLiteral("X"), QColor(33, 115, 70)));
     excelButton->setObjectName(QStringLiteral("MSExcelSB"));
     webButton = toolButton(protocolPanel, {273, 3, 41, 41},
-                             QStringLiteral("Als Webseite speichern [Strg+e]"),
-                             tileIcon(QStringLiteral("www"), QColor(220, 110, 30)));
+                           QStringLiteral("Als Webseite speichern [Strg+e]"),
+                           tileIcon(QStringLiteral("www"), QColor(220, 110, 30)));
     webButton->setObjectName(QStringLiteral("WebSB"));
     clearButton = toolButton(protocolPanel, {312, 3, 41, 41}, QStringLiteral("Reset [F10]"),
-                               tileIcon(QStringLiteral("0"), QColor(190, 40, 40)));
+                             tileIcon(QStringLiteral("0"), QColor(190, 40, 40)));
     clearButton->setObjectName(QStringLiteral("ZeroBitBtn"));
 }
 
@@ -256,4 +264,36 @@ void MainForm::buildStatusBar(QWidget* window) {
     liveAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     liveAddress->hide();
     statusBar->insertPermanentWidget(0, liveAddress);
+}
+
+void MainForm::activate() {
+    deleteRowAction->setText(QStringLiteral("Satz löschen"));
+    for (QFrame* p : {startGroup, finishGroup})
+        setRole(p, QPalette::Window, QColor(241, 241, 241));
+    openButton->setToolTip(QStringLiteral("Öffnen [Strg+o]"));
+    computeLabel->setText(QStringLiteral("Punkte und Plätze"));
+    computeLabel->adjustSize();
+}
+
+void MainForm::setRunningColour(const QColor& colour) {
+    setRole(runningDisplay, QPalette::WindowText, colour);
+}
+
+void MainForm::setLastTimeColour(const QColor& colour) {
+    setRole(lastTimeDisplay, QPalette::WindowText, colour);
+}
+
+void MainForm::setDisplayBackground(const QColor& colour) {
+    for (QWidget* w : {static_cast<QWidget*>(displayPanel), static_cast<QWidget*>(runningDisplay),
+                       static_cast<QWidget*>(lastTimeDisplay)})
+        setRole(w, QPalette::Window, colour);
+}
+
+void MainForm::setDisplayFont(const QString& family) {
+    for (QLabel* l : {runningDisplay, lastTimeDisplay}) {
+        QFont f(family);
+        f.setBold(true);
+        f.setPixelSize(77);
+        l->setFont(f);
+    }
 }

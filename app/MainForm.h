@@ -1,6 +1,8 @@
 #pragma once
 
 class QAbstractItemModel;
+class QColor;
+class QString;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -18,6 +20,12 @@ class StringGrid;
 // pictures and hints; what they do is wired by the window.
 struct MainForm {
     void build(QWidget* window, QAbstractItemModel* protocol);
+    // What the window's first activation writes into the form.
+    void activate();
+    void setRunningColour(const QColor& colour);
+    void setLastTimeColour(const QColor& colour);
+    void setDisplayBackground(const QColor& colour);
+    void setDisplayFont(const QString& family);
 
     // Tool bar
     QFrame* toolBar;

@@ -1,7 +1,6 @@
 #include "MainWindow.h"
 
 #include "Layout.h"
-#include "timing/KeyTable.h"
 #include "Pictures.h"
 #include "help/HelpViewer.h"
 #include "help/InfoDialog.h"
@@ -16,45 +15,28 @@
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
 #include "protocol/ProtocolCommands.h"
-#include "settings/ColorRef.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
 #include "starters/StarterListWindow.h"
 #include "starters/TakeOver.h"
+#include "timing/KeyTable.h"
 #include "timing/RunCommands.h"
-#include "timing/TimeText.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
-
-namespace {
-
-const QColor kGroupBackground(241, 241, 241);
-
-void setRole(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(role, colour);
-    w->setPalette(p);
-}
-
-} // namespace
 
 MainWindow::MainWindow(Clock& clock, QWidget* parent)
     : QWidget(parent)
@@ -63,7 +45,8 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     , m_recorder(m_race, clock, [this](const QString& error) { journalFailed(error); })
     , m_barriers(new BarrierWatcher(clock, this))
     , m_settings(std::make_unique<SettingsStore>())
-    , m_live(m_race) {
+    , m_live(m_race)
+    , m_view(m_race, m_form) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Talfix v.1.0"));
     setWindowIcon(stopwatchIcon());
@@ -84,7 +67,7 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
 
     m_form.stopButton->hide();
     m_form.clockLabel->hide();
-    showRunState();
+    m_view.showRunState();
     // Key preview: the window's keys pass here once, before the focused control.
     winId();
     windowHandle()->installEventFilter(this);
@@ -101,29 +84,25 @@ MainWindow::~MainWindow() {
     delete m_form.grid;
 }
 
-template <class Sender, class Signal>
-void MainWindow::bind(Sender* sender, Signal signal, void (MainWindow::*handler)()) {
+template <class Sender, class Signal, class Handler>
+void MainWindow::bind(Sender* sender, Signal signal, Handler handler) {
     connect(sender, signal, this,
-            [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+            [this, handler] { guarded([&] { std::invoke(handler, this); }); });
 }
 
 void MainWindow::wireRunControls() {
     const MainForm& f = m_form;
     // Start, Finish and Stop act on the press, not the release: no time lost.
-    connect(f.startButton, &QPushButton::pressed, this,
-            [this] { guarded([this] { startRun(); }); });
-    connect(f.finishButton, &QPushButton::pressed, this,
-            [this] { guarded([this] { finishRun(); }); });
+    bind(f.startButton, &QPushButton::pressed, [](MainWindow* w) { w->startRun(); });
+    bind(f.finishButton, &QPushButton::pressed, [](MainWindow* w) { w->finishRun(); });
     bind(f.stopButton, &QPushButton::pressed, &MainWindow::stopRun);
     bind(f.falseStartButton, &QPushButton::clicked, &MainWindow::falseStart);
     bind(f.starterListButton, &QPushButton::clicked, &MainWindow::showStarterList);
     bind(f.computeButton, &QPushButton::clicked, &MainWindow::computePlaces);
     for (QToolButton* b : {f.startBarrierFree, f.startBarrierLocked})
-        connect(b, &QToolButton::clicked, this,
-                [this] { guarded([this] { toggleLock(Barrier::Start); }); });
+        bind(b, &QToolButton::clicked, [](MainWindow* w) { w->toggleLock(Barrier::Start); });
     for (QToolButton* b : {f.finishBarrierFree, f.finishBarrierLocked})
-        connect(b, &QToolButton::clicked, this,
-                [this] { guarded([this] { toggleLock(Barrier::Finish); }); });
+        bind(b, &QToolButton::clicked, [](MainWindow* w) { w->toggleLock(Barrier::Finish); });
     const std::pair<QRadioButton*, Run> runs[] = {
         {f.preRunRadio, Run::PreRun}, {f.run1Radio, Run::Run1}, {f.run2Radio, Run::Run2}};
     for (const auto& [radio, run] : runs)
@@ -132,7 +111,8 @@ void MainWindow::wireRunControls() {
                 guarded([&] { record(RaceEvents::ChooseRun{run}); });
         });
     connect(f.startNumberBox, &QComboBox::currentIndexChanged, this, [this] {
-        guarded([this] { record(RaceEvents::PickStartNumber{m_form.startNumberBox->currentText()}); });
+        guarded(
+            [this] { record(RaceEvents::PickStartNumber{m_form.startNumberBox->currentText()}); });
     });
 }
 
@@ -163,9 +143,6 @@ void MainWindow::wireProtocol() {
 }
 
 void MainWindow::wireRace() {
-    connect(&m_race, &Race::startNumbersChanged, this, &MainWindow::showStartNumbers);
-    connect(&m_race, &Race::titleChanged, this, &MainWindow::showTitle);
-    connect(&m_race, &Race::applied, this, &MainWindow::showRunState);
     connect(m_barriers, &BarrierWatcher::fired, this, [this](BarrierCall call, qint64 stamp) {
         guarded([&] { barrierFired(call, stamp); });
     });
@@ -195,14 +172,8 @@ void MainWindow::create() {
     m_settings->ensureDefaults();
     applySettings();
     // The race begins with the stored title; the journal's first protocol holds it.
-    m_race.apply(RaceEvents::SetTitle{m_settings->readString(QStringLiteral("Titul"))});
-    const QString family = m_displayFont.install();
-    for (QLabel* l : {m_form.runningDisplay, m_form.lastTimeDisplay}) {
-        QFont f(family);
-        f.setBold(true);
-        f.setPixelSize(77);
-        l->setFont(f);
-    }
+    m_race.apply(RaceEvents::SetTitle{m_settings->title()});
+    m_form.setDisplayFont(m_displayFont.install());
     applyLivePort();
 }
 
@@ -217,67 +188,14 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::activate() {
     buildDialogs();
-    m_form.deleteRowAction->setText(QStringLiteral("Satz löschen"));
-    for (QFrame* p : {m_form.startGroup, m_form.finishGroup})
-        setRole(p, QPalette::Window, kGroupBackground);
-    m_form.openButton->setToolTip(QStringLiteral("Öffnen [Strg+o]"));
-    m_form.computeLabel->setText(QStringLiteral("Punkte und Plätze"));
-    m_form.computeLabel->adjustSize();
+    m_form.activate();
     offerRestore(); // before the barriers can change the protocol
-    m_barriers->setModes(m_settings->readInt(QStringLiteral("Kind")),
-                         m_settings->readInt(QStringLiteral("Kind2")));
+    m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
     openStoredPort();
 }
 
 void MainWindow::record(const RaceEvent& event) {
     m_recorder.record(event);
-}
-
-// ---- the race as it stands, on the widgets
-
-void MainWindow::showRunState() {
-    const RunState& run = m_race.run();
-    const Controls& c = run.controls;
-    const MainForm& f = m_form;
-    const std::pair<QWidget*, bool> enabled[] = {
-        {f.startButton, c.start}, {f.finishButton, c.finish}, {f.stopButton, c.stop},
-        {f.clearButton, c.clear}, {f.settingsButton, c.settings}, {f.saveButton, c.save},
-        {f.wordButton, c.word},   {f.excelButton, c.excel},   {f.webButton, c.web},
-        {f.computeButton, c.compute}};
-    for (const auto& [widget, on] : enabled)
-        widget->setEnabled(on);
-    f.falseStartButton->setVisible(c.falseStart);
-    f.falseStartButton->raise();
-    f.startBarrierFree->setVisible(!run.startLocked);
-    f.startBarrierLocked->setVisible(run.startLocked);
-    f.finishBarrierFree->setVisible(!run.finishLocked);
-    f.finishBarrierLocked->setVisible(run.finishLocked);
-    {
-        const QSignalBlocker blockRuns[] = {QSignalBlocker(f.preRunRadio),
-                                            QSignalBlocker(f.run1Radio), QSignalBlocker(f.run2Radio)};
-        (run.run == Run::PreRun ? f.preRunRadio : run.run == Run::Run1 ? f.run1Radio : f.run2Radio)
-            ->setChecked(true);
-        const QSignalBlocker blockNumbers(f.startNumberBox);
-        f.startNumberBox->setCurrentIndex(
-            run.pickedStartNumber.isEmpty() ? -1 : f.startNumberBox->findText(run.pickedStartNumber));
-    }
-    if (!run.carOnCourse())
-        f.runningDisplay->setText(kIdleTime);
-    f.lastTimeDisplay->setText(run.lastTime.text());
-}
-
-void MainWindow::showStartNumbers() {
-    const QSignalBlocker block(m_form.startNumberBox);
-    m_form.startNumberBox->clear();
-    m_form.startNumberBox->addItems(m_race.startNumbers());
-    m_form.startNumberBox->setCurrentIndex(-1);
-}
-
-void MainWindow::showTitle() {
-    if (m_form.titleEdit->text() == m_race.title())
-        return; // typed there: the cursor stays where it is
-    const QSignalBlocker block(m_form.titleEdit);
-    m_form.titleEdit->setText(m_race.title());
 }
 
 void MainWindow::tick() {
@@ -326,8 +244,11 @@ void MainWindow::clearProtocol() {
                        QStringLiteral("Protokoll wird gelöscht!"), ConfirmDialog::Information) != 1)
         return;
     m_form.grid->commitEdit();
-    record(RaceEvents::NewProtocol{NewProtocolKind::Cleared, QStringLiteral("Protokoll gelöscht"),
-                                   protocolHeader(), {ProtocolRow()}, m_race.startNumbers(),
+    record(RaceEvents::NewProtocol{NewProtocolKind::Cleared,
+                                   QStringLiteral("Protokoll gelöscht"),
+                                   protocolHeader(),
+                                   {ProtocolRow()},
+                                   m_race.startNumbers(),
                                    m_race.title()});
     arrangeLayout();
 }
@@ -353,21 +274,12 @@ void MainWindow::barrierPortLost(const QString& reason) {
 }
 
 void MainWindow::showBarrierPort() {
-    const QString& port = m_barriers->portName();
-    QString state = QStringLiteral("keine Schnittstelle");
-    if (!port.isEmpty() && m_barriers->isOpen())
-        state = QStringLiteral("%1 verbunden").arg(port);
-    else if (!port.isEmpty() && m_barriers->reconnecting())
-        state = QStringLiteral("%1 getrennt – neuer Versuch jede Sekunde").arg(port);
-    else if (!port.isEmpty())
-        state = QStringLiteral("%1 nicht verbunden").arg(port);
-    m_form.barrierPort->setText(QStringLiteral("Lichtschranken: ") + state);
+    m_form.barrierPort->setText(m_barriers->stateText());
 }
 
 void MainWindow::openStoredPort() {
-    const int com = m_settings->readInt(QStringLiteral("COM"));
-    const QString name =
-        com == 0 || com == 1 ? QString() : m_settings->readString(QStringLiteral("ComName"));
+    const int com = m_settings->port();
+    const QString name = com == 0 || com == 1 ? QString() : m_settings->portName();
     // The status bar follows also when the port cannot be opened.
     const auto showState = qScopeGuard([this] { showBarrierPort(); });
     m_barriers->openPort(com, name);
@@ -384,9 +296,9 @@ void MainWindow::takeOverStarters(const StringTable& list) {
     QStringList numbers;
     for (const QStringList& row : participants(list))
         numbers << row.value(0);
-    record(RaceEvents::NewProtocol{
-        NewProtocolKind::StartersTakenOver, QStringLiteral("Starterliste übernommen"),
-        m_race.header(), protocolRows(takenOverRows(list)), numbers, m_race.title()});
+    record(RaceEvents::NewProtocol{NewProtocolKind::StartersTakenOver,
+                                   QStringLiteral("Starterliste übernommen"), m_race.header(),
+                                   protocolRows(takenOverRows(list)), numbers, m_race.title()});
 }
 
 // "Berechnen" ranks as many rows as the finish offers start numbers.
@@ -462,10 +374,9 @@ void MainWindow::offerRestore() {
     const auto state = replayJournal(readWholeFile(path));
     if (!state)
         return;
-    record(RaceEvents::NewProtocol{NewProtocolKind::Restored,
-                                   QStringLiteral("Wiederhergestellt aus %1").arg(path),
-                                   state->rows.value(0), protocolRows(state->rows.mid(1)),
-                                   state->startNumbers, state->title});
+    record(RaceEvents::NewProtocol{
+        NewProtocolKind::Restored, QStringLiteral("Wiederhergestellt aus %1").arg(path),
+        state->rows.value(0), protocolRows(state->rows.mid(1)), state->startNumbers, state->title});
     arrangeLayout();
 }
 
@@ -480,16 +391,11 @@ void MainWindow::journalFailed(const QString& error) {
 
 // ---- settings, help and information
 
+// One after the other: a value that cannot be read leaves those before it applied.
 void MainWindow::applySettings() {
-    const MainForm& f = m_form;
-    setRole(f.runningDisplay, QPalette::WindowText,
-            fromColorRef(m_settings->readInt(QStringLiteral("Color1"))));
-    setRole(f.lastTimeDisplay, QPalette::WindowText,
-            fromColorRef(m_settings->readInt(QStringLiteral("Color2"))));
-    const QColor display = fromColorRef(m_settings->readInt(QStringLiteral("Color3")));
-    for (QWidget* w : {static_cast<QWidget*>(f.displayPanel), static_cast<QWidget*>(f.runningDisplay),
-                       static_cast<QWidget*>(f.lastTimeDisplay)})
-        setRole(w, QPalette::Window, display);
+    m_form.setRunningColour(m_settings->runningColour());
+    m_form.setLastTimeColour(m_settings->lastTimeColour());
+    m_form.setDisplayBackground(m_settings->displayColour());
 }
 
 // The port is closed while the dialog is open and opened again from the
@@ -504,18 +410,16 @@ void MainWindow::showSettings() {
 
 // "OK" in the settings dialog: the stored title comes back with the colours.
 void MainWindow::applySavedSettings() {
-    m_barriers->setModes(m_settings->readInt(QStringLiteral("Kind")),
-                         m_settings->readInt(QStringLiteral("Kind2")));
+    m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
     applySettings();
-    if (const QString title = m_settings->readString(QStringLiteral("Titul"));
-        title != m_race.title())
+    if (const QString title = m_settings->title(); title != m_race.title())
         record(RaceEvents::SetTitle{title});
     applyLivePort();
 }
 
 void MainWindow::applyLivePort() {
     m_form.liveAddress->hide();
-    const QString address = m_live.applyPort(m_settings->readInt(QStringLiteral("LivePort")));
+    const QString address = m_live.applyPort(m_settings->livePort());
     m_form.liveAddress->setText(QStringLiteral("Live-Ergebnisse: ") + address);
     m_form.liveAddress->setVisible(!address.isEmpty());
 }
@@ -561,10 +465,14 @@ void MainWindow::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     else if (command == KeyCommand::Close)
         close();
     static const QHash<KeyCommand, void (MainWindow::*)()> commands = {
-        {KeyCommand::Help, &MainWindow::showHelp},       {KeyCommand::Settings, &MainWindow::showSettings},
-        {KeyCommand::Info, &MainWindow::showInfo},       {KeyCommand::Print, &MainWindow::printProtocol},
-        {KeyCommand::Word, &MainWindow::exportToWord},   {KeyCommand::Excel, &MainWindow::exportToExcel},
-        {KeyCommand::Web, &MainWindow::saveWebPage},     {KeyCommand::Open, &MainWindow::openProtocol},
+        {KeyCommand::Help, &MainWindow::showHelp},
+        {KeyCommand::Settings, &MainWindow::showSettings},
+        {KeyCommand::Info, &MainWindow::showInfo},
+        {KeyCommand::Print, &MainWindow::printProtocol},
+        {KeyCommand::Word, &MainWindow::exportToWord},
+        {KeyCommand::Excel, &MainWindow::exportToExcel},
+        {KeyCommand::Web, &MainWindow::saveWebPage},
+        {KeyCommand::Open, &MainWindow::openProtocol},
         {KeyCommand::Save, &MainWindow::saveProtocol}};
     if (const auto handler = commands.value(command))
         (this->*handler)();
@@ -607,5 +515,5 @@ void MainWindow::shutDown() {
     m_barriers->close();
     m_displayTimer->stop();
     endHelp();
-    m_settings->writeString(QStringLiteral("Titul"), m_race.title());
+    m_settings->setTitle(m_race.title());
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "MainForm.h"
-#include "journal/RaceRecorder.h"
 #include "LiveFeed.h"
+#include "MainForm.h"
+#include "RaceView.h"
+#include "journal/RaceRecorder.h"
 #include "platform/DisplayFont.h"
 #include "protocol/ProtocolTableModel.h"
 #include "protocol/Race.h"
@@ -60,8 +61,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    template <class Sender, class Signal>
-    void bind(Sender* sender, Signal signal, void (MainWindow::*handler)());
+    // Runs `handler` (a member or a callable taking the window) inside the error guard.
+    template <class Sender, class Signal, class Handler>
+    void bind(Sender* sender, Signal signal, Handler handler);
     void wireRunControls();
     void wireProtocol();
     void wireRace();
@@ -72,11 +74,6 @@ private:
     void handleKey(int key, Qt::KeyboardModifiers modifiers);
     void arrangeLayout();
     void shutDown();
-
-    // What the race shows on the widgets.
-    void showRunState();
-    void showStartNumbers();
-    void showTitle();
 
     void applySettings();
     void showSettings();
@@ -116,6 +113,7 @@ private:
     DisplayFont m_displayFont;
     bool m_activated = false;
     MainForm m_form;
+    RaceView m_view;
     QTimer* m_displayTimer;
 
     ConfirmDialog* m_confirm = nullptr;

@@ -7,8 +7,8 @@
 //
 //   build/bench/talfix_bench_barriers [runs per series, default 200]
 #include "platform/Clock.h"
-#include "timing/BarrierWatcher.h"
 #include "protocol/Race.h"
+#include "timing/BarrierWatcher.h"
 #include "timing/RunCommands.h"
 #include "timing/TimeText.h"
 
@@ -36,7 +36,8 @@ void setLines(int bits) {
 
 // The booked text back to milliseconds: "mm.ss,hh".
 qint64 bookedMs(const QString& text) {
-    return text.mid(0, 2).toInt() * 60'000 + text.mid(3, 2).toInt() * 1000 + text.mid(6, 2).toInt() * 10;
+    return text.mid(0, 2).toInt() * 60'000 + text.mid(3, 2).toInt() * 1000 +
+           text.mid(6, 2).toInt() * 10;
 }
 
 struct Series {
@@ -53,8 +54,9 @@ void report(const Series& s, int runs) {
         std::printf("%-34s no run booked, %d lost\n", s.name, s.lost);
         return;
     }
-    std::printf("%-34s runs %3d  booked %3zu  lost %d  error ms: min %+7.3f  median %+7.3f  max %+7.3f\n",
-                s.name, runs, e.size(), s.lost, e.front(), e[e.size() / 2], e.back());
+    std::printf(
+        "%-34s runs %3d  booked %3zu  lost %d  error ms: min %+7.3f  median %+7.3f  max %+7.3f\n",
+        s.name, runs, e.size(), s.lost, e.front(), e[e.size() / 2], e.back());
 }
 
 } // namespace
@@ -111,15 +113,17 @@ int main(int argc, char** argv) {
             for (int i = 0; i < runs; ++i) {
                 lastBooked = -1;
                 const Steady::time_point start = pulse(TIOCM_DSR);
-                const Steady::time_point finishAt = start + std::chrono::milliseconds(intervalMs(random));
+                const Steady::time_point finishAt =
+                    start + std::chrono::milliseconds(intervalMs(random));
                 if (s.blockAroundFinish) {
                     std::this_thread::sleep_until(finishAt - std::chrono::milliseconds(250));
-                    QMetaObject::invokeMethod(&watcher, [] { QThread::msleep(500); },
-                                              Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        &watcher, [] { QThread::msleep(500); }, Qt::QueuedConnection);
                 }
                 std::this_thread::sleep_until(finishAt);
                 const Steady::time_point finish = pulse(TIOCM_CTS);
-                const double trueMs = std::chrono::duration<double, std::milli>(finish - start).count();
+                const double trueMs =
+                    std::chrono::duration<double, std::milli>(finish - start).count();
                 // Wait until the window has taken the finish in (after its block).
                 const Steady::time_point giveUp = Steady::now() + std::chrono::seconds(2);
                 while (lastBooked < 0 && Steady::now() < giveUp)

@@ -39,8 +39,12 @@ void copyRows(benchmark::State& state) {
     StringTable t(9, 1);
     fillProtocol(t);
     Race race;
-    race.apply(RaceEvents::NewProtocol{NewProtocolKind::Opened, QString(), protocolHeader(),
-                                       protocolRows(t.dataRows(1, t.rows() - 1)), {}, QString()});
+    race.apply(RaceEvents::NewProtocol{NewProtocolKind::Opened,
+                                       QString(),
+                                       protocolHeader(),
+                                       protocolRows(t.dataRows(1, t.rows() - 1)),
+                                       {},
+                                       QString()});
     for (auto _ : state) {
         QList<ProtocolRow> rows = race.rows();
         benchmark::DoNotOptimize(rows);

@@ -17,9 +17,15 @@ QList<QStringList> field(int participants) {
     QList<QStringList> rows;
     for (int i = 0; i < participants; ++i) {
         const auto run = [&] { return percent(random) < 8 ? QString() : timeText(runMs(random)); };
-        rows << QStringList{QString::number(i + 1), QStringLiteral("Teilnehmer %1").arg(i + 1),
-                            QStringLiteral("K%1").arg(i % 5), QStringLiteral("Verein %1").arg(i % 40),
-                            run(), run(), run(), QString(), QString()};
+        rows << QStringList{QString::number(i + 1),
+                            QStringLiteral("Teilnehmer %1").arg(i + 1),
+                            QStringLiteral("K%1").arg(i % 5),
+                            QStringLiteral("Verein %1").arg(i % 40),
+                            run(),
+                            run(),
+                            run(),
+                            QString(),
+                            QString()};
     }
     return rows;
 }

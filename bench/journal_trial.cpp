@@ -6,11 +6,11 @@
 // what one journal line costs with its flush to the disk.
 //
 //   build/bench/talfix_journal_trial [trials, default 200]
+#include "app/MainWindow.h"
 #include "journal/JournalReplay.h"
 #include "journal/RaceJournal.h"
 #include "platform/Clock.h"
 #include "starters/StarterListWindow.h"
-#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

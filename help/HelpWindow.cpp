@@ -76,7 +76,19 @@ HelpWindow::HelpWindow(const QString& collectionFile) {
     m_engine->indexModel()->createIndex(QString());
 
     auto* splitter = new QSplitter(this);
-    m_tabs = new QTabWidget(splitter);
+    buildTabs(splitter);
+    buildPage(splitter);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({250, 650});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+    wireTabs();
+}
+
+// Contents, index and full-text search, side by side with the page.
+void HelpWindow::buildTabs(QWidget* parent) {
+    m_tabs = new QTabWidget(parent);
     m_tabs->addTab(m_engine->contentWidget(), QStringLiteral("Inhalt"));
     auto* indexPane = new QWidget(m_tabs);
     auto* indexLayout = new QVBoxLayout(indexPane);
@@ -91,8 +103,10 @@ HelpWindow::HelpWindow(const QString& collectionFile) {
     searchLayout->addWidget(searchEngine->queryWidget());
     searchLayout->addWidget(searchEngine->resultWidget());
     m_tabs->addTab(searchPane, QStringLiteral("Suche"));
+}
 
-    auto* pagePane = new QWidget(splitter);
+void HelpWindow::buildPage(QWidget* parent) {
+    auto* pagePane = new QWidget(parent);
     auto* pageLayout = new QVBoxLayout(pagePane);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto* toolBar = new QToolBar(pagePane);
@@ -113,13 +127,9 @@ HelpWindow::HelpWindow(const QString& collectionFile) {
     connect(m_page, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_page, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
     connect(m_page, &QTextBrowser::sourceChanged, this, &HelpWindow::followInContents);
+}
 
-    splitter->setStretchFactor(1, 3);
-    splitter->setSizes({250, 650});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
-
+void HelpWindow::wireTabs() {
     // One click on an entry opens its page, as in other help viewers.
     connect(m_engine->contentWidget(), &QHelpContentWidget::clicked, this,
             [this](const QModelIndex& index) {
@@ -127,6 +137,7 @@ HelpWindow::HelpWindow(const QString& collectionFile) {
                     open(item->url());
             });
     connect(m_engine->contentWidget(), &QHelpContentWidget::linkActivated, this, &HelpWindow::open);
+    QHelpSearchEngine* searchEngine = m_engine->searchEngine();
     connect(
         searchEngine->queryWidget(), &QHelpSearchQueryWidget::search, this,
         [this, searchEngine] { searchEngine->search(searchEngine->queryWidget()->searchInput()); });

@@ -29,6 +29,9 @@ public:
     void search(const QString& words);
 
 private:
+    void buildTabs(QWidget* parent);
+    void buildPage(QWidget* parent);
+    void wireTabs();
     void open(const QUrl& url);
     void followInContents(const QUrl& url);
     QString helpNamespace() const;

@@ -39,21 +39,24 @@ struct ToLine {
         return EventLine{JournalEvent::Start, {kSources[int(e.source)]}, e.stampMs};
     }
     E operator()(const RaceEvents::Finish& e) {
-        return EventLine{JournalEvent::Finish,
-                         {kSources[int(e.source)], e.startNumber, runName(runColumnOf(e.run)),
-                          e.time.text()},
-                         e.stampMs};
+        return EventLine{
+            JournalEvent::Finish,
+            {kSources[int(e.source)], e.startNumber, runName(runColumnOf(e.run)), e.time.text()},
+            e.stampMs};
     }
     E operator()(const RaceEvents::Stop& e) {
         return EventLine{JournalEvent::Stop, {e.time.text()}, e.stampMs};
     }
-    E operator()(const RaceEvents::FalseStart&) { return EventLine{JournalEvent::FalseStart, {}, {}}; }
+    E operator()(const RaceEvents::FalseStart&) {
+        return EventLine{JournalEvent::FalseStart, {}, {}};
+    }
     E operator()(const RaceEvents::EditCell& e) {
-        return EventLine{JournalEvent::CellEdited,
-                         {number(e.row), number(e.column), e.oldText, e.text}, {}};
+        return EventLine{
+            JournalEvent::CellEdited, {number(e.row), number(e.column), e.oldText, e.text}, {}};
     }
     E operator()(const RaceEvents::Replace& e) {
-        return EventLine{JournalEvent::Replace, {number(e.row), number(e.column), e.startNumber}, {}};
+        return EventLine{
+            JournalEvent::Replace, {number(e.row), number(e.column), e.startNumber}, {}};
     }
     E operator()(const RaceEvents::DeleteRow& e) {
         return EventLine{JournalEvent::DeleteRow, {number(e.row)}, {}};
@@ -61,13 +64,15 @@ struct ToLine {
     E operator()(const RaceEvents::Compute& e) {
         return EventLine{JournalEvent::Compute, {number(e.participants)}, {}};
     }
-    E operator()(const RaceEvents::SetTitle& e) { return EventLine{JournalEvent::Title, {e.title}, {}}; }
+    E operator()(const RaceEvents::SetTitle& e) {
+        return EventLine{JournalEvent::Title, {e.title}, {}};
+    }
     E operator()(const RaceEvents::ChooseRun& e) {
         return EventLine{JournalEvent::RunChosen, {runName(runColumnOf(e.run))}, {}};
     }
     E operator()(const RaceEvents::SetLock& e) {
-        return EventLine{JournalEvent::Lock,
-                         {kBarriers[int(e.barrier)], e.locked ? kLocked : kFree}, {}};
+        return EventLine{
+            JournalEvent::Lock, {kBarriers[int(e.barrier)], e.locked ? kLocked : kFree}, {}};
     }
     E operator()(const RaceEvents::PickStartNumber& e) {
         return EventLine{JournalEvent::StartNumberPicked, {e.startNumber}, {}};

@@ -24,8 +24,8 @@ inline const QString Compute = QStringLiteral("Berechnen");      // participants
 inline const QString Saved = QStringLiteral("Gespeichert");      // file
 inline const QString ProgramEnd = QStringLiteral("Programm beendet");
 inline const QString RestoreDeclined = QStringLiteral("Wiederherstellung abgelehnt");
-inline const QString RunChosen = QStringLiteral("Lauf gewählt");          // run
-inline const QString Lock = QStringLiteral("Lichtschranke");              // barrier, state
+inline const QString RunChosen = QStringLiteral("Lauf gewählt");                // run
+inline const QString Lock = QStringLiteral("Lichtschranke");                    // barrier, state
 inline const QString StartNumberPicked = QStringLiteral("Startnummer gewählt"); // number
 inline const QString StarterListClosed = QStringLiteral("Starterliste geschlossen");
 } // namespace JournalEvent

@@ -16,8 +16,7 @@ ProtocolState stateOf(const RaceEvents::NewProtocol& e) {
 
 } // namespace
 
-RaceRecorder::RaceRecorder(Race& race, Clock& clock, FailureReport reportFailure,
-                           QString folder)
+RaceRecorder::RaceRecorder(Race& race, Clock& clock, FailureReport reportFailure, QString folder)
     : m_race(race)
     , m_clock(clock)
     , m_reportFailure(std::move(reportFailure))

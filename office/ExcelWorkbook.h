@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QStringList>
 #include <QString>
-
+#include <QStringList>
 
 // The protocol as a spreadsheet (.xlsx): the title in A1, the grid from row
 // 4 on, every cell. Whole numbers go in as numbers, everything else as text,

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QStringList>
 #include <QString>
-
+#include <QStringList>
 
 // The office exports: a new document or workbook of the protocol each time,
 // opened in the program the desktop has for it.

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QStringList>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
+#include <QStringList>
 
 // The protocol as a word-processor document (.docx): a page header of
 // "Zeitenprotokoll", the web address, and DATE and TIME fields showing `now`,

@@ -37,12 +37,18 @@ bool ZipReader::contains(const QString& name) const {
     return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
 }
 
+namespace {
+
+AppError damaged(const QString& path, const QString& member, const QString& how) {
+    return AppError(
+        QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ %3").arg(path, member, how));
+}
+
+} // namespace
+
 QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const {
     const QByteArray utf8 = name.toUtf8();
-    const auto missing = [&] {
-        return AppError(
-            QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ fehlt").arg(m_path, name));
-    };
+    const auto missing = [&] { return damaged(m_path, name, QStringLiteral("fehlt")); };
     const auto tooLarge = [&] {
         return AppError(QStringLiteral("Die Datei „%1“ ist zu groß: „%2“ wäre entpackt größer "
                                        "als %3 MB")
@@ -50,8 +56,7 @@ QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const {
                             .arg(maxBytes / (1024 * 1024)));
     };
     const auto incomplete = [&] {
-        return AppError(QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ ist unvollständig")
-                            .arg(m_path, name));
+        return damaged(m_path, name, QStringLiteral("ist unvollständig"));
     };
     zip_stat_t stat;
     if (zip_stat(m_zip, utf8.constData(), 0, &stat) != 0)

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QStringList>
 #include <QByteArray>
 #include <QStringList>
-
 
 // The protocol as a web page: the title as heading, every grid row as a
 // protocol line in a PRE block, a footer linking to the maker. Texts from

@@ -63,12 +63,10 @@ std::optional<RaceEvent> ProtocolCommands::open(const Race& race) {
         return std::nullopt;
     const QList<QStringList> texts = readProtocolText(path, race.header());
     const QList<ProtocolRow> rows = protocolRows(texts.mid(1));
-    return RaceEvents::NewProtocol{NewProtocolKind::Opened,
-                                   QStringLiteral("Protokoll geöffnet: %1").arg(path),
-                                   texts.first(),
-                                   rows,
-                                   startNumbersOf(rows),
-                                   race.title()};
+    return RaceEvents::NewProtocol{
+        NewProtocolKind::Opened, QStringLiteral("Protokoll geöffnet: %1").arg(path),
+        texts.first(),           rows,
+        startNumbersOf(rows),    race.title()};
 }
 
 void ProtocolCommands::print(const Race& race, const QList<int>& columnWidths) {

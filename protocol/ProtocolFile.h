@@ -4,7 +4,6 @@
 #include <QList>
 #include <QStringList>
 
-
 // The protocol text file: one fixed-width line per grid row, the header row
 // first; fields of 5, 30, 7 and 25 characters, then 10 for every further
 // column, each text over blanks, cut at its field's width. Windows-1252, CR LF.

@@ -39,7 +39,6 @@ struct ProtocolRow {
 // The header the program writes over the protocol.
 const QStringList& protocolHeader();
 
-
 // Rows as they come from a file or a journal.
 QList<ProtocolRow> protocolRows(const QList<QStringList>& texts);
 // The start numbers of the rows that have one, in row order: those offered for the finish.

@@ -53,8 +53,7 @@ Qt::ItemFlags ProtocolTableModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
-QVariant ProtocolTableModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant ProtocolTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= Column::Count)
         return {};

@@ -8,10 +8,10 @@
 
 // The state of the run at the timing table.
 struct RunState {
-    Run run = Run::PreRun; // the run the next finish is booked to
+    Run run = Run::PreRun;              // the run the next finish is booked to
     std::optional<qint64> startStampMs; // a car is on the course, started at this stamp
     bool startLocked = true, finishLocked = true;
-    QString pickedStartNumber; // the car about to finish; empty: none picked
+    QString pickedStartNumber;                       // the car about to finish; empty: none picked
     RaceTime lastTime = RaceTime::fromHundredths(0); // the time shown under the running one
     Controls controls;
 

@@ -27,10 +27,10 @@ Controls controlsAfter(Controls controls, RunEvent event) {
     if ((event == RunEvent::StarterListClosed || event == RunEvent::ProtocolOpened) &&
         !controls.stop && !controls.clear)
         controls.start = true;
-    bool Controls::*const order[] = {&Controls::start, &Controls::finish,  &Controls::stop,
-                                     &Controls::falseStart, &Controls::clear,
-                                     &Controls::settings, &Controls::save, &Controls::word,
-                                     &Controls::excel, &Controls::web,  &Controls::compute};
+    bool Controls::*const order[] = {&Controls::start,      &Controls::finish, &Controls::stop,
+                                     &Controls::falseStart, &Controls::clear,  &Controls::settings,
+                                     &Controls::save,       &Controls::word,   &Controls::excel,
+                                     &Controls::web,        &Controls::compute};
     const QString states = controlStates(event);
     for (int i = 0; i < states.size(); ++i)
         if (states[i] != QLatin1Char('.'))

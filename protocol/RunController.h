@@ -6,8 +6,7 @@
 // controls, and whether the false-start button is shown over Start.
 struct Controls {
     bool start = false, finish = false, stop = false, falseStart = false, clear = false,
-         settings = true, save = false, word = false, excel = false, web = false,
-         compute = false;
+         settings = true, save = false, word = false, excel = false, web = false, compute = false;
     bool operator==(const Controls&) const = default;
 };
 

@@ -8,4 +8,6 @@ inline QColor fromColorRef(int ref) {
     return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff);
 }
 
-inline int toColorRef(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+inline int toColorRef(const QColor& c) {
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}

@@ -133,13 +133,13 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SettingsDialog::load() {
-    setFill(m_startColour, fromColorRef(m_store.readInt(QStringLiteral("Color1"))));
-    setFill(m_stopColour, fromColorRef(m_store.readInt(QStringLiteral("Color2"))));
-    setFill(m_displayColour, fromColorRef(m_store.readInt(QStringLiteral("Color3"))));
-    fillPortBox(m_store.readInt(QStringLiteral("COM")));
-    m_startModeBox->setCurrentIndex(m_store.readInt(QStringLiteral("Kind")));
-    m_finishModeBox->setCurrentIndex(m_store.readInt(QStringLiteral("Kind2")));
-    m_livePortBox->setValue(m_store.readInt(QStringLiteral("LivePort")));
+    setFill(m_startColour, m_store.runningColour());
+    setFill(m_stopColour, m_store.lastTimeColour());
+    setFill(m_displayColour, m_store.displayColour());
+    fillPortBox(m_store.port());
+    m_startModeBox->setCurrentIndex(m_store.startMode());
+    m_finishModeBox->setCurrentIndex(m_store.finishMode());
+    m_livePortBox->setValue(m_store.livePort());
     for (QComboBox* b : {m_portBox, m_startModeBox, m_finishModeBox})
         if (b->currentIndex() < 0) // no item: an empty box, not the text typed last time
             b->setEditText(QString());
@@ -148,7 +148,7 @@ void SettingsDialog::load() {
 // "COM1" and "COM2", then every further port the system reports, by its name;
 // a stored further port stays on the list while it is unplugged.
 void SettingsDialog::fillPortBox(int com) {
-    const QString stored = m_store.readString(QStringLiteral("ComName"));
+    const QString stored = m_store.portName();
     m_portBox->clear();
     m_portBox->addItem(QStringLiteral("COM1"), serialPortLocation(QStringLiteral("COM1")));
     m_portBox->addItem(QStringLiteral("COM2"), serialPortLocation(QStringLiteral("COM2")));
@@ -169,16 +169,16 @@ void SettingsDialog::pickColour(QFrame* swatch) {
 }
 
 void SettingsDialog::save() {
-    m_store.writeInt(QStringLiteral("Color1"), toColorRef(fill(m_startColour)));
-    m_store.writeInt(QStringLiteral("Color2"), toColorRef(fill(m_stopColour)));
-    m_store.writeInt(QStringLiteral("Color3"), toColorRef(fill(m_displayColour)));
+    m_store.setRunningColour(fill(m_startColour));
+    m_store.setLastTimeColour(fill(m_stopColour));
+    m_store.setDisplayColour(fill(m_displayColour));
     const int port = itemIndex(m_portBox);
-    m_store.writeInt(QStringLiteral("COM"), port < 2 ? port : 2);
+    m_store.setPort(port < 2 ? port : 2);
     if (port >= 2)
-        m_store.writeString(QStringLiteral("ComName"), m_portBox->itemData(port).toString());
-    m_store.writeInt(QStringLiteral("Kind"), itemIndex(m_startModeBox));
-    m_store.writeInt(QStringLiteral("Kind2"), itemIndex(m_finishModeBox));
-    m_store.writeInt(QStringLiteral("LivePort"), m_livePortBox->value());
+        m_store.setPortName(m_portBox->itemData(port).toString());
+    m_store.setStartMode(itemIndex(m_startModeBox));
+    m_store.setFinishMode(itemIndex(m_finishModeBox));
+    m_store.setLivePort(m_livePortBox->value());
     m_saved();
     accept();
 }

@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "ColorRef.h"
 #include "platform/AppError.h"
 
 #include <QStringList>
@@ -7,13 +8,15 @@
 
 namespace {
 
-struct Default {
+struct Value {
     const char* name;
-    QVariant value;
+    QVariant initial; // none: written only when chosen
 };
 
-// In the order in which a fresh key gets them.
-const Default kDefaults[] = {
+enum Key { Color1, Color2, Color3, Com, Kind, Kind2, Titul, LivePort, ComName };
+
+// Every stored value, in the order in which a fresh key gets them.
+const Value kValues[] = {
     {"Color1", 255},                      // red: the running time
     {"Color2", 65535},                    // yellow: the last result
     {"Color3", 0},                        // black: the display
@@ -21,7 +24,12 @@ const Default kDefaults[] = {
     {"Kind", 0},                          // start barrier "Ein"
     {"Kind2", 0},                         // finish barrier "Ein"
     {"Titul", "Titul:"}, {"LivePort", 0}, // live results off
+    {"ComName", {}},
 };
+
+QString nameOf(Key key) {
+    return QString::fromLatin1(kValues[key].name);
+}
 
 AppError invalidType(const QString& name) {
     return AppError(QStringLiteral("Invalid data type for '%1'").arg(name));
@@ -34,10 +42,10 @@ SettingsStore::SettingsStore()
 
 void SettingsStore::ensureDefaults() {
     m_settings.sync(); // see what another program wrote since
-    for (const Default& d : kDefaults) {
-        const QString name = QString::fromLatin1(d.name);
-        if (!m_settings.contains(name))
-            m_settings.setValue(name, d.value);
+    for (const Value& v : kValues) {
+        const QString name = QString::fromLatin1(v.name);
+        if (v.initial.isValid() && !m_settings.contains(name))
+            m_settings.setValue(name, v.initial);
     }
     flush();
 }
@@ -80,4 +88,59 @@ void SettingsStore::flush() {
     if (m_settings.status() == QSettings::AccessError)
         throw AppError(
             QStringLiteral("Failed to write the settings to '%1'").arg(m_settings.fileName()));
+}
+
+QColor SettingsStore::runningColour() const {
+    return fromColorRef(readInt(nameOf(Color1)));
+}
+void SettingsStore::setRunningColour(const QColor& colour) {
+    writeInt(nameOf(Color1), toColorRef(colour));
+}
+QColor SettingsStore::lastTimeColour() const {
+    return fromColorRef(readInt(nameOf(Color2)));
+}
+void SettingsStore::setLastTimeColour(const QColor& colour) {
+    writeInt(nameOf(Color2), toColorRef(colour));
+}
+QColor SettingsStore::displayColour() const {
+    return fromColorRef(readInt(nameOf(Color3)));
+}
+void SettingsStore::setDisplayColour(const QColor& colour) {
+    writeInt(nameOf(Color3), toColorRef(colour));
+}
+int SettingsStore::port() const {
+    return readInt(nameOf(Com));
+}
+void SettingsStore::setPort(int port) {
+    writeInt(nameOf(Com), port);
+}
+QString SettingsStore::portName() const {
+    return readString(nameOf(ComName));
+}
+void SettingsStore::setPortName(const QString& name) {
+    writeString(nameOf(ComName), name);
+}
+int SettingsStore::startMode() const {
+    return readInt(nameOf(Kind));
+}
+void SettingsStore::setStartMode(int mode) {
+    writeInt(nameOf(Kind), mode);
+}
+int SettingsStore::finishMode() const {
+    return readInt(nameOf(Kind2));
+}
+void SettingsStore::setFinishMode(int mode) {
+    writeInt(nameOf(Kind2), mode);
+}
+QString SettingsStore::title() const {
+    return readString(nameOf(Titul));
+}
+void SettingsStore::setTitle(const QString& title) {
+    writeString(nameOf(Titul), title);
+}
+int SettingsStore::livePort() const {
+    return readInt(nameOf(LivePort));
+}
+void SettingsStore::setLivePort(int port) {
+    writeInt(nameOf(LivePort), port);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QSettings>
 #include <QString>
 
-// The program's seven stored values, under the user's "Talfix" key
+// The program's stored values, one accessor each, under the user's "Talfix" key
 // (HKCU\Software\Talfix on Windows, Talfix.conf in the user's config folder
 // elsewhere). Every failure throws AppError.
 class SettingsStore {
@@ -14,13 +15,38 @@ public:
     // as they are, whatever their type.
     void ensureDefaults();
 
+    // The colours of the running time, the last time and the display.
+    QColor runningColour() const;
+    void setRunningColour(const QColor& colour);
+    QColor lastTimeColour() const;
+    void setLastTimeColour(const QColor& colour);
+    QColor displayColour() const;
+    void setDisplayColour(const QColor& colour);
+    // The barriers' port: 0 the first serial port, 1 the second, 2 the one
+    // portName() names, any other value none.
+    int port() const;
+    void setPort(int port);
+    QString portName() const;
+    void setPortName(const QString& name);
+    // The barriers' modes, as the settings dialog lists them.
+    int startMode() const;
+    void setStartMode(int mode);
+    int finishMode() const;
+    void setFinishMode(int mode);
+    QString title() const;
+    void setTitle(const QString& title);
+    // The TCP port of the live results; 0: off.
+    int livePort() const;
+    void setLivePort(int port);
+
+    // A value by its stored name, as another program may have written it.
     int readInt(const QString& name) const;
     // A missing string value reads as the empty text.
     QString readString(const QString& name) const;
-    void writeInt(const QString& name, int value);
-    void writeString(const QString& name, const QString& value);
 
 private:
+    void writeInt(const QString& name, int value);
+    void writeString(const QString& name, const QString& value);
     void flush();
 
     mutable QSettings m_settings;

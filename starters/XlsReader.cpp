@@ -271,12 +271,108 @@ QString reference(quint16 row, quint16 colField, bool relative, CellAt cell) {
            (rowMoves ? QString() : QStringLiteral("$")) + QString::number(r + 1);
 }
 
+QString pop(QStringList& stack) {
+    if (stack.isEmpty())
+        damaged();
+    return stack.takeLast();
+}
+
+// An operator or a constant (tokens below 0x20) onto the stack; false for a
+// token this reader does not spell out.
+bool basicToken(quint8 token, RecordData& d, QStringList& stack) {
+    static const char* const binary[] = {"+", "-",  "*", "/",  "^", "&",
+                                         "<", "<=", "=", ">=", ">", "<>"};
+    if (token >= 0x03 && token <= 0x0E) {
+        const QString right = pop(stack);
+        const QString left = pop(stack);
+        stack << left + QLatin1String(binary[token - 0x03]) + right;
+        return true;
+    }
+    switch (token) {
+    case 0x12:
+        stack << QLatin1Char('+') + pop(stack);
+        return true;
+    case 0x13:
+        stack << QLatin1Char('-') + pop(stack);
+        return true;
+    case 0x14:
+        stack << pop(stack) + QLatin1Char('%');
+        return true;
+    case 0x15:
+        stack << QLatin1Char('(') + pop(stack) + QLatin1Char(')');
+        return true;
+    case 0x16:
+        stack << QString();
+        return true;
+    case 0x17: {
+        const QString text = readText(d, Version::Biff8, true);
+        stack << QLatin1Char('"') + QString(text).replace(u'"', QStringLiteral("\"\"")) +
+                     QLatin1Char('"');
+        return true;
+    }
+    case 0x19: { // attributes: spaces, jumps of IF, the sum of one range
+        const quint8 kind = d.u8();
+        const quint16 data = d.u16();
+        if (kind & 0x04)
+            d.skip(quint64(data + 1) * 2); // CHOOSE's jump table
+        if (kind & 0x10)
+            stack << QStringLiteral("SUM(") + pop(stack) + QLatin1Char(')');
+        return true;
+    }
+    case 0x1D:
+        stack << booleanText(d.u8());
+        return true;
+    case 0x1E:
+        stack << QString::number(d.u16());
+        return true;
+    case 0x1F:
+        stack << QString::number(d.f64(), 'g', 15);
+        return true;
+    }
+    return false;
+}
+
+// A function or a reference (tokens from 0x20 on, of any class) onto the
+// stack; false for a token this reader does not spell out.
+bool classedToken(quint8 token, RecordData& d, QStringList& stack, CellAt cell, bool shared) {
+    switch (token & 0x1F) {
+    case 0x01:   // a function with a fixed count of arguments
+    case 0x02: { // a function that names its count
+        const quint8 given = (token & 0x1F) == 0x02 ? d.u8() & 0x7F : 0;
+        const auto found = functions().constFind(d.u16() & 0x7FFF);
+        if (found == functions().cend())
+            return false;
+        const int count = (token & 0x1F) == 0x02 ? given : found->arguments;
+        if (count < 0 || count > stack.size())
+            return false;
+        const QStringList args = stack.mid(stack.size() - count);
+        stack.resize(stack.size() - count);
+        stack << QLatin1String(found->name) + QLatin1Char('(') + args.join(u',') + QLatin1Char(')');
+        return true;
+    }
+    case 0x04:   // a cell
+    case 0x0C: { // a cell of a shared formula
+        const quint16 row = d.u16();
+        stack << reference(row, d.u16(), (token & 0x1F) == 0x0C && shared, cell);
+        return true;
+    }
+    case 0x05:   // a range
+    case 0x0D: { // a range of a shared formula
+        const quint16 first = d.u16(), last = d.u16();
+        const quint16 firstCol = d.u16(), lastCol = d.u16();
+        const bool moves = (token & 0x1F) == 0x0D && shared;
+        stack << reference(first, firstCol, moves, cell) + QLatin1Char(':') +
+                     reference(last, lastCol, moves, cell);
+        return true;
+    }
+    }
+    return false;
+}
+
 // The formula's text from its tokens (Excel 97 and later), or an empty text
 // when it uses a token this reader does not spell out; the cell then shows
 // its value.
 QString formulaText(QList<QByteArrayView> tokens, CellAt cell, bool shared) {
-    static const char* const binary[] = {"+", "-",  "*", "/",  "^", "&",
-                                         "<", "<=", "=", ">=", ">", "<>"};
     // A real formula's text is a few times as long as its tokens; a damaged one
     // that would nest without end is given up, its value shown instead.
     qsizetype budget = 1024;
@@ -284,98 +380,15 @@ QString formulaText(QList<QByteArrayView> tokens, CellAt cell, bool shared) {
         budget += 16 * part.size();
     RecordData d(std::move(tokens));
     QStringList stack;
-    const auto pop = [&stack]() -> QString {
-        if (stack.isEmpty())
-            damaged();
-        return stack.takeLast();
-    };
     try {
         while (!d.atEnd()) {
             if (!stack.isEmpty() && (budget -= stack.last().size()) < 0)
                 return {};
             const quint8 token = d.u8();
-            if (token >= 0x03 && token <= 0x0E) {
-                const QString right = pop();
-                const QString left = pop();
-                stack << left + QLatin1String(binary[token - 0x03]) + right;
-                continue;
-            }
-            switch (token) {
-            case 0x12:
-                stack << QLatin1Char('+') + pop();
-                continue;
-            case 0x13:
-                stack << QLatin1Char('-') + pop();
-                continue;
-            case 0x14:
-                stack << pop() + QLatin1Char('%');
-                continue;
-            case 0x15:
-                stack << QLatin1Char('(') + pop() + QLatin1Char(')');
-                continue;
-            case 0x16:
-                stack << QString();
-                continue;
-            case 0x17: {
-                const QString text = readText(d, Version::Biff8, true);
-                stack << QLatin1Char('"') + QString(text).replace(u'"', QStringLiteral("\"\"")) +
-                             QLatin1Char('"');
-                continue;
-            }
-            case 0x19: { // attributes: spaces, jumps of IF, the sum of one range
-                const quint8 kind = d.u8();
-                const quint16 data = d.u16();
-                if (kind & 0x04)
-                    d.skip(quint64(data + 1) * 2); // CHOOSE's jump table
-                if (kind & 0x10)
-                    stack << QStringLiteral("SUM(") + pop() + QLatin1Char(')');
-                continue;
-            }
-            case 0x1D:
-                stack << booleanText(d.u8());
-                continue;
-            case 0x1E:
-                stack << QString::number(d.u16());
-                continue;
-            case 0x1F:
-                stack << QString::number(d.f64(), 'g', 15);
-                continue;
-            }
-            if (token < 0x20)
+            const bool spelled = token < 0x20 ? basicToken(token, d, stack)
+                                              : classedToken(token, d, stack, cell, shared);
+            if (!spelled)
                 return {};
-            switch (token & 0x1F) {
-            case 0x01:   // a function with a fixed count of arguments
-            case 0x02: { // a function that names its count
-                const quint8 given = (token & 0x1F) == 0x02 ? d.u8() & 0x7F : 0;
-                const auto found = functions().constFind(d.u16() & 0x7FFF);
-                if (found == functions().cend())
-                    return {};
-                const int count = (token & 0x1F) == 0x02 ? given : found->arguments;
-                if (count < 0 || count > stack.size())
-                    return {};
-                const QStringList args = stack.mid(stack.size() - count);
-                stack.resize(stack.size() - count);
-                stack << QLatin1String(found->name) + QLatin1Char('(') + args.join(u',') +
-                             QLatin1Char(')');
-                continue;
-            }
-            case 0x04:   // a cell
-            case 0x0C: { // a cell of a shared formula
-                const quint16 row = d.u16();
-                stack << reference(row, d.u16(), (token & 0x1F) == 0x0C && shared, cell);
-                continue;
-            }
-            case 0x05:   // a range
-            case 0x0D: { // a range of a shared formula
-                const quint16 first = d.u16(), last = d.u16();
-                const quint16 firstCol = d.u16(), lastCol = d.u16();
-                const bool moves = (token & 0x1F) == 0x0D && shared;
-                stack << reference(first, firstCol, moves, cell) + QLatin1Char(':') +
-                             reference(last, lastCol, moves, cell);
-                continue;
-            }
-            }
-            return {};
         }
     } catch (const BadWorkbook&) {
         return {};

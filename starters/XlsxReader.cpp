@@ -160,6 +160,47 @@ bool uses1904Dates(const QByteArray& workbook) {
     return workbook.contains("date1904=\"1\"") || workbook.contains("date1904=\"true\"");
 }
 
+struct SharedFormula {
+    QString text;
+    int col, row;
+};
+
+struct CellXml {
+    QString value, formula, inlineText;
+};
+
+// A cell's value, formula and inline text, up to the cell's end. A shared
+// formula is written out in its first cell only; the others give it as it
+// stands for them, like the first.
+CellXml readCell(QXmlStreamReader& xml, int col, int row,
+                 QHash<int, SharedFormula>& sharedFormulas) {
+    CellXml cell;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("v")) {
+            cell.value = xml.readElementText();
+        } else if (xml.name() == QLatin1String("f")) {
+            const bool shared =
+                xml.attributes().value(QLatin1String("t")) == QLatin1String("shared");
+            const int group = xml.attributes().value(QLatin1String("si")).toInt();
+            cell.formula = xml.readElementText();
+            if (shared && !cell.formula.isEmpty())
+                sharedFormulas.insert(group, {cell.formula, col, row});
+            else if (shared && sharedFormulas.contains(group)) {
+                const SharedFormula& first = sharedFormulas[group];
+                cell.formula = shiftedFormula(first.text, col - first.col, row - first.row);
+            }
+        } else if (xml.name() == QLatin1String("is")) {
+            cell.inlineText = innerText(xml);
+        }
+    }
+    return cell;
+}
+
 } // namespace
 
 SheetText readXlsx(const QByteArray& file, const QString& name) {
@@ -170,10 +211,6 @@ SheetText readXlsx(const QByteArray& file, const QString& name) {
     const bool from1904 = uses1904Dates(workbook);
     QXmlStreamReader xml(zip.read(activeSheetPath(zip, workbook)));
     SheetText sheet;
-    struct SharedFormula {
-        QString text;
-        int col, row;
-    };
     QHash<int, SharedFormula> sharedFormulas;
     // Rows and cells may leave out their address ("r"): they then follow the one before.
     int sheetRow = 0, sheetCol = -1;
@@ -200,31 +237,7 @@ SheetText readXlsx(const QByteArray& file, const QString& name) {
         const QString type = xml.attributes().value(QLatin1String("t")).toString();
         const NumberKind kind =
             kinds.value(xml.attributes().value(QLatin1String("s")).toInt(), NumberKind::Plain);
-        QString value, formula, inlineText;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isEndElement() && xml.name() == QLatin1String("c"))
-                break;
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == QLatin1String("v"))
-                value = xml.readElementText();
-            else if (xml.name() == QLatin1String("f")) {
-                const bool shared =
-                    xml.attributes().value(QLatin1String("t")) == QLatin1String("shared");
-                const int group = xml.attributes().value(QLatin1String("si")).toInt();
-                formula = xml.readElementText();
-                // A shared formula is written out in its first cell only; the
-                // others give it as it stands for them, like the first.
-                if (shared && !formula.isEmpty())
-                    sharedFormulas.insert(group, {formula, col, row});
-                else if (shared && sharedFormulas.contains(group)) {
-                    const SharedFormula& first = sharedFormulas[group];
-                    formula = shiftedFormula(first.text, col - first.col, row - first.row);
-                }
-            } else if (xml.name() == QLatin1String("is"))
-                inlineText = innerText(xml);
-        }
+        const auto [value, formula, inlineText] = readCell(xml, col, row, sharedFormulas);
         QString text = cellText(type, value, formula, inlineText, strings);
         bool isNumber = false;
         const double number = value.toDouble(&isNumber);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "platform/ConfirmDialog.h"
 #include "app/MainWindow.h"
+#include "platform/ConfirmDialog.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
@@ -108,8 +108,7 @@ inline void writeBytes(const QString& path, const QByteArray& bytes) {
 
 // The protocol of `rows` with `numbers` offered for the finish, as a starter
 // list hands it over.
-inline void setProtocol(MainWindow& w, const QList<QStringList>& rows,
-                        const QStringList& numbers) {
+inline void setProtocol(MainWindow& w, const QList<QStringList>& rows, const QStringList& numbers) {
     w.record(RaceEvents::NewProtocol{NewProtocolKind::StartersTakenOver, "Starterliste übernommen",
                                      protocolHeader(), protocolRows(rows), numbers,
                                      w.race().title()});

@@ -2,11 +2,11 @@
 // serial port on a pseudo-terminal whose modem lines the preloaded fakemodem
 // library emulates.
 #include "WindowHelpers.h"
+#include "app/MainWindow.h"
 #include "platform/AppError.h"
 #include "platform/ModemPort.h"
 #include "platform/StringGrid.h"
 #include "timing/BarrierRules.h"
-#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "WindowHelpers.h"
+#include "app/MainWindow.h"
 #include "help/HelpViewer.h"
 #include "help/HelpWindow.h"
 #include "help/InfoDialog.h"
 #include "platform/AppError.h"
 #include "platform/JpegImage.h"
-#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QFile>

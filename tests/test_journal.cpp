@@ -110,7 +110,7 @@ class TestJournal : public QObject {
         takeOver({{"7", "Anna Berg"}, {"9", "Ben Kurz"}, {"12", "Cem Dal"}});
         run("7", 45123);
         run("9", 47010);
-        run("", 46550); // no number picked: a row of its own
+        run("", 46550);         // no number picked: a row of its own
         type(5, 3, "00.50,00"); // Lauf1 of number 12
         part<StringGrid>(*w, "StringGrid1")->setCurrentCell(4, 4);
         onModal([](QWidget* d) {

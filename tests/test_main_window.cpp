@@ -1,7 +1,7 @@
 #include "WindowHelpers.h"
+#include "app/MainWindow.h"
 #include "platform/ConfirmDialog.h"
 #include "platform/StringGrid.h"
-#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -105,7 +105,7 @@ private slots:
         const Race& t = w->race();
         QCOMPARE(t.rowCount(), 2);
         QCOMPARE(t.texts()[0], QStringList({"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf",
-                                        "Lauf1", "Lauf2", "Ges.-Zeit", "Platz"}));
+                                            "Lauf1", "Lauf2", "Ges.-Zeit", "Platz"}));
         QCOMPARE(part<QAction>(*w, "N11")->text(), QString("Satz löschen"));
         QCOMPARE(part<QToolButton>(*w, "OpenSB")->toolTip(), QString("Öffnen [Strg+o]"));
         QVERIFY(part<QTimer>(*w, "Timer1")->isActive());
@@ -240,7 +240,8 @@ private slots:
     void startEmptiesTotalAndPlaceOnly() {
         ready();
         setParticipants({"1"});
-        setProtocol(*w, {{"1", "Anna", "A", "SC", "00.50,00", "00.45,12", "00.46,88", "01.32,00", "1"}},
+        setProtocol(*w,
+                    {{"1", "Anna", "A", "SC", "00.50,00", "00.45,12", "00.46,88", "01.32,00", "1"}},
                     {"1"});
         w->startRun();
         QCOMPARE(w->race().texts()[1],
@@ -394,8 +395,7 @@ private slots:
         QCOMPARE(box->currentIndex(), expected);
         tick(41230);
         w->finishRun();
-        QCOMPARE(w->race().cell(4, 1 + expected),
-                 QString("00.41,23"));
+        QCOMPARE(w->race().cell(4, 1 + expected), QString("00.41,23"));
     }
 
     void finishKeyWorksWithTheNumberListOpen() {

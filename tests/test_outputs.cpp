@@ -1,4 +1,5 @@
 #include "WindowHelpers.h"
+#include "app/MainWindow.h"
 #include "office/ExcelWorkbook.h"
 #include "office/ExportFile.h"
 #include "office/WordDocument.h"
@@ -9,7 +10,6 @@
 #include "platform/ZipReader.h"
 #include "protocol/HtmlPage.h"
 #include "protocol/Printing.h"
-#include "app/MainWindow.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

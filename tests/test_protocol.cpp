@@ -1,10 +1,10 @@
 #include "WindowHelpers.h"
+#include "app/MainWindow.h"
 #include "platform/AppError.h"
 #include "platform/StringGrid.h"
 #include "protocol/ProtocolFile.h"
 #include "protocol/Ranking.h"
 #include "protocol/StartNumberDialog.h"
-#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -205,11 +205,10 @@ private slots:
     // ---- the protocol text file
 
     void fileIsWrittenByTheLineLayout() {
-        const Rows t =
-            withHeader({{"7", "Müller, Anna", "A", "SC Talheim", "00.50,00", "00.45,12",
-                         "00.46,88", "01.32,00", "1"},
-                        {"12345", "Überlang und noch viel länger als dreißig", "Klasse12", "", "",
-                         "", "", "", ""}});
+        const Rows t = withHeader({{"7", "Müller, Anna", "A", "SC Talheim", "00.50,00", "00.45,12",
+                                    "00.46,88", "01.32,00", "1"},
+                                   {"12345", "Überlang und noch viel länger als dreißig",
+                                    "Klasse12", "", "", "", "", "", ""}});
         const QByteArray expected = kHeaderLine +
                                     line({"7", "M\xfcller, Anna", "A", "SC Talheim", "00.50,00",
                                           "00.45,12", "00.46,88", "01.32,00", "1"}) +
@@ -473,10 +472,14 @@ private slots:
     void cellsStayOneLineAndFieldsKeepTheirPlace() {
         Race t;
         t.apply(RaceEvents::NewProtocol{
-            NewProtocolKind::Opened, "", protocolHeader(),
-            protocolRows({{"7", "Anna\nBerg", "A\tB", QString::fromUtf8("SC 🚀 Tal\r\n"), "00.45,12"},
-                          {"8", QString::fromUtf8("Ünal 😀")}}),
-            {}, ""});
+            NewProtocolKind::Opened,
+            "",
+            protocolHeader(),
+            protocolRows(
+                {{"7", "Anna\nBerg", "A\tB", QString::fromUtf8("SC 🚀 Tal\r\n"), "00.45,12"},
+                 {"8", QString::fromUtf8("Ünal 😀")}}),
+            {},
+            ""});
         t.apply(RaceEvents::EditCell{2, 2, "", "x\u2028y"});
         QCOMPARE(t.cell(1, 1), QString("Anna Berg"));
         QCOMPARE(t.cell(2, 1), QString("A B"));

@@ -101,7 +101,8 @@ private slots:
         auto race = raceWith({{"7", "", "", "", "", "old"}, {"17"}, {"7"}, {" 7"}});
         race->apply(Finish{0, RunSource::Key, "7", Run::Run1, RaceTime::fromText("00.45,12")});
         QCOMPARE(race->rowCount(), 5); // no new row
-        QCOMPARE(column(*race, 5), QStringList({"00.45,12", "", "00.45,12", ""})); // " 7" is another
+        QCOMPARE(column(*race, 5),
+                 QStringList({"00.45,12", "", "00.45,12", ""})); // " 7" is another
     }
 
     void bookingWithoutMatchAddsAnUnassignedRow_data() {
@@ -122,20 +123,26 @@ private slots:
         auto race = raceWith({});
         QCOMPARE(race->rowCount(), 1);
         race->apply(Finish{0, RunSource::Key, "3", Run::Run2, RaceTime::booked(60000)});
-        QCOMPARE(race->texts().mid(1), QList<QStringList>({QStringList(9, QString()),
-                                                            {"", "", "", "", "", "", "01.00,00", "", ""}}));
+        QCOMPARE(race->texts().mid(1),
+                 QList<QStringList>(
+                     {QStringList(9, QString()), {"", "", "", "", "", "", "01.00,00", "", ""}}));
     }
 
     // Start rewrites the header and empties total and place; the runs stay.
     void startEmptiesTotalsAndWritesTheHeader() {
         auto race = std::make_unique<Race>();
-        race->apply(NewProtocol{NewProtocolKind::Opened, "", {"Nr", "Wer"},
-                                protocolRows({{"1", "A", "", "", "00.50,00", "", "", "01.00,00", "1"}}),
-                                {"1"}, ""});
+        race->apply(
+            NewProtocol{NewProtocolKind::Opened,
+                        "",
+                        {"Nr", "Wer"},
+                        protocolRows({{"1", "A", "", "", "00.50,00", "", "", "01.00,00", "1"}}),
+                        {"1"},
+                        ""});
         race->apply(SetLock{Barrier::Start, false});
         race->apply(*startCommand(race->run(), 0, RunSource::Key));
-        QCOMPARE(race->texts(), QList<QStringList>({protocolHeader(),
-                                                    {"1", "A", "", "", "00.50,00", "", "", "", ""}}));
+        QCOMPARE(
+            race->texts(),
+            QList<QStringList>({protocolHeader(), {"1", "A", "", "", "00.50,00", "", "", "", ""}}));
     }
 
     // The run controller, event by event, without a window.
@@ -198,8 +205,8 @@ private slots:
 
     // What "Berechnen" wrote before a text it cannot read stays, and is shown.
     void failedComputationKeepsWhatItWrote() {
-        auto race = raceWith({{"1", "", "", "", "", "00.10,00", "00.10,00"},
-                              {"2", "", "", "", "", "00.4x,00"}});
+        auto race = raceWith(
+            {{"1", "", "", "", "", "00.10,00", "00.10,00"}, {"2", "", "", "", "", "00.4x,00"}});
         int shown = 0;
         connect(race.get(), &Race::cellsChanged, this, [&] { ++shown; });
         QVERIFY_THROWS_EXCEPTION(AppError, race->apply(Compute{2}));
@@ -210,9 +217,11 @@ private slots:
     // Every event that is a line of the journal reads back as itself.
     void everyEventReadsBackFromItsLine_data() {
         QTest::addColumn<int>("which");
-        const char* names[] = {"start", "finish", "finish without number", "stop", "false start",
-                               "cell", "replace", "delete row", "compute", "title", "run",
-                               "lock", "pick", "list closed"};
+        const char* names[] = {"start",   "finish",      "finish without number",
+                               "stop",    "false start", "cell",
+                               "replace", "delete row",  "compute",
+                               "title",   "run",         "lock",
+                               "pick",    "list closed"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }

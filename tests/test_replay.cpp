@@ -14,8 +14,8 @@
 
 namespace {
 
-const QStringList kTimes = {"00.45,12", "00.47,01", "01.02,99", "00.00,00", "12.60,99", "",
-                            "0.45,1",   "DNF"};
+const QStringList kTimes = {"00.45,12", "00.47,01", "01.02,99", "00.00,00",
+                            "12.60,99", "",         "0.45,1",   "DNF"};
 
 } // namespace
 
@@ -155,10 +155,10 @@ private slots:
             startWindow();
             QTRY_VERIFY(!QApplication::activeModalWidget());
             const QByteArray after = shown();
-            QVERIFY2(after == before, qPrintable(QString("sequence %1:\n%2\n---\n%3")
-                                                     .arg(seed)
-                                                     .arg(QString::fromLatin1(before),
-                                                          QString::fromLatin1(after))));
+            QVERIFY2(after == before,
+                     qPrintable(QString("sequence %1:\n%2\n---\n%3")
+                                    .arg(seed)
+                                    .arg(QString::fromLatin1(before), QString::fromLatin1(after))));
             w.reset();
         }
     }

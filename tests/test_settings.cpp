@@ -1,10 +1,10 @@
 #include "HttpGet.h"
 #include "TestSupport.h"
+#include "app/MainWindow.h"
 #include "platform/AppError.h"
 #include "platform/StringGrid.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
-#include "app/MainWindow.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -152,7 +152,7 @@ private slots:
     void stringValues() {
         SettingsStore store;
         QCOMPARE(store.readString("Titul"), QString()); // missing: empty
-        store.writeString("Titul", "Rennen, Lauf 1");
+        store.setTitle("Rennen, Lauf 1");
         QCOMPARE(store.readString("Titul"), QString("Rennen, Lauf 1"));
         // Typed by hand without quotes, the file holds a list.
         QSettings s = testSettings();

@@ -1,18 +1,18 @@
 #include "WindowHelpers.h"
-#include "protocol/ProtocolRow.h"
+#include "app/MainWindow.h"
 #include "platform/AppError.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/FileIo.h"
 #include "platform/StringGrid.h"
 #include "platform/ZipWriter.h"
+#include "protocol/ProtocolRow.h"
 #include "starters/StarterFile.h"
 #include "starters/StarterImport.h"
 #include "starters/StarterListWindow.h"
 #include "starters/StripTrailingBlanks.h"
 #include "starters/TakeOver.h"
 #include "starters/WorkbookReader.h"
-#include "app/MainWindow.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
+#include "app/Layout.h"
 #include "timing/BarrierRules.h"
 #include "timing/KeyTable.h"
-#include "app/Layout.h"
 #include "timing/TimeText.h"
 
 Q_DECLARE_METATYPE(KeyCommand)

@@ -116,3 +116,14 @@ void BarrierWatcher::retry() {
     startWatching();
     emit portBack();
 }
+
+QString BarrierWatcher::stateText() const {
+    if (m_portName.isEmpty())
+        return QStringLiteral("Lichtschranken: keine Schnittstelle");
+    if (isOpen())
+        return QStringLiteral("Lichtschranken: %1 verbunden").arg(m_portName);
+    if (reconnecting())
+        return QStringLiteral("Lichtschranken: %1 getrennt – neuer Versuch jede Sekunde")
+            .arg(m_portName);
+    return QStringLiteral("Lichtschranken: %1 nicht verbunden").arg(m_portName);
+}

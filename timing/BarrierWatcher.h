@@ -32,6 +32,8 @@ public:
     const QString& portName() const { return m_portName; }
     // The port was lost and is being opened again every second.
     bool reconnecting() const;
+    // The port and its state, as the status bar shows it.
+    QString stateText() const;
 
     void setModes(int startMode, int finishMode);
     int startMode() const { return m_startMode; }

@@ -1,0 +1,71 @@
+#include "RaceView.h"
+
+#include "MainForm.h"
+#include "protocol/Race.h"
+#include "timing/TimeText.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+RaceView::RaceView(const Race& race, const MainForm& form, QObject* parent)
+    : QObject(parent)
+    , m_race(race)
+    , m_form(form) {
+    connect(&race, &Race::startNumbersChanged, this, &RaceView::showStartNumbers);
+    connect(&race, &Race::titleChanged, this, &RaceView::showTitle);
+    connect(&race, &Race::applied, this, &RaceView::showRunState);
+}
+
+void RaceView::showRunState() {
+    const RunState& run = m_race.run();
+    const Controls& c = run.controls;
+    const MainForm& f = m_form;
+    const std::pair<QWidget*, bool> enabled[] = {
+        {f.startButton, c.start},    {f.finishButton, c.finish},     {f.stopButton, c.stop},
+        {f.clearButton, c.clear},    {f.settingsButton, c.settings}, {f.saveButton, c.save},
+        {f.wordButton, c.word},      {f.excelButton, c.excel},       {f.webButton, c.web},
+        {f.computeButton, c.compute}};
+    for (const auto& [widget, on] : enabled)
+        widget->setEnabled(on);
+    f.falseStartButton->setVisible(c.falseStart);
+    f.falseStartButton->raise();
+    f.startBarrierFree->setVisible(!run.startLocked);
+    f.startBarrierLocked->setVisible(run.startLocked);
+    f.finishBarrierFree->setVisible(!run.finishLocked);
+    f.finishBarrierLocked->setVisible(run.finishLocked);
+    {
+        const QSignalBlocker blockRuns[] = {QSignalBlocker(f.preRunRadio),
+                                            QSignalBlocker(f.run1Radio),
+                                            QSignalBlocker(f.run2Radio)};
+        (run.run == Run::PreRun ? f.preRunRadio
+         : run.run == Run::Run1 ? f.run1Radio
+                                : f.run2Radio)
+            ->setChecked(true);
+        const QSignalBlocker blockNumbers(f.startNumberBox);
+        f.startNumberBox->setCurrentIndex(run.pickedStartNumber.isEmpty()
+                                              ? -1
+                                              : f.startNumberBox->findText(run.pickedStartNumber));
+    }
+    if (!run.carOnCourse())
+        f.runningDisplay->setText(kIdleTime);
+    f.lastTimeDisplay->setText(run.lastTime.text());
+}
+
+void RaceView::showStartNumbers() {
+    const QSignalBlocker block(m_form.startNumberBox);
+    m_form.startNumberBox->clear();
+    m_form.startNumberBox->addItems(m_race.startNumbers());
+    m_form.startNumberBox->setCurrentIndex(-1);
+}
+
+void RaceView::showTitle() {
+    if (m_form.titleEdit->text() == m_race.title())
+        return; // typed there: the cursor stays where it is
+    const QSignalBlocker block(m_form.titleEdit);
+    m_form.titleEdit->setText(m_race.title());
+}

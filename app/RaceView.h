@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+class Race;
+struct MainForm;
+
+// Shows the race on the main window's widgets: which controls are on, the
+// barrier locks, the run chosen, the start numbers and the car picked, the
+// title and the last time. Nothing here is read back: the race is the state.
+class RaceView : public QObject {
+    Q_OBJECT
+public:
+    RaceView(const Race& race, const MainForm& form, QObject* parent = nullptr);
+
+    void showRunState();
+
+private:
+    void showStartNumbers();
+    void showTitle();
+
+    const Race& m_race;
+    const MainForm& m_form;
+};

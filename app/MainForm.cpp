@@ -297,3 +297,17 @@ void MainForm::setDisplayFont(const QString& family) {
         l->setFont(f);
     }
 }
+
+// The panels follow the window's width, the grid takes the rest of the height,
+// its columns share its width.
+void MainForm::arrange(int w, int h) {
+    toolBar->setGeometry(0, 0, w, toolBar->height());
+    runPanel->resize(w - kDisplayPanelWidth, runPanel->height());
+    protocolPanel->resize(w - kDisplayPanelWidth, protocolPanel->height());
+    displayPanel->move(w - kDisplayPanelWidth, displayPanel->y());
+    grid->setGeometry(0, kGridTop, w, h - kGridTop - kStatusBarHeight);
+    statusBar->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
+    const std::vector<int> widths = columnWidths(w, grid->model()->columnCount());
+    for (int c = 0; c < int(widths.size()); ++c)
+        grid->setColWidth(c, widths[size_t(c)]);
+}

@@ -20,6 +20,7 @@ class StringGrid;
 // pictures and hints; what they do is wired by the window.
 struct MainForm {
     void build(QWidget* window, QAbstractItemModel* protocol);
+    void arrange(int width, int height);
     // What the window's first activation writes into the form.
     void activate();
     void setRunningColour(const QColor& colour);

@@ -1,6 +1,5 @@
 #include "MainWindow.h"
 
-#include "Layout.h"
 #include "Pictures.h"
 #include "help/HelpViewer.h"
 #include "help/InfoDialog.h"
@@ -10,7 +9,6 @@
 #include "platform/Clock.h"
 #include "platform/ConfirmDialog.h"
 #include "platform/ErrorBox.h"
-#include "platform/FileIo.h"
 #include "platform/FirstDownPicksFirst.h"
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
@@ -244,12 +242,7 @@ void MainWindow::clearProtocol() {
                        QStringLiteral("Protokoll wird gelöscht!"), ConfirmDialog::Information) != 1)
         return;
     m_form.grid->commitEdit();
-    record(RaceEvents::NewProtocol{NewProtocolKind::Cleared,
-                                   QStringLiteral("Protokoll gelöscht"),
-                                   protocolHeader(),
-                                   {ProtocolRow()},
-                                   m_race.startNumbers(),
-                                   m_race.title()});
+    record(clearedProtocol(m_race));
     arrangeLayout();
 }
 
@@ -371,13 +364,10 @@ void MainWindow::offerRestore() {
         RaceJournal::markDeclined(path, m_clock.nowMs());
         return;
     }
-    const auto state = replayJournal(readWholeFile(path));
-    if (!state)
-        return;
-    record(RaceEvents::NewProtocol{
-        NewProtocolKind::Restored, QStringLiteral("Wiederhergestellt aus %1").arg(path),
-        state->rows.value(0), protocolRows(state->rows.mid(1)), state->startNumbers, state->title});
-    arrangeLayout();
+    if (const auto restored = restoredProtocol(path)) {
+        record(*restored);
+        arrangeLayout();
+    }
 }
 
 // Said once, after the command that could not be journalled has done its work.
@@ -484,18 +474,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::arrangeLayout() {
-    const MainForm& f = m_form;
-    const int w = width();
-    const int h = height();
-    f.toolBar->setGeometry(0, 0, w, f.toolBar->height());
-    f.runPanel->resize(w - kDisplayPanelWidth, f.runPanel->height());
-    f.protocolPanel->resize(w - kDisplayPanelWidth, f.protocolPanel->height());
-    f.displayPanel->move(w - kDisplayPanelWidth, f.displayPanel->y());
-    f.grid->setGeometry(0, kGridTop, w, h - kGridTop - kStatusBarHeight);
-    f.statusBar->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
-    const std::vector<int> widths = columnWidths(w, Column::Count);
-    for (int c = 0; c < int(widths.size()); ++c)
-        f.grid->setColWidth(c, widths[size_t(c)]);
+    m_form.arrange(width(), height());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "EventLines.h"
 #include "platform/AppError.h"
+#include "platform/FileIo.h"
 #include "protocol/Race.h"
 
 namespace {
@@ -112,6 +113,16 @@ std::optional<ProtocolState> replayJournal(const QByteArray& text) {
     if (!restored)
         return std::nullopt;
     return ProtocolState{race.texts(), race.startNumbers(), race.title()};
+}
+
+std::optional<RaceEvents::NewProtocol> restoredProtocol(const QString& path) {
+    const auto state = replayJournal(readWholeFile(path));
+    if (!state)
+        return std::nullopt;
+    return RaceEvents::NewProtocol{
+        NewProtocolKind::Restored, QStringLiteral("Wiederhergestellt aus %1").arg(path),
+        state->rows.value(0),      protocolRows(state->rows.mid(1)),
+        state->startNumbers,       state->title};
 }
 
 bool journalClosed(const QByteArray& text) {

@@ -2,6 +2,7 @@
 
 #include "JournalLine.h"
 #include "ProtocolState.h"
+#include "protocol/RaceEvent.h"
 
 #include <QByteArray>
 #include <optional>
@@ -44,6 +45,9 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
 // replay. Throws AppError for an event that does not fit the protocol (a
 // journal edited by hand).
 std::optional<ProtocolState> replayJournal(const QByteArray& text);
+
+// The protocol of the journal at `path`, replayed, as the event that shows it again.
+std::optional<RaceEvents::NewProtocol> restoredProtocol(const QString& path);
 
 // The program closed normally after this journal, or its restoring was declined.
 bool journalClosed(const QByteArray& text);

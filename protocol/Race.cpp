@@ -213,3 +213,9 @@ void Race::setHeader(const QStringList& header) {
         m_header << oneLine(header.value(c));
     emit headerChanged();
 }
+
+RaceEvents::NewProtocol clearedProtocol(const Race& race) {
+    return {NewProtocolKind::Cleared, QStringLiteral("Protokoll gelöscht"),
+            protocolHeader(),         {ProtocolRow()},
+            race.startNumbers(),      race.title()};
+}

@@ -90,3 +90,6 @@ private:
     QString m_title;
     RunState m_run;
 };
+
+// "Protokoll gelöscht": the header and one empty row; the start numbers and the title stay.
+RaceEvents::NewProtocol clearedProtocol(const Race& race);

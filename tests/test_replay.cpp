@@ -137,9 +137,17 @@ private slots:
         errorBoxes.start();
     }
 
-    void restoredProtocolIsTheLiveOne() {
+    // A thousand sequences, in rows of fifty: each row well inside the time a
+    // test function is given.
+    void restoredProtocolIsTheLiveOne_data() {
+        QTest::addColumn<int>("first");
         const int sequences = qEnvironmentVariableIntValue("TALFIX_REPLAY_SEQUENCES");
-        for (int seed = 0; seed < (sequences > 0 ? sequences : 1000); ++seed) {
+        for (int first = 0; first < (sequences > 0 ? sequences : 1000); first += 50)
+            QTest::newRow(qPrintable(QString("from %1").arg(first))) << first;
+    }
+    void restoredProtocolIsTheLiveOne() {
+        QFETCH(int, first);
+        for (int seed = first; seed < first + 50; ++seed) {
             random.seed(seed);
             resetSettings();
             startWindow();

@@ -253,8 +253,14 @@ void MainForm::buildStatusBar(QWidget* window) {
     statusBar = new QStatusBar(window);
     statusBar->setObjectName(QStringLiteral("StatusBar1"));
     statusBar->setSizeGripEnabled(false);
-    statusBar->showMessage(QStringLiteral("  Talfix – Zeitmessung für Einzelstarts   ·   %1")
-                               .arg(QString::fromLatin1(kMakerWebAddress)));
+    const QString maker = QStringLiteral("  Talfix – Zeitmessung für Einzelstarts   ·   %1")
+                              .arg(QString::fromLatin1(kMakerWebAddress));
+    statusBar->showMessage(maker);
+    // A message shown for a while gives the place back to the maker's line.
+    QObject::connect(statusBar, &QStatusBar::messageChanged, statusBar, [this, maker](const QString& m) {
+        if (m.isEmpty())
+            statusBar->showMessage(maker);
+    });
     barrierPort = new QLabel(statusBar);
     barrierPort->setObjectName(QStringLiteral("barrierPort"));
     barrierPort->setContentsMargins(0, 0, 6, 0); // not against the window's edge

@@ -141,6 +141,9 @@ void MainWindow::wireProtocol() {
 }
 
 void MainWindow::wireRace() {
+    // The title field and the stored title are one value.
+    connect(&m_race, &Race::titleChanged, this,
+            [this] { guarded([this] { m_settings->setTitle(m_race.title()); }); });
     connect(m_barriers, &BarrierWatcher::fired, this, [this](BarrierCall call, qint64 stamp) {
         guarded([&] { barrierFired(call, stamp); });
     });
@@ -208,7 +211,7 @@ void MainWindow::startRun(RunSource source) {
 }
 
 void MainWindow::startRunAt(qint64 stampMs, RunSource source) {
-    const auto start = startCommand(m_race.run(), stampMs, source);
+    const auto start = startCommand(m_race.run(), stampMs, source, m_clock.bootId());
     if (!start)
         return;
     m_form.grid->commitEdit();
@@ -353,21 +356,31 @@ void MainWindow::openProtocol() {
     }
 }
 
-// After an abnormal end: the protocol as it stood at the last event journalled.
+// After an abnormal end, or a normal one that left changes unsaved: the race
+// as it stood at the last event journalled, the car on the course included.
 void MainWindow::offerRestore() {
-    const QString path = RaceJournal::unfinished();
-    if (path.isEmpty())
+    const auto journal = RaceJournal::unfinished();
+    if (!journal)
         return;
-    if (m_confirm->ask(QStringLiteral("Ja"), QStringLiteral("Nein"), 64,
-                       QStringLiteral("Protokoll wiederherstellen?"),
+    const QString question =
+        journal->unsavedAtNormalEnd
+            ? QStringLiteral("Das letzte Protokoll wurde nicht gespeichert. Wiederherstellen?")
+            : QStringLiteral("Protokoll wiederherstellen?");
+    if (m_confirm->ask(QStringLiteral("Ja"), QStringLiteral("Nein"), 64, question,
                        ConfirmDialog::Question) != 1) {
-        RaceJournal::markDeclined(path, m_clock.nowMs());
+        RaceJournal::markDeclined(journal->path, m_clock.nowMs());
         return;
     }
-    if (const auto restored = restoredProtocol(path)) {
-        record(*restored);
-        arrangeLayout();
-    }
+    const auto restored = restoredRace(journal->path, m_clock.bootId());
+    if (!restored)
+        return;
+    record(restored->protocol);
+    arrangeLayout();
+    m_form.statusBar->showMessage(restoredSummary(m_race, m_clock.nowMs()), 60000);
+    if (restored->lostRun) // said once the window is ready, not in the middle of activation
+        QTimer::singleShot(0, this, [text = lostRunText(restored->lostStartNumber)] {
+            showErrorBox(text);
+        });
 }
 
 // Said once, after the command that could not be journalled has done its work.
@@ -481,8 +494,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     buildDialogs();
     event->ignore();
     guarded([&] {
-        if (m_confirm->ask(QStringLiteral("Ja"), QStringLiteral("Nein"), 104,
-                           QStringLiteral("Beenden?"), ConfirmDialog::Question) != 1)
+        const bool unsaved = m_recorder.unsaved();
+        if (m_confirm->ask(QStringLiteral("Ja"), QStringLiteral("Nein"), unsaved ? 72 : 104,
+                           unsaved ? QStringLiteral("Das Protokoll ist nicht gespeichert. Beenden?")
+                                   : QStringLiteral("Beenden?"),
+                           ConfirmDialog::Question) != 1)
             return;
         event->accept();
         shutDown();

@@ -126,8 +126,8 @@ Trial oneTrial(unsigned seed, int killAfterMs) {
         shown[{f[0], f[1].toInt()}] = f[2];
         ++result.told;
     }
-    const QString journal = RaceJournal::unfinished(home.filePath(QStringLiteral("data/talfix")));
-    QFile file(journal);
+    const auto journal = RaceJournal::unfinished(home.filePath(QStringLiteral("data/talfix")));
+    QFile file(journal ? journal->path : QString());
     const auto state = file.open(QIODevice::ReadOnly) ? replayJournal(file.readAll())
                                                       : std::optional<ProtocolState>();
     for (const auto& [key, time] : shown) {

@@ -9,6 +9,7 @@ const QStringList kSources = {QStringLiteral("Lichtschranke"), QStringLiteral("T
                               QStringLiteral("Schaltfläche")};
 const QStringList kBarriers = {QStringLiteral("Start"), QStringLiteral("Ziel")};
 const QString kLocked = QStringLiteral("gesperrt"), kFree = QStringLiteral("frei");
+const QString kUnsaved = QStringLiteral("ungespeichert"), kSaved = QStringLiteral("gespeichert");
 
 QString number(int n) {
     return QString::number(n);
@@ -17,6 +18,14 @@ QString number(int n) {
 int number(const QStringList& fields, int i) {
     bool ok = false;
     const int n = fields.value(i).toInt(&ok);
+    if (!ok)
+        throw AppError(QStringLiteral("Journal: Zahl erwartet statt „%1“").arg(fields.value(i)));
+    return n;
+}
+
+qint64 stamp(const QStringList& fields, int i) {
+    bool ok = false;
+    const qint64 n = fields.value(i).toLongLong(&ok);
     if (!ok)
         throw AppError(QStringLiteral("Journal: Zahl erwartet statt „%1“").arg(fields.value(i)));
     return n;
@@ -36,7 +45,7 @@ RunSource source(const QString& name) {
 struct ToLine {
     using E = std::optional<EventLine>;
     E operator()(const RaceEvents::Start& e) {
-        return EventLine{JournalEvent::Start, {kSources[int(e.source)]}, e.stampMs};
+        return EventLine{JournalEvent::Start, {kSources[int(e.source)], e.bootId}, e.stampMs};
     }
     E operator()(const RaceEvents::Finish& e) {
         return EventLine{
@@ -94,7 +103,7 @@ std::optional<RaceEvent> lineEvent(const JournalLine& line) {
     const QStringList& f = line.fields;
     using namespace RaceEvents;
     if (e == JournalEvent::Start)
-        return Start{line.stampMs, source(f.value(0))};
+        return Start{line.stampMs, source(f.value(0)), f.value(1)};
     if (e == JournalEvent::Finish)
         return Finish{line.stampMs, source(f.value(0)), f.value(1), run(f.value(2)),
                       RaceTime::fromText(f.value(3))};
@@ -122,4 +131,34 @@ std::optional<RaceEvent> lineEvent(const JournalLine& line) {
     if (e == JournalEvent::StarterListClosed)
         return StarterListClosed{};
     return std::nullopt;
+}
+
+QStringList runStateFields(const RunState& run, bool unsaved) {
+    return {runName(runColumnOf(run.run)),
+            run.startStampMs ? QString::number(*run.startStampMs) : QString(),
+            run.startBootId,
+            run.startLocked ? kLocked : kFree,
+            run.finishLocked ? kLocked : kFree,
+            run.pickedStartNumber,
+            run.lastTime.text(),
+            controlsText(run.controls),
+            unsaved ? kUnsaved : kSaved};
+}
+
+RunState runStateOf(const QStringList& f) {
+    RunState run;
+    run.run = ::run(f.value(0));
+    if (!f.value(1).isEmpty())
+        run.startStampMs = stamp(f, 1);
+    run.startBootId = f.value(2);
+    run.startLocked = f.value(3) != kFree;
+    run.finishLocked = f.value(4) != kFree;
+    run.pickedStartNumber = f.value(5);
+    run.lastTime = RaceTime::fromText(f.value(6));
+    run.controls = controlsFromText(f.value(7));
+    return run;
+}
+
+bool unsavedOf(const QStringList& fields) {
+    return fields.value(8) == kUnsaved;
 }

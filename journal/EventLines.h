@@ -19,3 +19,10 @@ std::optional<EventLine> eventLine(const RaceEvent& event);
 // ended) or a line of a whole protocol. Throws AppError for fields that do
 // not fit the event (a journal edited by hand).
 std::optional<RaceEvent> lineEvent(const JournalLine& line);
+
+// The run's state, and whether the protocol has unsaved changes, as the
+// fields of the line a journal's protocol keeps them in; and back. Throws
+// AppError for fields that do not fit.
+QStringList runStateFields(const RunState& run, bool unsaved);
+RunState runStateOf(const QStringList& fields);
+bool unsavedOf(const QStringList& fields);

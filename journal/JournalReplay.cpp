@@ -1,6 +1,7 @@
 #include "JournalReplay.h"
 
 #include "EventLines.h"
+#include "SaveState.h"
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
 #include "protocol/Race.h"
@@ -41,6 +42,9 @@ public:
             m_snapshot.title = line.fields.value(0);
         } else if (line.event == JournalEvent::StartNumbers) {
             m_snapshot.startNumbers = line.fields;
+        } else if (line.event == JournalEvent::RunState) {
+            m_snapshot.run = runStateOf(line.fields);
+            m_snapshot.unsaved = unsavedOf(line.fields);
         } else if (line.event == JournalEvent::ProtocolEnd) {
             m_reading = false;
             m_snapshot.header = m_rows.value(0);
@@ -87,6 +91,8 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
     add(JournalEvent::Protocol, {reason});
     add(JournalEvent::Title, {state.title});
     add(JournalEvent::StartNumbers, state.startNumbers);
+    if (state.run)
+        add(JournalEvent::RunState, runStateFields(*state.run, state.unsaved));
     for (const QStringList& row : state.rows)
         add(JournalEvent::Row, row);
     add(JournalEvent::ProtocolEnd, {QString::number(state.rows.size())});
@@ -95,6 +101,7 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
 
 std::optional<ProtocolState> replayJournal(const QByteArray& text) {
     Race race;
+    SaveState save;
     bool restored = false;
     SnapshotReader snapshot;
     for (const JournalLine& line : parsedLines(text)) {
@@ -102,31 +109,79 @@ std::optional<ProtocolState> replayJournal(const QByteArray& text) {
             snapshot.begin(line.fields.value(0));
         } else if (snapshot.reading()) {
             if (const auto whole = snapshot.read(line)) {
+                save.follow(*whole);
                 race.apply(*whole);
                 restored = true;
             }
-        } else if (restored) { // before the first protocol there is nothing to apply it to
-            if (const auto event = lineEvent(line))
-                replay(race, *event);
+        } else if (!restored) {
+            continue; // before the first protocol there is nothing to apply it to
+        } else if (line.event == JournalEvent::Saved) {
+            save.saved();
+        } else if (const auto event = lineEvent(line)) {
+            save.follow(*event);
+            replay(race, *event);
         }
     }
     if (!restored)
         return std::nullopt;
-    return ProtocolState{race.texts(), race.startNumbers(), race.title()};
+    return ProtocolState{race.texts(), race.startNumbers(), race.title(), race.run(),
+                         save.unsaved()};
 }
 
-std::optional<RaceEvents::NewProtocol> restoredProtocol(const QString& path) {
+std::optional<RestoredRace> restoredRace(const QString& path, const QString& bootId) {
     const auto state = replayJournal(readWholeFile(path));
     if (!state)
         return std::nullopt;
-    return RaceEvents::NewProtocol{
-        NewProtocolKind::Restored, QStringLiteral("Wiederhergestellt aus %1").arg(path),
-        state->rows.value(0),      protocolRows(state->rows.mid(1)),
-        state->startNumbers,       state->title};
+    RestoredRace restored{{NewProtocolKind::Restored,
+                           QStringLiteral("Wiederhergestellt aus %1").arg(path),
+                           state->rows.value(0), protocolRows(state->rows.mid(1)),
+                           state->startNumbers, state->title, state->run, state->unsaved},
+                          false,
+                          QString()};
+    std::optional<RunState>& run = restored.protocol.run;
+    if (run && run->carOnCourse() && run->startBootId != bootId) {
+        restored.lostRun = true;
+        restored.lostStartNumber = run->pickedStartNumber;
+        run->startStampMs.reset();
+        run->controls = controlsAfter(run->controls, RunEvent::Stop);
+    }
+    return restored;
 }
 
-bool journalClosed(const QByteArray& text) {
+QString restoredSummary(const Race& race, qint64 nowMs) {
+    int times = 0;
+    for (const ProtocolRow& row : race.rows())
+        times += !row.preRun.isEmpty() + !row.run1.isEmpty() + !row.run2.isEmpty();
+    QString text = QStringLiteral("Wiederhergestellt: %1 Teilnehmer, %2 Zeiten, %3")
+                       .arg(race.startNumbers().size())
+                       .arg(times)
+                       .arg(runName(runColumnOf(race.run().run)));
+    if (race.run().carOnCourse())
+        text += QStringLiteral(", ein Lauf unterwegs seit %1")
+                    .arg(RaceTime::booked(race.run().elapsedMs(nowMs)).text());
+    return text;
+}
+
+QString lostRunText(const QString& startNumber) {
+    const QString run = startNumber.isEmpty()
+                            ? QStringLiteral("Ein Lauf")
+                            : QStringLiteral("Der Lauf von Startnummer %1").arg(startNumber);
+    return run + QStringLiteral(" war beim Absturz unterwegs; seine Zeit ist verloren. Bitte neu "
+                                "starten.");
+}
+
+JournalEnd journalEnd(const QByteArray& text) {
     const QList<JournalLine> lines = parsedLines(text);
-    return !lines.isEmpty() && (lines.last().event == JournalEvent::ProgramEnd ||
-                                lines.last().event == JournalEvent::RestoreDeclined);
+    if (lines.isEmpty())
+        return JournalEnd::Abnormal;
+    const JournalLine& last = lines.last();
+    if (last.event == JournalEvent::RestoreDeclined)
+        return JournalEnd::Done;
+    if (last.event != JournalEvent::ProgramEnd)
+        return JournalEnd::Abnormal;
+    return last.fields == programEndFields(true) ? JournalEnd::Unsaved : JournalEnd::Done;
+}
+
+QStringList programEndFields(bool unsaved) {
+    return unsaved ? QStringList{QStringLiteral("ungespeichert")} : QStringList();
 }

@@ -4,6 +4,8 @@
 #include "ProtocolState.h"
 #include "protocol/RaceEvent.h"
 
+class Race;
+
 #include <QByteArray>
 #include <optional>
 
@@ -14,7 +16,8 @@ inline const QString Title = QStringLiteral("Titel");        // title
 inline const QString StartNumbers = QStringLiteral("Startnummern");         // numbers
 inline const QString Row = QStringLiteral("Zeile");                         // cells
 inline const QString ProtocolEnd = QStringLiteral("Protokoll vollständig"); // row count
-inline const QString Start = QStringLiteral("Start");                       // source
+inline const QString Start = QStringLiteral("Start"); // source, the machine's boot
+inline const QString RunState = QStringLiteral("Zustand"); // the run's state, in a whole protocol
 inline const QString Finish = QStringLiteral("Ziel");   // source, start number, run, time
 inline const QString Stop = QStringLiteral("Anhalten"); // time
 inline const QString FalseStart = QStringLiteral("Fehlstart");
@@ -23,7 +26,7 @@ inline const QString Replace = QStringLiteral("Ersetzen");       // row, column,
 inline const QString DeleteRow = QStringLiteral("Satz löschen"); // row
 inline const QString Compute = QStringLiteral("Berechnen");      // participants
 inline const QString Saved = QStringLiteral("Gespeichert");      // file
-inline const QString ProgramEnd = QStringLiteral("Programm beendet");
+inline const QString ProgramEnd = QStringLiteral("Programm beendet"); // "ungespeichert" or none
 inline const QString RestoreDeclined = QStringLiteral("Wiederherstellung abgelehnt");
 inline const QString RunChosen = QStringLiteral("Lauf gewählt");                // run
 inline const QString Lock = QStringLiteral("Lichtschranke");                    // barrier, state
@@ -46,8 +49,27 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
 // journal edited by hand).
 std::optional<ProtocolState> replayJournal(const QByteArray& text);
 
-// The protocol of the journal at `path`, replayed, as the event that shows it again.
-std::optional<RaceEvents::NewProtocol> restoredProtocol(const QString& path);
+// A journal's race brought back: the event that shows it again, with the run
+// as it stood. A car on the course whose start was stamped before the machine
+// started again (another `bootId`) has lost its time: its run is then ended as
+// by a stop, and `lostRun` says so.
+struct RestoredRace {
+    RaceEvents::NewProtocol protocol;
+    bool lostRun = false;
+    QString lostStartNumber; // the car picked for it, if any
+};
+std::optional<RestoredRace> restoredRace(const QString& path, const QString& bootId);
 
-// The program closed normally after this journal, or its restoring was declined.
-bool journalClosed(const QByteArray& text);
+// What came back, for the status bar: "Wiederhergestellt: 22 Teilnehmer,
+// 57 Zeiten, Lauf2, ein Lauf unterwegs seit 00.41,20".
+QString restoredSummary(const Race& race, qint64 nowMs);
+// What is said when a car's run was lost with the machine's restart.
+QString lostRunText(const QString& startNumber);
+
+// How a journal ended: not at all (the program was killed or crashed), with
+// changes left unsaved at a normal end, or done with (closed after saving, or
+// its offer declined).
+enum class JournalEnd { Abnormal, Unsaved, Done };
+JournalEnd journalEnd(const QByteArray& text);
+// The last line of a normal end, with what it leaves unsaved.
+QStringList programEndFields(bool unsaved);

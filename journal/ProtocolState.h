@@ -1,12 +1,18 @@
 #pragma once
 
-#include <QStringList>
+#include "protocol/RunState.h"
 
-// The protocol as the main window shows it: the grid's rows, the header
-// first; the start numbers offered for the finish; the title.
+#include <QStringList>
+#include <optional>
+
+// The race as a journal begins with it: the grid's rows, the header first;
+// the start numbers offered for the finish; the title; the run's state and
+// whether the protocol has changes no file has.
 struct ProtocolState {
     QList<QStringList> rows;
     QStringList startNumbers;
     QString title;
+    std::optional<RunState> run; // none in a journal written before the run's state was kept
+    bool unsaved = false;
     bool operator==(const ProtocolState&) const = default;
 };

@@ -72,18 +72,19 @@ bool RaceJournal::write(const QList<JournalLine>& lines) {
     return false;
 }
 
-QString RaceJournal::unfinished(const QString& folder) {
+std::optional<RaceJournal::Unfinished> RaceJournal::unfinished(const QString& folder) {
     const QStringList names = journalsNewestFirst(folder);
     if (names.isEmpty())
-        return QString();
+        return std::nullopt;
     const QString path = QDir(folder).filePath(names.first());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QString();
+        return std::nullopt;
     const QByteArray text = file.readAll();
-    if (journalClosed(text) || !text.contains(JournalEvent::ProtocolEnd.toUtf8()))
-        return QString();
-    return path;
+    const JournalEnd end = journalEnd(text);
+    if (end == JournalEnd::Done || !text.contains(JournalEvent::ProtocolEnd.toUtf8()))
+        return std::nullopt;
+    return Unfinished{path, end == JournalEnd::Unsaved};
 }
 
 bool RaceJournal::markDeclined(const QString& path, qint64 stampMs) {

@@ -4,6 +4,7 @@
 #include "ProtocolState.h"
 
 #include <QFile>
+#include <optional>
 
 // The race journal: an append-only text file per protocol in the journals'
 // folder, one line per event, each flushed to the disk before it returns,
@@ -28,9 +29,13 @@ public:
     bool append(qint64 stampMs, const QString& event, const QStringList& fields = {});
     void close() { m_file.close(); }
 
-    // The newest journal when the program ended without closing it and it
-    // holds a protocol; empty otherwise.
-    static QString unfinished(const QString& folder = defaultFolder());
+    // The newest journal when it holds a protocol and the program ended
+    // without closing it, or closed it with changes unsaved; none otherwise.
+    struct Unfinished {
+        QString path;
+        bool unsavedAtNormalEnd = false; // else: the program was killed or crashed
+    };
+    static std::optional<Unfinished> unfinished(const QString& folder = defaultFolder());
     // Notes at the end of an old journal that it was not restored.
     static bool markDeclined(const QString& path, qint64 stampMs);
 

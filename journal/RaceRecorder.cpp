@@ -7,8 +7,8 @@
 
 namespace {
 
-ProtocolState stateOf(const RaceEvents::NewProtocol& e) {
-    ProtocolState state{{e.header}, e.startNumbers, e.title};
+ProtocolState stateOf(const RaceEvents::NewProtocol& e, const RunState& run) {
+    ProtocolState state{{e.header}, e.startNumbers, e.title, run};
     for (const ProtocolRow& row : e.rows)
         state.rows << row.texts();
     return state;
@@ -24,9 +24,10 @@ RaceRecorder::RaceRecorder(Race& race, Clock& clock, FailureReport reportFailure
 
 // On the disk before it shows.
 void RaceRecorder::record(const RaceEvent& event) {
+    m_save.follow(event);
     bool written = true;
     if (const auto* whole = std::get_if<RaceEvents::NewProtocol>(&event))
-        written = beginJournal(whole->reason, stateOf(*whole));
+        written = beginJournal(whole->reason, stateOf(*whole, m_race.runAfter(*whole)));
     else if (const auto line = eventLine(event))
         written = write(line->event, line->fields, line->stampMs.value_or(m_clock.nowMs()));
     if (!written)
@@ -35,17 +36,22 @@ void RaceRecorder::record(const RaceEvent& event) {
 }
 
 void RaceRecorder::note(const QString& event, const QStringList& fields) {
+    if (event == JournalEvent::Saved)
+        m_save.saved();
     if (!write(event, fields, m_clock.nowMs()))
         failed();
 }
 
 void RaceRecorder::close() {
     if (m_journal.isOpen())
-        m_journal.append(m_clock.nowMs(), JournalEvent::ProgramEnd);
+        m_journal.append(m_clock.nowMs(), JournalEvent::ProgramEnd,
+                         programEndFields(m_save.unsaved()));
     m_journal.close();
 }
 
-bool RaceRecorder::beginJournal(const QString& reason, const ProtocolState& state) {
+// Every journal begins with the whole race, so that it can be restored from alone.
+bool RaceRecorder::beginJournal(const QString& reason, ProtocolState state) {
+    state.unsaved = m_save.unsaved();
     return m_journal.begin(reason, state, m_clock.nowMs());
 }
 
@@ -53,7 +59,7 @@ bool RaceRecorder::beginJournal(const QString& reason, const ProtocolState& stat
 bool RaceRecorder::write(const QString& event, const QStringList& fields, qint64 stampMs) {
     if (!m_journal.isOpen() &&
         !beginJournal(QStringLiteral("Programmstart"),
-                      {m_race.texts(), m_race.startNumbers(), m_race.title()}))
+                      {m_race.texts(), m_race.startNumbers(), m_race.title(), m_race.run()}))
         return false;
     return m_journal.append(stampMs, event, fields);
 }

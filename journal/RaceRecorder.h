@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RaceJournal.h"
+#include "SaveState.h"
 #include "protocol/RaceEvent.h"
 
 #include <functional>
@@ -20,11 +21,14 @@ public:
     void record(const RaceEvent& event);
     // A line that changes nothing but belongs in the race's record (a file saved).
     void note(const QString& event, const QStringList& fields = {});
-    // The program ends normally: the journal says so, and needs no restoring.
+    // The program ends normally: the journal says so, and whether it leaves
+    // changes unsaved, to be offered again at the next start.
     void close();
+    // Changes to the protocol since it was last saved, opened or cleared.
+    bool unsaved() const { return m_save.unsaved(); }
 
 private:
-    bool beginJournal(const QString& reason, const ProtocolState& state);
+    bool beginJournal(const QString& reason, ProtocolState state);
     bool write(const QString& event, const QStringList& fields, qint64 stampMs);
     void failed();
 
@@ -32,5 +36,6 @@ private:
     Clock& m_clock;
     FailureReport m_reportFailure;
     RaceJournal m_journal;
+    SaveState m_save;
     bool m_failureReported = false;
 };

@@ -1,21 +1,26 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include <QString>
 #include <QtGlobal>
 
-// Milliseconds from a monotonic source: a run across midnight or a change of
-// the system clock still measures its true time. Tests hand in a clock they step.
+// Milliseconds from a monotonic source that counts from the machine's start:
+// a run across midnight or a change of the system clock still measures its
+// true time, and a stamp taken before a crash still means the same after it,
+// as long as the machine was not started again. Tests hand in a clock they step.
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual qint64 nowMs() const = 0;
+    // Which start of the machine the stamps count from.
+    virtual QString bootId() const = 0;
 };
 
 class SteadyClock final : public Clock {
 public:
-    SteadyClock() { m_timer.start(); }
-    qint64 nowMs() const override { return m_timer.elapsed(); }
+    SteadyClock();
+    qint64 nowMs() const override;
+    QString bootId() const override { return m_bootId; }
 
 private:
-    QElapsedTimer m_timer;
+    QString m_bootId;
 };

@@ -3,6 +3,7 @@
 #include "FormBuilder.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QPushButton>
 #include <QStyle>
 
@@ -49,6 +50,12 @@ int ConfirmDialog::ask(const QString& firstButton, const QString& secondButton, 
     m_text->move(left, m_text->y());
     m_text->setText(text);
     m_text->adjustSize();
+    // A longer question widens the dialog; the buttons stay centred under it.
+    const int width = std::max(230, left + m_text->width() + 24);
+    setFixedSize(width, 109);
+    const int shift = (width - 230) / 2;
+    m_firstButton->move(40 + shift, 64);
+    m_secondButton->move(136 + shift, 64);
     m_informationPicture->setVisible(picture == Information);
     m_questionPicture->setVisible(picture == Question);
     m_firstButton->setDefault(true);

@@ -51,6 +51,7 @@ QList<QStringList> Race::texts() const {
 
 void Race::change(const RaceEvents::Start& e) {
     m_run.startStampMs = e.stampMs;
+    m_run.startBootId = e.bootId;
     m_run.lastTime = RaceTime::fromHundredths(0);
     for (ProtocolRow& row : m_rows) {
         row.total = RaceTime();
@@ -170,21 +171,30 @@ void Race::change(const RaceEvents::NewProtocol& e) {
     QList<ProtocolRow> rows = e.rows;
     for (ProtocolRow& row : rows) // as they enter: one line each
         row = ProtocolRow::fromTexts(row.texts());
+    m_run = runAfter(e);
     setRows(rows);
     setHeader(e.header);
     m_startNumbers = e.startNumbers;
     emit startNumbersChanged();
-    m_run.pickedStartNumber.clear();
     if (e.kind == NewProtocolKind::Restored || e.kind == NewProtocolKind::Snapshot) {
         m_title = e.title;
         emit titleChanged();
     }
+}
+
+RunState Race::runAfter(const RaceEvents::NewProtocol& e) const {
+    if (e.run)
+        return *e.run;
+    RunState run = m_run;
+    run.pickedStartNumber.clear();
     if (e.kind == NewProtocolKind::Cleared) {
-        m_run.lastTime = RaceTime::fromHundredths(0);
-        setControls(RunEvent::Cleared);
-    } else if (e.kind == NewProtocolKind::Opened || e.kind == NewProtocolKind::Restored) {
-        setControls(RunEvent::ProtocolOpened);
+        run.lastTime = RaceTime::fromHundredths(0);
+        run.controls = controlsAfter(run.controls, RunEvent::Cleared);
+    } else if (e.kind != NewProtocolKind::StartersTakenOver) {
+        // Opened, or restored from a journal that did not keep the run's state.
+        run.controls = controlsAfter(run.controls, RunEvent::ProtocolOpened);
     }
+    return run;
 }
 
 ProtocolRow& Race::dataRow(int row) {

@@ -1,25 +1,9 @@
 #pragma once
 
 #include "RaceEvent.h"
-#include "RunController.h"
 
 #include <QObject>
 #include <optional>
-
-// The state of the run at the timing table.
-struct RunState {
-    Run run = Run::PreRun;              // the run the next finish is booked to
-    std::optional<qint64> startStampMs; // a car is on the course, started at this stamp
-    bool startLocked = true, finishLocked = true;
-    QString pickedStartNumber;                       // the car about to finish; empty: none picked
-    RaceTime lastTime = RaceTime::fromHundredths(0); // the time shown under the running one
-    Controls controls;
-
-    bool carOnCourse() const { return startStampMs.has_value(); }
-    // From the start stamp to `stampMs`; a stamp before the start (a key
-    // pressed while an older barrier change still waited) is no negative time.
-    qint64 elapsedMs(qint64 stampMs) const;
-};
 
 // The race: the protocol (header, rows, the start numbers offered for the
 // finish, the title) and the run's state. apply() is the only code that
@@ -45,6 +29,8 @@ public:
     const QStringList& startNumbers() const { return m_startNumbers; }
     const QString& title() const { return m_title; }
     const RunState& run() const { return m_run; }
+    // The run's state once `event` is applied: what a journal begun with it records.
+    RunState runAfter(const RaceEvents::NewProtocol& event) const;
     // The whole protocol as text, header first: what the files and printouts show.
     QList<QStringList> texts() const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProtocolRow.h"
+#include "RunState.h"
 
 #include <QList>
 #include <variant>
@@ -19,6 +20,7 @@ namespace RaceEvents {
 struct Start {
     qint64 stampMs;
     RunSource source;
+    QString bootId; // the machine's start the stamp counts from
 };
 struct Finish {
     qint64 stampMs;
@@ -68,6 +70,10 @@ struct NewProtocol {
     QList<ProtocolRow> rows;
     QStringList startNumbers;
     QString title;
+    // Restored: the run as it stood, the car on the course included; none
+    // for a journal written before the run's state was kept.
+    std::optional<RunState> run = std::nullopt;
+    bool unsaved = false; // restored: changes that were never saved to a file
 };
 } // namespace RaceEvents
 

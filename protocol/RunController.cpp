@@ -23,17 +23,37 @@ QString controlStates(RunEvent event) {
     return QStringLiteral("...........");
 }
 
+namespace {
+
+bool Controls::*const kOrder[] = {&Controls::start,      &Controls::finish,   &Controls::stop,
+                                  &Controls::falseStart, &Controls::clear,    &Controls::settings,
+                                  &Controls::save,       &Controls::word,     &Controls::excel,
+                                  &Controls::web,        &Controls::compute};
+
+// Sets each control whose character is '+' or '-'; '.' leaves it.
+Controls withStates(Controls controls, const QString& states) {
+    for (int i = 0; i < std::min<int>(int(states.size()), kControlCount); ++i)
+        if (states[i] != QLatin1Char('.'))
+            controls.*kOrder[i] = states[i] == QLatin1Char('+');
+    return controls;
+}
+
+} // namespace
+
 Controls controlsAfter(Controls controls, RunEvent event) {
     if ((event == RunEvent::StarterListClosed || event == RunEvent::ProtocolOpened) &&
         !controls.stop && !controls.clear)
         controls.start = true;
-    bool Controls::*const order[] = {&Controls::start,      &Controls::finish, &Controls::stop,
-                                     &Controls::falseStart, &Controls::clear,  &Controls::settings,
-                                     &Controls::save,       &Controls::word,   &Controls::excel,
-                                     &Controls::web,        &Controls::compute};
-    const QString states = controlStates(event);
-    for (int i = 0; i < states.size(); ++i)
-        if (states[i] != QLatin1Char('.'))
-            controls.*order[i] = states[i] == QLatin1Char('+');
-    return controls;
+    return withStates(controls, controlStates(event));
+}
+
+QString controlsText(const Controls& controls) {
+    QString text;
+    for (bool Controls::*c : kOrder)
+        text += controls.*c ? QLatin1Char('+') : QLatin1Char('-');
+    return text;
+}
+
+Controls controlsFromText(const QString& text) {
+    return withStates(Controls(), text);
 }

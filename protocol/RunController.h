@@ -10,6 +10,8 @@ struct Controls {
     bool operator==(const Controls&) const = default;
 };
 
+inline constexpr int kControlCount = 11;
+
 // The events of the run controller.
 enum class RunEvent {
     StartUp,
@@ -31,3 +33,7 @@ QString controlStates(RunEvent event);
 // The controls after `event`. Start comes back after a new starter list or an
 // opened protocol only while no run is on and no times wait to be cleared.
 Controls controlsAfter(Controls controls, RunEvent event);
+
+// The controls as eleven '+' (on) and '-' (off), in the order above; and back.
+QString controlsText(const Controls& controls);
+Controls controlsFromText(const QString& text);

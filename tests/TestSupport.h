@@ -19,10 +19,14 @@
 class ManualClock final : public Clock {
 public:
     qint64 nowMs() const override { return m_now; }
+    QString bootId() const override { return m_bootId; }
     void advance(qint64 ms) { m_now += ms; }
+    // The machine started again: stamps count from somewhere else.
+    void reboot(const QString& id) { m_bootId = id; }
 
 private:
     std::atomic<qint64> m_now = 1'000'000; // the barrier watcher's thread reads it too
+    QString m_bootId = QStringLiteral("eine Sitzung");
 };
 
 // The settings file every test of this executable works on.

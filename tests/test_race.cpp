@@ -71,7 +71,7 @@ private slots:
     void runTimesComeFromStamps() {
         auto race = raceWith({{"7"}}, {"7"});
         QVERIFY(!runningTime(race->run(), 100));
-        race->apply(*startCommand(race->run(), 500, RunSource::Key));
+        race->apply(*startCommand(race->run(), 500, RunSource::Key, "boot"));
         QCOMPARE(*runningTime(race->run(), 1750), QString("00.01,25"));
         race->apply(PickStartNumber{"7"});
         const auto finish = finishCommand(race->run(), 62339, RunSource::Barrier);
@@ -81,18 +81,18 @@ private slots:
         QCOMPARE(race->cell(4, 1), QString("01.01,83"));
         QCOMPARE(race->run().lastTime.text(), QString("01.01,83"));
         QVERIFY(race->run().pickedStartNumber.isEmpty());
-        race->apply(*startCommand(race->run(), 1000, RunSource::Key));
+        race->apply(*startCommand(race->run(), 1000, RunSource::Key, "boot"));
         QCOMPARE(stopCommand(race->run(), 999).time.text(), QString("00.00,00")); // never negative
     }
 
     void locksAndControlsRefuseStartAndFinish() {
         auto race = raceWith({{"1"}});
         race->apply(SetLock{Barrier::Start, true});
-        QVERIFY(!startCommand(race->run(), 0, RunSource::Barrier));
+        QVERIFY(!startCommand(race->run(), 0, RunSource::Barrier, "boot"));
         race->apply(SetLock{Barrier::Start, false});
         QVERIFY(!finishCommand(race->run(), 0, RunSource::Key)); // no run on
-        race->apply(*startCommand(race->run(), 0, RunSource::Button));
-        QVERIFY(!startCommand(race->run(), 5, RunSource::Key)); // one car at a time
+        race->apply(*startCommand(race->run(), 0, RunSource::Button, "boot"));
+        QVERIFY(!startCommand(race->run(), 5, RunSource::Key, "boot")); // one car at a time
         race->apply(SetLock{Barrier::Finish, true});
         QVERIFY(!finishCommand(race->run(), 10, RunSource::Barrier));
     }
@@ -139,7 +139,7 @@ private slots:
                         {"1"},
                         ""});
         race->apply(SetLock{Barrier::Start, false});
-        race->apply(*startCommand(race->run(), 0, RunSource::Key));
+        race->apply(*startCommand(race->run(), 0, RunSource::Key, "boot"));
         QCOMPARE(
             race->texts(),
             QList<QStringList>({protocolHeader(), {"1", "A", "", "", "00.50,00", "", "", "", ""}}));
@@ -228,7 +228,7 @@ private slots:
     void everyEventReadsBackFromItsLine() {
         QFETCH(int, which);
         const RaceEvent events[] = {
-            Start{1234, RunSource::Barrier},
+            Start{1234, RunSource::Barrier, "3f2a-boot"},
             Finish{5678, RunSource::Key, "7", Run::Run2, RaceTime::fromText("00.45,12")},
             Finish{5679, RunSource::Button, "", Run::PreRun, RaceTime::fromText("01.00,00")},
             Stop{9, RaceTime::fromText("00.03,00")},

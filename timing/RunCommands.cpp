@@ -2,10 +2,11 @@
 
 #include "protocol/Race.h"
 
-std::optional<RaceEvent> startCommand(const RunState& run, qint64 stampMs, RunSource source) {
+std::optional<RaceEvent> startCommand(const RunState& run, qint64 stampMs, RunSource source,
+                                      const QString& bootId) {
     if (!run.controls.start || run.startLocked)
         return std::nullopt;
-    return RaceEvents::Start{stampMs, source};
+    return RaceEvents::Start{stampMs, source, bootId};
 }
 
 std::optional<RaceEvent> finishCommand(const RunState& run, qint64 stampMs, RunSource source) {

@@ -10,7 +10,9 @@ struct RunState;
 // stamp the command was seen at. Start and Finish come from the button, the
 // key or the light barrier alike: each does nothing while its control is off
 // or its barrier locked.
-std::optional<RaceEvent> startCommand(const RunState& run, qint64 stampMs, RunSource source);
+// `bootId` names the machine's start the stamp counts from.
+std::optional<RaceEvent> startCommand(const RunState& run, qint64 stampMs, RunSource source,
+                                      const QString& bootId);
 // The booked time is the finish stamp minus the start stamp, cut to hundredths.
 std::optional<RaceEvent> finishCommand(const RunState& run, qint64 stampMs, RunSource source);
 RaceEvents::Stop stopCommand(const RunState& run, qint64 stampMs);

@@ -137,7 +137,7 @@ Trial oneTrial(unsigned seed, int killAfterMs) {
         result.missing += found ? 0 : 1;
         if (!found && qEnvironmentVariableIsSet("TRIAL_DEBUG"))
             std::printf("missing %s run %d %s; journal %s\n", qPrintable(key.first), key.second,
-                        qPrintable(time), qPrintable(journal));
+                        qPrintable(time), qPrintable(journal ? journal->path : QString()));
     }
     return result;
 }
@@ -145,7 +145,7 @@ Trial oneTrial(unsigned seed, int killAfterMs) {
 void journalWriteCost() {
     QTemporaryDir folder;
     RaceJournal journal(folder.path());
-    journal.begin(QStringLiteral("Messung"), ProtocolState{{{QStringLiteral("StNr.")}}, {}, {}}, 0);
+    journal.begin(QStringLiteral("Messung"), ProtocolState{{{QStringLiteral("StNr.")}}, {}, {}, {}, false}, 0);
     std::vector<double> us;
     QElapsedTimer t;
     for (int i = 0; i < 1000; ++i) {

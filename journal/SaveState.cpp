@@ -4,8 +4,8 @@ namespace {
 
 struct Changes {
     bool* unsaved;
-    // Everything that writes into the protocol's rows; Start empties totals and places.
-    void operator()(const RaceEvents::Start&) { *unsaved = true; }
+    // Everything that writes into the protocol's rows but a start: the totals
+    // and places it empties come back with "Berechnen".
     void operator()(const RaceEvents::Finish&) { *unsaved = true; }
     void operator()(const RaceEvents::EditCell&) { *unsaved = true; }
     void operator()(const RaceEvents::Replace&) { *unsaved = true; }

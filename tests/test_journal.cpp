@@ -8,6 +8,9 @@
 #include "starters/StarterListWindow.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -26,13 +29,13 @@ QStringList journalFiles() {
     return paths;
 }
 
-// The events of all journals, oldest first; a snapshot's rows left out.
+// The events of all journals, oldest first; a snapshot's rows and run state left out.
 QStringList journalEvents() {
     QStringList events;
     for (const QString& path : journalFiles())
         for (const QByteArray& raw : fileBytes(path).split('\n'))
             if (const auto line = parseJournalLine(QString::fromUtf8(raw)))
-                if (line->event != JournalEvent::Row)
+                if (line->event != JournalEvent::Row && line->event != JournalEvent::RunState)
                     events << (QStringList{line->event} + line->fields).join('|');
     return events;
 }
@@ -174,7 +177,7 @@ private slots:
     }
 
     void replayRebuildsTheProtocol() {
-        ProtocolState start{{kHeader, {"7", "Anna"}, {"9", "Ben"}}, {"7", "9"}, "Rennen"};
+        ProtocolState start{{kHeader, {"7", "Anna"}, {"9", "Ben"}}, {"7", "9"}, "Rennen", {}, false};
         QList<JournalLine> lines =
             protocolLines("Starterliste übernommen", start, QDateTime::currentDateTime(), 5);
         lines << entry("Start", {"Taste"}) << entry("Ziel", {"Taste", "9", "Lauf1", "00.45,12"})
@@ -196,7 +199,7 @@ private slots:
     }
 
     void replayStopsAtWhatIsNotComplete() {
-        ProtocolState start{{kHeader, {"7", "Anna"}}, {"7"}, ""};
+        ProtocolState start{{kHeader, {"7", "Anna"}}, {"7"}, "", {}, false};
         QByteArray text = journal(protocolLines("x", start, QDateTime::currentDateTime(), 5));
         QByteArray cut = text.left(text.size() - 10); // the snapshot's end cut off
         QVERIFY(!replayJournal(cut));
@@ -207,9 +210,14 @@ private slots:
         QVERIFY(state);
         QCOMPARE(state->rows[1][4], QString("00.40,00"));
         QCOMPARE(state->rows[1][5], QString());
-        QVERIFY(!journalClosed(text));
-        QVERIFY(journalClosed(text.left(text.lastIndexOf('\n') + 1) +
-                              journal({entry("Programm beendet")})));
+        QCOMPARE(journalEnd(text), JournalEnd::Abnormal);
+        const QByteArray whole = text.left(text.lastIndexOf('\n') + 1);
+        QCOMPARE(journalEnd(whole + journal({entry("Programm beendet")})), JournalEnd::Done);
+        QCOMPARE(journalEnd(whole + journal({entry("Programm beendet", {"ungespeichert"})})),
+                 JournalEnd::Unsaved);
+        QCOMPARE(journalEnd(whole + journal({entry("Programm beendet", {"ungespeichert"}),
+                                             entry("Wiederherstellung abgelehnt")})),
+                 JournalEnd::Done);
     }
 
     // ---- the window
@@ -239,20 +247,20 @@ private slots:
                                       "Starterliste geschlossen",
                                       "Lichtschranke|Start|frei",
                                       "Lichtschranke|Ziel|frei",
-                                      "Start|Taste",
+                                      "Start|Taste|eine Sitzung",
                                       "Startnummer gewählt|7",
                                       "Ziel|Taste|7|Vorlauf|00.45,12",
-                                      "Start|Taste",
+                                      "Start|Taste|eine Sitzung",
                                       "Startnummer gewählt|9",
                                       "Ziel|Taste|9|Vorlauf|00.47,01",
-                                      "Start|Taste",
+                                      "Start|Taste|eine Sitzung",
                                       "Ziel|Taste||Vorlauf|00.46,55",
                                       "Zelle|3|5||00.50,00",
                                       "Ersetzen|4|4|12",
                                       "Berechnen|3",
-                                      "Start|Taste",
+                                      "Start|Taste|eine Sitzung",
                                       "Anhalten|00.00,00",
-                                      "Start|Taste",
+                                      "Start|Taste|eine Sitzung",
                                       "Anhalten|00.00,00",
                                       "Fehlstart",
                                       "Gespeichert|" + dir.filePath("zwischen.txt"),
@@ -295,6 +303,69 @@ private slots:
         QCOMPARE(savedProtocol("wieder.txt"), before);
     }
 
+    // The race goes on where it stood: the run chosen, the locks, the car
+    // picked and the car on the course, timed from its start before the crash.
+    void restoreGivesTheRunStateBack() {
+        startProgram();
+        takeOver({{"7", "Anna Berg"}, {"9", "Ben Kurz"}});
+        run("7", 45000);
+        part<QRadioButton>(*w, "RadioButton3")->setChecked(true); // Lauf2
+        QTest::keyClick(w->windowHandle(), Qt::Key_F5);             // 9 starts
+        clock.advance(20000);
+        auto* numbers = part<QComboBox>(*w, "ComboBox2");
+        numbers->setCurrentIndex(numbers->findText("9"));
+        QTest::keyClick(w->windowHandle(), Qt::Key_F12); // finish barrier locked
+        const RunState before = protocol().run();
+        QVERIFY(before.carOnCourse());
+        crash();
+
+        answerConfirmation(true);
+        startProgram();
+        QCOMPARE(protocol().run(), before);
+        QVERIFY(part<QRadioButton>(*w, "RadioButton3")->isChecked());
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentText(), QString("9"));
+        QVERIFY(part<QToolButton>(*w, "LS2_2")->isVisibleTo(w.get())); // locked
+        QVERIFY(part<QToolButton>(*w, "LS1_1")->isVisibleTo(w.get())); // free
+        QVERIFY(part<QPushButton>(*w, "ZielBitBtn")->isEnabled());
+        QCOMPARE(part<QStatusBar>(*w, "StatusBar1")->currentMessage(),
+                 QString("Wiederhergestellt: 2 Teilnehmer, 1 Zeiten, Lauf2, "
+                         "ein Lauf unterwegs seit 00.20,00"));
+        clock.advance(1234);
+        w->tick();
+        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.21,23")); // the clock runs on
+        QTest::keyClick(w->windowHandle(), Qt::Key_F12);
+        QTest::keyClick(w->windowHandle(), Qt::Key_F7);
+        QCOMPARE(protocol().cell(6, 2), QString("00.21,23"));
+    }
+
+    // Stamps of another start of the machine mean nothing: the run is lost, and said to be.
+    void restoreAfterARestartLosesTheRunAndSaysSo() {
+        startProgram();
+        takeOver({{"12", "Cem Dal"}});
+        QTest::keyClick(w->windowHandle(), Qt::Key_F5);
+        auto* numbers = part<QComboBox>(*w, "ComboBox2");
+        numbers->setCurrentIndex(numbers->findText("12"));
+        crash();
+
+        clock.reboot("nach dem Neustart");
+        QString said;
+        onModal(
+            [&](QWidget* d) {
+                said = qobject_cast<QMessageBox*>(d)->text();
+                qobject_cast<QMessageBox*>(d)->accept();
+            },
+            &QMessageBox::staticMetaObject);
+        answerConfirmation(true);
+        startProgram();
+        QTRY_COMPARE(said, QString("Der Lauf von Startnummer 12 war beim Absturz unterwegs; seine "
+                                   "Zeit ist verloren. Bitte neu starten."));
+        QVERIFY(!protocol().run().carOnCourse());
+        QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isEnabled());
+        QVERIFY(!part<QPushButton>(*w, "ZielBitBtn")->isEnabled());
+        QTest::keyClick(w->windowHandle(), Qt::Key_F7);
+        QCOMPARE(protocol().rowCount(), 2); // nothing booked
+    }
+
     void declinedRestoreStartsEmptyAndKeepsTheJournal() {
         startProgram();
         race();
@@ -310,16 +381,49 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    void noQuestionAfterANormalEnd() {
+    void noQuestionAfterANormalEndWithAllSaved() {
         startProgram();
         race();
-        answerConfirmation(true); // "Beenden?" Ja
+        savedProtocol("alles.txt");
+        QString asked;
+        answerConfirmation(true, &asked);
         QVERIFY(w->close());
+        QCOMPARE(asked, QString("Beenden?|Ja|Nein|question"));
         w.reset();
         startProgram();
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(protocol().cell(0, 1), QString());
         QVERIFY(journalEvents().contains("Programm beendet"));
+    }
+
+    // Changes never saved: the quit question says so, and the next start offers them once.
+    void unsavedNormalEndIsOfferedOnce() {
+        startProgram();
+        race();
+        const QByteArray before = savedProtocol("zwischendurch.txt");
+        type(6, 1, "00.51,00"); // a change after the save
+        QString asked;
+        answerConfirmation(true, &asked);
+        QVERIFY(w->close());
+        QCOMPARE(asked, QString("Das Protokoll ist nicht gespeichert. Beenden?|Ja|Nein|question"));
+        w.reset();
+
+        answerConfirmation(true, &asked);
+        startProgram();
+        QCOMPARE(asked, QString("Das letzte Protokoll wurde nicht gespeichert. "
+                                "Wiederherstellen?|Ja|Nein|question"));
+        QCOMPARE(protocol().cell(6, 1), QString("00.51,00"));
+        answerConfirmation(true); // still unsaved: asked again at the end
+        QVERIFY(w->close());
+        w.reset();
+
+        answerConfirmation(false); // declined: not offered again
+        startProgram();
+        QCOMPARE(protocol().cell(0, 1), QString());
+        w.reset();
+        startProgram();
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(before.contains("00.50,00"));
     }
 
     void unwritableJournalIsSaidOnceAndTimingGoesOn() {

@@ -1,7 +1,8 @@
 // Restoring replays the journal through the same apply as the live race: for
 // random sequences of what an operator does, a window started after a crash
-// shows the protocol the crashed one showed, byte for byte.
+// shows the protocol the crashed one showed, byte for byte, and the run as it stood.
 #include "WindowHelpers.h"
+#include "journal/EventLines.h"
 #include "platform/StringGrid.h"
 #include "protocol/ProtocolFile.h"
 #include "protocol/StartNumberDialog.h"
@@ -29,9 +30,11 @@ class TestReplay : public QObject {
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
 
+    // The protocol as its file has it, the numbers offered, the title, and the run's state.
     QByteArray shown() const {
         return protocolTextBytes(w->race().texts()) + '\n' +
-               w->race().startNumbers().join('|').toUtf8() + '\n' + w->race().title().toUtf8();
+               w->race().startNumbers().join('|').toUtf8() + '\n' + w->race().title().toUtf8() +
+               '\n' + runStateFields(w->race().run(), false).join('|').toUtf8();
     }
 
     void startWindow() {

@@ -269,7 +269,8 @@ private slots:
         QCOMPARE(d.w->barriers().finishMode(), 1);
     }
 
-    void okAppliesColoursAtOnceAndReloadsTheTitle() {
+    // The title typed is the stored one: "OK" keeps it.
+    void okAppliesColoursAtOnceAndKeepsTheTypedTitle() {
         Dialog d;
         openDialogWindow(d);
         part<QLineEdit>(*d.w, "Edit1")->setText("Getippt, nicht gespeichert");
@@ -287,7 +288,8 @@ private slots:
         QCOMPARE(part<QFrame>(*d.w, "Panel3")->palette().color(QPalette::Window),
                  QColor(20, 20, 60));
         QCOMPARE(testSettings().value("Color1").toInt(), 0xff8000);
-        QCOMPARE(part<QLineEdit>(*d.w, "Edit1")->text(), QString("Titul:"));
+        QCOMPARE(part<QLineEdit>(*d.w, "Edit1")->text(), QString("Getippt, nicht gespeichert"));
+        QCOMPARE(testSettings().value("Titul").toString(), QString("Getippt, nicht gespeichert"));
     }
 
     void cancelStoresNothing() {

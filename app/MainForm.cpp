@@ -257,10 +257,11 @@ void MainForm::buildStatusBar(QWidget* window) {
                               .arg(QString::fromLatin1(kMakerWebAddress));
     statusBar->showMessage(maker);
     // A message shown for a while gives the place back to the maker's line.
-    QObject::connect(statusBar, &QStatusBar::messageChanged, statusBar, [this, maker](const QString& m) {
-        if (m.isEmpty())
-            statusBar->showMessage(maker);
-    });
+    QObject::connect(statusBar, &QStatusBar::messageChanged, statusBar,
+                     [this, maker](const QString& m) {
+                         if (m.isEmpty())
+                             statusBar->showMessage(maker);
+                     });
     barrierPort = new QLabel(statusBar);
     barrierPort->setObjectName(QStringLiteral("barrierPort"));
     barrierPort->setContentsMargins(0, 0, 6, 0); // not against the window's edge

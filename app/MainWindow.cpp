@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "BarrierStatus.h"
 #include "Pictures.h"
 #include "help/HelpViewer.h"
 #include "help/InfoDialog.h"
@@ -30,7 +31,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -53,6 +53,7 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     resize(792, 566);
     setMinimumSize(792, 566);
     m_form.build(this, &m_protocolModel);
+    m_barrierStatus = new BarrierStatus(*m_barriers, *m_settings, m_form.barrierPort, this);
 
     m_displayTimer = new QTimer(this);
     m_displayTimer->setObjectName(QStringLiteral("Timer1"));
@@ -82,10 +83,15 @@ MainWindow::~MainWindow() {
     delete m_form.grid;
 }
 
+template <class Sender, class Signal, class... Args>
+void MainWindow::bind(Sender* sender, Signal signal, void (MainWindow::*handler)(Args...)) {
+    connect(sender, signal, this,
+            [this, handler](Args... args) { guarded([&] { (this->*handler)(args...); }); });
+}
+
 template <class Sender, class Signal, class Handler>
 void MainWindow::bind(Sender* sender, Signal signal, Handler handler) {
-    connect(sender, signal, this,
-            [this, handler] { guarded([&] { std::invoke(handler, this); }); });
+    connect(sender, signal, this, [this, handler] { guarded([&] { handler(this); }); });
 }
 
 void MainWindow::wireRunControls() {
@@ -108,9 +114,8 @@ void MainWindow::wireRunControls() {
             if (chosen)
                 guarded([&] { record(RaceEvents::ChooseRun{run}); });
         });
-    connect(f.startNumberBox, &QComboBox::currentIndexChanged, this, [this] {
-        guarded(
-            [this] { record(RaceEvents::PickStartNumber{m_form.startNumberBox->currentText()}); });
+    bind(f.startNumberBox, &QComboBox::currentIndexChanged, [](MainWindow* w) {
+        w->record(RaceEvents::PickStartNumber{w->m_form.startNumberBox->currentText()});
     });
 }
 
@@ -130,26 +135,15 @@ void MainWindow::wireProtocol() {
     connect(f.grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         m_form.gridMenu->popup(m_form.grid->viewport()->mapToGlobal(at));
     });
-    connect(&m_protocolModel, &ProtocolTableModel::edited, this,
-            [this](int col, int row, const QString& old, const QString& text) {
-                guarded([&] { record(RaceEvents::EditCell{row, col, old, text}); });
-            });
-    connect(f.titleEdit, &QLineEdit::textChanged, this, [this](const QString& title) {
-        if (title != m_race.title())
-            guarded([&] { record(RaceEvents::SetTitle{title}); });
-    });
+    bind(&m_protocolModel, &ProtocolTableModel::edited, &MainWindow::editCell);
+    bind(f.titleEdit, &QLineEdit::textChanged, &MainWindow::editTitle);
 }
 
 void MainWindow::wireRace() {
     // The title field and the stored title are one value.
-    connect(&m_race, &Race::titleChanged, this,
-            [this] { guarded([this] { m_settings->setTitle(m_race.title()); }); });
-    connect(m_barriers, &BarrierWatcher::fired, this, [this](BarrierCall call, qint64 stamp) {
-        guarded([&] { barrierFired(call, stamp); });
-    });
-    connect(m_barriers, &BarrierWatcher::portLost, this,
-            [this](const QString& reason) { guarded([&] { barrierPortLost(reason); }); });
-    connect(m_barriers, &BarrierWatcher::portBack, this, [this] { showBarrierPort(); });
+    bind(&m_race, &Race::titleChanged,
+         [](MainWindow* w) { w->m_settings->setTitle(w->m_race.title()); });
+    bind(m_barriers, &BarrierWatcher::fired, &MainWindow::barrierFired);
 }
 
 // The dialogs are made once the window is on the screen: they are not
@@ -192,11 +186,20 @@ void MainWindow::activate() {
     m_form.activate();
     offerRestore(); // before the barriers can change the protocol
     m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
-    openStoredPort();
+    m_barrierStatus->openStoredPort();
 }
 
 void MainWindow::record(const RaceEvent& event) {
     m_recorder.record(event);
+}
+
+void MainWindow::editCell(int col, int row, const QString& old, const QString& text) {
+    record(RaceEvents::EditCell{row, col, old, text});
+}
+
+void MainWindow::editTitle(const QString& title) {
+    if (title != m_race.title())
+        record(RaceEvents::SetTitle{title});
 }
 
 void MainWindow::tick() {
@@ -260,25 +263,6 @@ void MainWindow::barrierFired(BarrierCall call, qint64 stampMs) {
         startRunAt(stampMs, RunSource::Barrier);
     else if (call == BarrierCall::Finish)
         finishRunAt(stampMs, RunSource::Barrier);
-}
-
-// Timing goes on by key and button; the watcher opens the port again once it answers.
-void MainWindow::barrierPortLost(const QString& reason) {
-    showBarrierPort();
-    throw AppError(QStringLiteral("Lichtschranken: Verbindung zur Schnittstelle %1 verloren (%2).")
-                       .arg(m_barriers->portName(), reason));
-}
-
-void MainWindow::showBarrierPort() {
-    m_form.barrierPort->setText(m_barriers->stateText());
-}
-
-void MainWindow::openStoredPort() {
-    const int com = m_settings->port();
-    const QString name = com == 0 || com == 1 ? QString() : m_settings->portName();
-    // The status bar follows also when the port cannot be opened.
-    const auto showState = qScopeGuard([this] { showBarrierPort(); });
-    m_barriers->openPort(com, name);
 }
 
 // ---- the protocol
@@ -362,12 +346,7 @@ void MainWindow::offerRestore() {
     const auto journal = RaceJournal::unfinished();
     if (!journal)
         return;
-    const QString question =
-        journal->unsavedAtNormalEnd
-            ? QStringLiteral("Das letzte Protokoll wurde nicht gespeichert. Wiederherstellen?")
-            : QStringLiteral("Protokoll wiederherstellen?");
-    if (m_confirm->ask(QStringLiteral("Ja"), QStringLiteral("Nein"), 64, question,
-                       ConfirmDialog::Question) != 1) {
+    if (!m_confirm->yes(64, journal->question())) {
         RaceJournal::markDeclined(journal->path, m_clock.nowMs());
         return;
     }
@@ -378,9 +357,8 @@ void MainWindow::offerRestore() {
     arrangeLayout();
     m_form.statusBar->showMessage(restoredSummary(m_race, m_clock.nowMs()), 60000);
     if (restored->lostRun) // said once the window is ready, not in the middle of activation
-        QTimer::singleShot(0, this, [text = lostRunText(restored->lostStartNumber)] {
-            showErrorBox(text);
-        });
+        QTimer::singleShot(0, this,
+                           [text = lostRunText(restored->lostStartNumber)] { showErrorBox(text); });
 }
 
 // Said once, after the command that could not be journalled has done its work.
@@ -408,7 +386,7 @@ void MainWindow::showSettings() {
     m_form.settingsButton->setChecked(true);
     m_settingsDialog->exec();
     m_form.settingsButton->setChecked(false);
-    openStoredPort();
+    m_barrierStatus->openStoredPort();
 }
 
 // "OK" in the settings dialog: the stored title comes back with the colours.
@@ -494,11 +472,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     buildDialogs();
     event->ignore();
     guarded([&] {
-        const bool unsaved = m_recorder.unsaved();
-        if (m_confirm->ask(QStringLiteral("Ja"), QStringLiteral("Nein"), unsaved ? 72 : 104,
-                           unsaved ? QStringLiteral("Das Protokoll ist nicht gespeichert. Beenden?")
-                                   : QStringLiteral("Beenden?"),
-                           ConfirmDialog::Question) != 1)
+        if (!(m_recorder.unsaved()
+                  ? m_confirm->yes(72,
+                                   QStringLiteral("Das Protokoll ist nicht gespeichert. Beenden?"))
+                  : m_confirm->yes(104, QStringLiteral("Beenden?"))))
             return;
         event->accept();
         shutDown();

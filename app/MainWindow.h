@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <memory>
 
+class BarrierStatus;
 class Clock;
 class ConfirmDialog;
 class InfoDialog;
@@ -61,7 +62,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Runs `handler` (a member or a callable taking the window) inside the error guard.
+    // Runs `handler` inside the error guard: a member with the signal's
+    // arguments, or a callable taking the window.
+    template <class Sender, class Signal, class... Args>
+    void bind(Sender* sender, Signal signal, void (MainWindow::*handler)(Args...));
     template <class Sender, class Signal, class Handler>
     void bind(Sender* sender, Signal signal, Handler handler);
     void wireRunControls();
@@ -78,14 +82,13 @@ private:
     void applySettings();
     void showSettings();
     void applySavedSettings();
-    void openStoredPort();
     void barrierFired(BarrierCall call, qint64 stampMs);
-    void barrierPortLost(const QString& reason);
-    void showBarrierPort();
     void showStarterList();
     void takeOverStarters(const StringTable& list);
     void toggleLock(Barrier barrier);
 
+    void editCell(int col, int row, const QString& old, const QString& text);
+    void editTitle(const QString& title);
     void computePlaces();
     void replaceRowTime();
     void deleteRow();
@@ -108,6 +111,7 @@ private:
     ProtocolTableModel m_protocolModel;
     RaceRecorder m_recorder;
     BarrierWatcher* m_barriers;
+    BarrierStatus* m_barrierStatus;
     std::unique_ptr<SettingsStore> m_settings;
     LiveFeed m_live;
     DisplayFont m_displayFont;

@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     std::atomic<qint64> lastBooked{-1};
     QObject::connect(&watcher, &BarrierWatcher::fired, [&](BarrierCall call, qint64 stamp) {
         if (call == BarrierCall::Start) {
-            if (const auto start = startCommand(race.run(), stamp, RunSource::Barrier, clock.bootId()))
+            if (const auto start =
+                    startCommand(race.run(), stamp, RunSource::Barrier, clock.bootId()))
                 race.apply(*start);
         } else if (const auto finish = finishCommand(race.run(), stamp, RunSource::Barrier)) {
             race.apply(*finish);

@@ -145,7 +145,8 @@ Trial oneTrial(unsigned seed, int killAfterMs) {
 void journalWriteCost() {
     QTemporaryDir folder;
     RaceJournal journal(folder.path());
-    journal.begin(QStringLiteral("Messung"), ProtocolState{{{QStringLiteral("StNr.")}}, {}, {}, {}, false}, 0);
+    journal.begin(QStringLiteral("Messung"),
+                  ProtocolState{{{QStringLiteral("StNr.")}}, {}, {}, {}, false}, 0);
     std::vector<double> us;
     QElapsedTimer t;
     for (int i = 0; i < 1000; ++i) {

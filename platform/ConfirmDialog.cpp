@@ -3,9 +3,9 @@
 #include "FormBuilder.h"
 
 #include <QLabel>
-#include <algorithm>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 ConfirmDialog::ConfirmDialog(const QString& caption, QWidget* parent)
     : QDialog(parent) {
@@ -61,4 +61,8 @@ int ConfirmDialog::ask(const QString& firstButton, const QString& secondButton, 
     m_firstButton->setDefault(true);
     m_firstButton->setFocus();
     return exec();
+}
+
+bool ConfirmDialog::yes(int left, const QString& question) {
+    return ask(QStringLiteral("Ja"), QStringLiteral("Nein"), left, question, Question) == 1;
 }

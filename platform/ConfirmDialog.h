@@ -18,6 +18,8 @@ public:
     // `left` is where the text starts, so that each question sits as designed.
     int ask(const QString& firstButton, const QString& secondButton, int left, const QString& text,
             Picture picture);
+    // A question answered "Ja" (true) or "Nein".
+    bool yes(int left, const QString& question);
 
 private:
     QLabel* m_text;

@@ -25,9 +25,9 @@ QString controlStates(RunEvent event) {
 
 namespace {
 
-bool Controls::*const kOrder[] = {&Controls::start,      &Controls::finish,   &Controls::stop,
-                                  &Controls::falseStart, &Controls::clear,    &Controls::settings,
-                                  &Controls::save,       &Controls::word,     &Controls::excel,
+bool Controls::*const kOrder[] = {&Controls::start,      &Controls::finish, &Controls::stop,
+                                  &Controls::falseStart, &Controls::clear,  &Controls::settings,
+                                  &Controls::save,       &Controls::word,   &Controls::excel,
                                   &Controls::web,        &Controls::compute};
 
 // Sets each control whose character is '+' or '-'; '.' leaves it.

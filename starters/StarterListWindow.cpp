@@ -252,8 +252,7 @@ void StarterListWindow::importWorkbook() {
 }
 
 void StarterListWindow::askSave() {
-    if (m_confirm->ask(QStringLiteral("Ja"), QStringLiteral("Nein"), 72,
-                       QStringLiteral("  Daten gespeichert?"), ConfirmDialog::Question) != 1)
+    if (!m_confirm->yes(72, QStringLiteral("  Daten gespeichert?")))
         save();
 }
 

@@ -8,12 +8,12 @@
 #include "starters/StarterListWindow.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QRadioButton>
-#include <QStatusBar>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 
 namespace {
 
@@ -177,7 +177,8 @@ private slots:
     }
 
     void replayRebuildsTheProtocol() {
-        ProtocolState start{{kHeader, {"7", "Anna"}, {"9", "Ben"}}, {"7", "9"}, "Rennen", {}, false};
+        ProtocolState start{
+            {kHeader, {"7", "Anna"}, {"9", "Ben"}}, {"7", "9"}, "Rennen", {}, false};
         QList<JournalLine> lines =
             protocolLines("Starterliste übernommen", start, QDateTime::currentDateTime(), 5);
         lines << entry("Start", {"Taste"}) << entry("Ziel", {"Taste", "9", "Lauf1", "00.45,12"})
@@ -310,7 +311,7 @@ private slots:
         takeOver({{"7", "Anna Berg"}, {"9", "Ben Kurz"}});
         run("7", 45000);
         part<QRadioButton>(*w, "RadioButton3")->setChecked(true); // Lauf2
-        QTest::keyClick(w->windowHandle(), Qt::Key_F5);             // 9 starts
+        QTest::keyClick(w->windowHandle(), Qt::Key_F5);           // 9 starts
         clock.advance(20000);
         auto* numbers = part<QComboBox>(*w, "ComboBox2");
         numbers->setCurrentIndex(numbers->findText("9"));

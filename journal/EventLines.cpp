@@ -15,20 +15,19 @@ QString number(int n) {
     return QString::number(n);
 }
 
-int number(const QStringList& fields, int i) {
-    bool ok = false;
-    const int n = fields.value(i).toInt(&ok);
-    if (!ok)
-        throw AppError(QStringLiteral("Journal: Zahl erwartet statt „%1“").arg(fields.value(i)));
-    return n;
-}
-
-qint64 stamp(const QStringList& fields, int i) {
+qint64 wholeNumber(const QStringList& fields, int i) {
     bool ok = false;
     const qint64 n = fields.value(i).toLongLong(&ok);
     if (!ok)
         throw AppError(QStringLiteral("Journal: Zahl erwartet statt „%1“").arg(fields.value(i)));
     return n;
+}
+
+int number(const QStringList& fields, int i) {
+    const qint64 n = wholeNumber(fields, i);
+    if (n != int(n))
+        throw AppError(QStringLiteral("Journal: Zahl erwartet statt „%1“").arg(fields.value(i)));
+    return int(n);
 }
 
 Run run(const QString& name) {
@@ -149,7 +148,7 @@ RunState runStateOf(const QStringList& f) {
     RunState run;
     run.run = ::run(f.value(0));
     if (!f.value(1).isEmpty())
-        run.startStampMs = stamp(f, 1);
+        run.startStampMs = wholeNumber(f, 1);
     run.startBootId = f.value(2);
     run.startLocked = f.value(3) != kFree;
     run.finishLocked = f.value(4) != kFree;

@@ -32,6 +32,18 @@ inline void answerConfirmation(bool first, QString* asked = nullptr) {
         &ConfirmDialog::staticMetaObject);
 }
 
+// Answers the next error box and keeps its text.
+inline void answerErrorBox(QString* text) {
+    onModal(
+        [text](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            *text = box->text();
+            box->accept();
+        },
+        &QMessageBox::staticMetaObject);
+}
+
 // Shows the starter list and closes it, answering "Ja" to its question:
 // Start becomes available.
 inline void openStarterList(MainWindow& w) {

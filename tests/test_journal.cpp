@@ -350,12 +350,7 @@ private slots:
 
         clock.reboot("nach dem Neustart");
         QString said;
-        onModal(
-            [&](QWidget* d) {
-                said = qobject_cast<QMessageBox*>(d)->text();
-                qobject_cast<QMessageBox*>(d)->accept();
-            },
-            &QMessageBox::staticMetaObject);
+        answerErrorBox(&said);
         answerConfirmation(true);
         startProgram();
         QTRY_COMPARE(said, QString("Der Lauf von Startnummer 12 war beim Absturz unterwegs; seine "

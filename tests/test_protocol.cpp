@@ -347,12 +347,7 @@ private slots:
         answerConfirmation(false); // "Protokoll wird gelöscht!": keep it
         answerFileDialog(dir.filePath("fehlt.txt"));
         QString said;
-        onModal(
-            [&](QWidget* d) {
-                said = qobject_cast<QMessageBox*>(d)->text();
-                qobject_cast<QMessageBox*>(d)->accept();
-            },
-            &QMessageBox::staticMetaObject);
+        answerErrorBox(&said);
         part<QToolButton>(*w, "OpenSB")->click();
         QVERIFY2(said.startsWith("File not found"), qPrintable(said));
         QCOMPARE(protocol().texts(), before);

@@ -38,18 +38,6 @@ QString dataFile(const char* name) {
     return QStringLiteral(TALFIX_TEST_DATA "/") + name;
 }
 
-// Answers the next error box and keeps its text.
-void answerErrorBox(QString* text) {
-    onModal(
-        [text](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            QVERIFY(box);
-            *text = box->text();
-            box->accept();
-        },
-        &QMessageBox::staticMetaObject);
-}
-
 // A workbook of one sheet, written by hand: its sheet XML and, where given, its styles.
 void writeOneSheetWorkbook(const QString& path, const QByteArray& sheet,
                            const QByteArray& styles = QByteArray()) {

@@ -58,7 +58,7 @@ constexpr int kParticipants = 30;
     w.findChild<QToolButton*>(QStringLiteral("LS1_2"))->click();
     w.findChild<QToolButton*>(QStringLiteral("LS2_2"))->click();
     // As after the starter list window closes.
-    w.findChild<QPushButton*>(QStringLiteral("StartBitBtn"))->setEnabled(true);
+    w.record(RaceEvents::StarterListClosed{});
     auto* numbers = w.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> participant(0, kParticipants - 1), run(0, 2);

@@ -2,12 +2,19 @@
 
 #include "LivePage.h"
 #include "platform/AppError.h"
+#include "platform/Gzip.h"
 
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QNetworkInterface>
 #include <QTcpServer>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -29,6 +36,26 @@ answer(const QByteArray& type, const QByteArray& bytes,
     return response;
 }
 
+// The bytes packed where the client takes gzip: a ranking of a thousand rows
+// is a third of a megabyte, polled every second by every phone.
+QHttpServerResponse answer(const QHttpServerRequest& request, const QByteArray& type,
+                           const QByteArray& bytes, const QByteArray& packed,
+                           QHttpServerResponse::StatusCode status) {
+    const bool gzip = !packed.isEmpty() && request.value("Accept-Encoding").contains("gzip");
+    QHttpServerResponse response = answer(type, gzip ? packed : bytes, status);
+    response.setHeader("Vary", "Accept-Encoding");
+    if (gzip)
+        response.setHeader("Content-Encoding", "gzip");
+    return response;
+}
+
+// The server's thread gives way to everything else, the barriers' watcher first.
+void yieldToTiming() {
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
+#endif
+}
+
 } // namespace
 
 LiveServer::LiveServer()
@@ -47,7 +74,10 @@ LiveServer::~LiveServer() {
 
 void LiveServer::start(quint16 port) {
     stop();
-    m_thread.start(); // nothing while it runs already
+    if (!m_thread.isRunning()) {
+        m_thread.start(QThread::LowestPriority);
+        QMetaObject::invokeMethod(m_threadContext, yieldToTiming);
+    }
     QString error;
     QMetaObject::invokeMethod(
         m_threadContext,
@@ -60,21 +90,24 @@ void LiveServer::start(quint16 port) {
                 return;
             }
             const auto get = QHttpServerRequest::Method::Get | QHttpServerRequest::Method::Head;
-            server->route(QStringLiteral("/"), get,
-                          [this] { return answer("text/html; charset=utf-8", m_page); });
+            server->route(QStringLiteral("/"), get, [this](const QHttpServerRequest& request) {
+                return answer(request, "text/html; charset=utf-8", m_page, m_pagePacked,
+                              QHttpServerResponse::StatusCode::Ok);
+            });
             // A client that has the current version gets "not modified", not
             // the whole ranking again: phones poll every second.
-            server->route(
-                QStringLiteral("/results.json"), get, [this](const QHttpServerRequest& request) {
-                    const QByteArray tag = '"' + QByteArray::number(m_version) + '"';
-                    const bool same = request.value("If-None-Match") == tag;
-                    QHttpServerResponse response =
-                        answer("application/json; charset=utf-8", same ? QByteArray() : m_json,
-                               same ? QHttpServerResponse::StatusCode::NotModified
-                                    : QHttpServerResponse::StatusCode::Ok);
-                    response.setHeader("ETag", tag);
-                    return response;
-                });
+            server->route(QStringLiteral("/results.json"), get,
+                          [this](const QHttpServerRequest& request) {
+                              const QByteArray tag = '"' + QByteArray::number(m_version) + '"';
+                              const bool same = request.value("If-None-Match") == tag;
+                              QHttpServerResponse response =
+                                  same ? answer("application/json; charset=utf-8", QByteArray(),
+                                                QHttpServerResponse::StatusCode::NotModified)
+                                       : answer(request, "application/json; charset=utf-8", m_json,
+                                                m_jsonPacked, QHttpServerResponse::StatusCode::Ok);
+                              response.setHeader("ETag", tag);
+                              return response;
+                          });
             static const QByteArray script = resource(QStringLiteral(":/live/live.js"));
             static const QByteArray style = resource(QStringLiteral(":/live/live.css"));
             server->route(QStringLiteral("/live.js"), get,
@@ -115,6 +148,8 @@ void LiveServer::publish(std::function<LiveResults()> results) {
         ++m_version;
         m_json = withVersion(json, m_version);
         m_page = resultsPage(r, m_version);
+        m_jsonPacked = gzipped(m_json);
+        m_pagePacked = gzipped(m_page);
     });
 }
 

@@ -40,6 +40,7 @@ private:
     quint16 m_port = 0;
     // Touched in m_thread only:
     QByteArray m_json, m_page;
-    QByteArray m_lastResults; // what was published last, to tell a change
+    QByteArray m_jsonPacked, m_pagePacked; // the same, gzip
+    QByteArray m_lastResults;              // what was published last, to tell a change
     quint64 m_version = 0;
 };

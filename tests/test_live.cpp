@@ -4,6 +4,7 @@
 #include "live/LiveResults.h"
 #include "live/LiveServer.h"
 #include "platform/AppError.h"
+#include "platform/Gzip.h"
 #include "platform/StringTable.h"
 
 #include <QJsonArray>
@@ -148,6 +149,16 @@ private slots:
         QCOMPARE(again.status, 304);
         QVERIFY(again.body.isEmpty());
         QCOMPARE(httpRequest(port, "GET", "/results.json", "If-None-Match: \"1\"").status, 200);
+
+        // Packed for a client that takes gzip, the same bytes once unpacked.
+        for (const QByteArray& path : {QByteArray("/results.json"), QByteArray("/")}) {
+            const HttpAnswer plain = httpGet(port, path);
+            const HttpAnswer packed = httpRequest(port, "GET", path, "Accept-Encoding: gzip, br");
+            QVERIFY(!plain.head.contains("Content-Encoding"));
+            QVERIFY(packed.head.contains("Content-Encoding: gzip"));
+            QVERIFY(packed.body.size() < plain.body.size() / 2);
+            QCOMPARE(gunzipped(packed.body), plain.body);
+        }
 
         QCOMPARE(httpRequest(port, "POST", "/results.json").status / 100, 4); // read-only
         QCOMPARE(httpGet(port, "/../etc/passwd").status, 404);

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -247,6 +248,10 @@ void MainForm::build(QWidget* window, QAbstractItemModel* protocol) {
     buildDisplay(window);
     buildGrid(window, protocol);
     buildStatusBar(window);
+    displayTimer = new QTimer(window);
+    displayTimer->setObjectName(QStringLiteral("Timer1"));
+    displayTimer->setInterval(10);
+    displayTimer->setTimerType(Qt::PreciseTimer);
 }
 
 void MainForm::buildStatusBar(QWidget* window) {

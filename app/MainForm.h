@@ -12,6 +12,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 class QWidget;
 class StringGrid;
@@ -74,6 +75,8 @@ struct MainForm {
     QStatusBar* statusBar;
     QLabel* barrierPort;
     QLabel* liveAddress;
+    // The running time's refresh: every hundredth, and only while a car is on the course.
+    QTimer* displayTimer;
 
 private:
     void buildToolBar(QWidget* window);

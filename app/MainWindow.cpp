@@ -55,11 +55,7 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     m_form.build(this, &m_protocolModel);
     m_barrierStatus = new BarrierStatus(*m_barriers, *m_settings, m_form.barrierPort, this);
 
-    m_displayTimer = new QTimer(this);
-    m_displayTimer->setObjectName(QStringLiteral("Timer1"));
-    m_displayTimer->setInterval(1);
-    m_displayTimer->setTimerType(Qt::PreciseTimer);
-    bind(m_displayTimer, &QTimer::timeout, &MainWindow::tick);
+    bind(m_form.displayTimer, &QTimer::timeout, &MainWindow::tick);
     wireRunControls();
     wireProtocol();
     wireRace();
@@ -161,7 +157,6 @@ void MainWindow::buildDialogs() {
 }
 
 void MainWindow::create() {
-    m_displayTimer->start();
     setApplicationHelpFile(helpFilePath());
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     m_settings->ensureDefaults();
@@ -485,7 +480,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::shutDown() {
     m_recorder.close();
     m_barriers->close();
-    m_displayTimer->stop();
+    m_form.displayTimer->stop();
     endHelp();
     m_settings->setTitle(m_race.title());
 }

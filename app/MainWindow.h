@@ -118,7 +118,6 @@ private:
     bool m_activated = false;
     MainForm m_form;
     RaceView m_view;
-    QTimer* m_displayTimer;
 
     ConfirmDialog* m_confirm = nullptr;
     SettingsDialog* m_settingsDialog = nullptr;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 
 RaceView::RaceView(const Race& race, const MainForm& form, QObject* parent)
@@ -51,8 +52,13 @@ void RaceView::showRunState() {
                                               ? -1
                                               : f.startNumberBox->findText(run.pickedStartNumber));
     }
-    if (!run.carOnCourse())
+    // Between runs nothing wakes the program for the clock.
+    if (run.carOnCourse() && !f.displayTimer->isActive())
+        f.displayTimer->start();
+    if (!run.carOnCourse()) {
+        f.displayTimer->stop();
         f.runningDisplay->setText(kIdleTime);
+    }
     f.lastTimeDisplay->setText(run.lastTime.text());
 }
 

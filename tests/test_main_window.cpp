@@ -108,7 +108,7 @@ private slots:
                                             "Lauf1", "Lauf2", "Ges.-Zeit", "Platz"}));
         QCOMPARE(part<QAction>(*w, "N11")->text(), QString("Satz löschen"));
         QCOMPARE(part<QToolButton>(*w, "OpenSB")->toolTip(), QString("Öffnen [Strg+o]"));
-        QVERIFY(part<QTimer>(*w, "Timer1")->isActive());
+        QVERIFY(!part<QTimer>(*w, "Timer1")->isActive()); // no run: no clock to refresh
         QVERIFY(w->startLocked());
         QVERIFY(w->finishLocked());
         QVERIFY(part<QRadioButton>(*w, "RadioButton1")->isChecked());

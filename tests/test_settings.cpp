@@ -202,7 +202,10 @@ private slots:
         QVERIFY(part<QLineEdit>(*w, "Edit1")->text() != QString("Nicht geladen"));
         QVERIFY(part<QLabel>(*w, "Label1")->font().family() != QString("LCD2"));
         QVERIFY(w->isVisible());
-        QVERIFY(part<QTimer>(*w, "Timer1")->isActive());
+        w->record(RaceEvents::StarterListClosed{});
+        w->record(RaceEvents::SetLock{Barrier::Start, false});
+        w->startRun();
+        QVERIFY(part<QTimer>(*w, "Timer1")->isActive()); // the clock runs
         // The window works on: the header came with activation.
         QCOMPARE(w->race().cell(0, 0), QString("StNr."));
         part<QTimer>(*w, "Timer1")->stop();

@@ -115,25 +115,6 @@ QList<QStringList> StringTable::dataRows(int first, int last) const {
     return rows;
 }
 
-void StringTable::replaceRows(int first, const QList<QStringList>& rows) {
-    if (rows.isEmpty())
-        return;
-    checkCell(0, first);
-    checkCell(0, first + int(rows.size()) - 1);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        QStringList cells = oneLine(rows[i].mid(0, m_cols));
-        while (cells.size() < m_cols)
-            cells.append(QString());
-        m_cells[size_t(first + i)] = std::move(cells);
-    }
-    if (first == 0)
-        emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
-    const int top = std::max(first, 1);
-    const int bottom = first + int(rows.size()) - 1;
-    if (bottom >= top)
-        emit dataChanged(index(top - 1, 0), index(bottom - 1, m_cols - 1));
-}
-
 int StringTable::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows() - 1;
 }
@@ -156,7 +137,6 @@ bool StringTable::setData(const QModelIndex& index, const QVariant& value, int r
     if (text == old)
         return true;
     setCell(index.column(), index.row() + 1, text);
-    emit cellEdited(index.column(), index.row() + 1, old, text);
     return true;
 }
 
@@ -173,13 +153,3 @@ QVariant StringTable::headerData(int section, Qt::Orientation orientation, int r
     return m_cells[0][section];
 }
 
-void StringTable::clearColumns(int first, int last) {
-    checkCell(first, 0);
-    checkCell(last, 0);
-    if (rows() < 2)
-        return;
-    for (size_t r = 1; r < m_cells.size(); ++r)
-        for (int c = first; c <= last; ++c)
-            m_cells[r][c].clear();
-    emit dataChanged(index(0, first), index(rows() - 2, last), {Qt::DisplayRole, Qt::EditRole});
-}

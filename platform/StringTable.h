@@ -28,10 +28,6 @@ public:
     // The data rows replaced in one change; short rows are padded, long ones cut.
     void setDataRows(const QList<QStringList>& rows);
     QList<QStringList> dataRows(int first, int last) const;
-    // Empties columns `first` to `last` of every data row, in one change.
-    void clearColumns(int first, int last);
-    // Rows from `first` on replaced by `rows`, in one change; the row count stays.
-    void replaceRows(int first, const QList<QStringList>& rows);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,10 +35,6 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-signals:
-    // A cell typed into by the user (through a view), not one set by the program.
-    void cellEdited(int col, int row, const QString& oldText, const QString& newText);
 
 private:
     void checkCell(int col, int row) const;

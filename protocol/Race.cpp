@@ -168,11 +168,8 @@ void Race::change(const RaceEvents::SetTitle& e) {
 }
 
 void Race::change(const RaceEvents::NewProtocol& e) {
-    QList<ProtocolRow> rows = e.rows;
-    for (ProtocolRow& row : rows) // as they enter: one line each
-        row = ProtocolRow::fromTexts(row.texts());
     m_run = runAfter(e);
-    setRows(rows);
+    setRows(e.rows); // read through ProtocolRow::setText: one line each already
     setHeader(e.header);
     m_startNumbers = e.startNumbers;
     emit startNumbersChanged();

@@ -152,4 +152,3 @@ QVariant StringTable::headerData(int section, Qt::Orientation orientation, int r
         return {};
     return m_cells[0][section];
 }
-

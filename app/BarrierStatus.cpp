@@ -22,6 +22,7 @@ BarrierStatus::BarrierStatus(BarrierWatcher& watcher, const SettingsStore& setti
                 .arg(m_watcher.portName(), reason));
     });
     connect(&watcher, &BarrierWatcher::portBack, this, &BarrierStatus::show);
+    connect(&watcher, &BarrierWatcher::wayChanged, this, &BarrierStatus::show);
 }
 
 void BarrierStatus::openStoredPort() {

@@ -140,6 +140,9 @@ void MainWindow::wireRace() {
     bind(&m_race, &Race::titleChanged,
          [](MainWindow* w) { w->m_settings->setTitle(w->m_race.title()); });
     bind(m_barriers, &BarrierWatcher::fired, &MainWindow::barrierFired);
+    bind(m_barriers, &BarrierWatcher::wayChanged, [](MainWindow* w) {
+        w->m_recorder.setBarrierWay({w->m_barriers->portName(), w->m_barriers->way()});
+    });
 }
 
 // The dialogs are made once the window is on the screen: they are not
@@ -208,25 +211,27 @@ void MainWindow::startRun(RunSource source) {
     startRunAt(m_clock.nowMs(), source);
 }
 
-void MainWindow::startRunAt(qint64 stampMs, RunSource source) {
-    const auto start = startCommand(m_race.run(), stampMs, source, m_clock.bootId());
+bool MainWindow::startRunAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
+    const auto start = startCommand(m_race.run(), stampMs, source, m_clock.bootId(), uncertaintyMs);
     if (!start)
-        return;
+        return false;
     m_form.grid->commitEdit();
     record(*start);
     arrangeLayout();
+    return true;
 }
 
 void MainWindow::finishRun(RunSource source) {
     finishRunAt(m_clock.nowMs(), source);
 }
 
-void MainWindow::finishRunAt(qint64 stampMs, RunSource source) {
-    const auto finish = finishCommand(m_race.run(), stampMs, source);
+bool MainWindow::finishRunAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
+    const auto finish = finishCommand(m_race.run(), stampMs, source, uncertaintyMs);
     if (!finish)
-        return;
+        return false;
     m_form.grid->commitEdit();
     record(*finish);
+    return true;
 }
 
 void MainWindow::stopRun() {
@@ -253,11 +258,17 @@ void MainWindow::toggleLock(Barrier barrier) {
 }
 
 // Start and Finish only while they are possible, as from the buttons.
-void MainWindow::barrierFired(BarrierCall call, qint64 stampMs) {
-    if (call == BarrierCall::Start)
-        startRunAt(stampMs, RunSource::Barrier);
-    else if (call == BarrierCall::Finish)
-        finishRunAt(stampMs, RunSource::Barrier);
+// A stamp the watcher could not take at once is booked all the same, and the
+// operator told how far it may be off, to time the run again or let it stand.
+void MainWindow::barrierFired(BarrierCall call, qint64 stampMs, int uncertaintyMs) {
+    const bool start = call == BarrierCall::Start;
+    const bool booked = start ? startRunAt(stampMs, RunSource::Barrier, uncertaintyMs)
+                              : finishRunAt(stampMs, RunSource::Barrier, uncertaintyMs);
+    if (booked && uncertaintyMs > kCertainWithinMs)
+        m_form.statusBar->showMessage(
+            QStringLiteral("%1 unsicher: ±%2 ms")
+                .arg(start ? QStringLiteral("Startzeit") : QStringLiteral("Zielzeit"))
+                .arg(uncertaintyMs));
 }
 
 // ---- the protocol

@@ -33,11 +33,11 @@ public:
     ~MainWindow() override;
 
     // The run: by button or key, stamped now; by light barrier, with the
-    // stamp of the line change.
+    // stamp of the line change and how uncertain it is. True when booked.
     void startRun(RunSource source = RunSource::Button);
-    void startRunAt(qint64 stampMs, RunSource source);
+    bool startRunAt(qint64 stampMs, RunSource source, int uncertaintyMs = 0);
     void finishRun(RunSource source = RunSource::Button);
-    void finishRunAt(qint64 stampMs, RunSource source);
+    bool finishRunAt(qint64 stampMs, RunSource source, int uncertaintyMs = 0);
     void stopRun();
     void falseStart();
     void clearProtocol();
@@ -82,7 +82,7 @@ private:
     void applySettings();
     void showSettings();
     void applySavedSettings();
-    void barrierFired(BarrierCall call, qint64 stampMs);
+    void barrierFired(BarrierCall call, qint64 stampMs, int uncertaintyMs);
     void showStarterList();
     void takeOverStarters(const StringTable& list);
     void toggleLock(Barrier barrier);

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     race.apply(RaceEvents::SetLock{Barrier::Start, false});
     race.apply(RaceEvents::SetLock{Barrier::Finish, false});
     std::atomic<qint64> lastBooked{-1};
-    QObject::connect(&watcher, &BarrierWatcher::fired, [&](BarrierCall call, qint64 stamp) {
+    QObject::connect(&watcher, &BarrierWatcher::fired, [&](BarrierCall call, qint64 stamp, int) {
         if (call == BarrierCall::Start) {
             if (const auto start =
                     startCommand(race.run(), stamp, RunSource::Barrier, clock.bootId()))

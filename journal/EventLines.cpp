@@ -3,6 +3,8 @@
 #include "JournalReplay.h"
 #include "platform/AppError.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QStringList kSources = {QStringLiteral("Lichtschranke"), QStringLiteral("Taste"),
@@ -41,16 +43,32 @@ RunSource source(const QString& name) {
     return RunSource(std::max<qsizetype>(0, kSources.indexOf(name)));
 }
 
+// A stamp that may be off by more than a hundredth's rounding says so.
+QStringList uncertaintyMark(int ms) {
+    if (ms <= kCertainWithinMs)
+        return {};
+    return {QStringLiteral("unsicher ±%1 ms").arg(ms)};
+}
+
+int uncertaintyOf(const QString& mark) {
+    static const QRegularExpression pattern(QStringLiteral("^unsicher ±(\\d+) ms$"));
+    return pattern.match(mark).captured(1).toInt();
+}
+
 struct ToLine {
     using E = std::optional<EventLine>;
     E operator()(const RaceEvents::Start& e) {
-        return EventLine{JournalEvent::Start, {kSources[int(e.source)], e.bootId}, e.stampMs};
+        return EventLine{JournalEvent::Start,
+                         QStringList{kSources[int(e.source)], e.bootId} +
+                             uncertaintyMark(e.uncertaintyMs),
+                         e.stampMs};
     }
     E operator()(const RaceEvents::Finish& e) {
-        return EventLine{
-            JournalEvent::Finish,
-            {kSources[int(e.source)], e.startNumber, runName(runColumnOf(e.run)), e.time.text()},
-            e.stampMs};
+        return EventLine{JournalEvent::Finish,
+                         QStringList{kSources[int(e.source)], e.startNumber,
+                                     runName(runColumnOf(e.run)), e.time.text()} +
+                             uncertaintyMark(e.uncertaintyMs),
+                         e.stampMs};
     }
     E operator()(const RaceEvents::Stop& e) {
         return EventLine{JournalEvent::Stop, {e.time.text()}, e.stampMs};
@@ -102,10 +120,14 @@ std::optional<RaceEvent> lineEvent(const JournalLine& line) {
     const QStringList& f = line.fields;
     using namespace RaceEvents;
     if (e == JournalEvent::Start)
-        return Start{line.stampMs, source(f.value(0)), f.value(1)};
+        return Start{line.stampMs, source(f.value(0)), f.value(1), uncertaintyOf(f.value(2))};
     if (e == JournalEvent::Finish)
-        return Finish{line.stampMs, source(f.value(0)), f.value(1), run(f.value(2)),
-                      RaceTime::fromText(f.value(3))};
+        return Finish{line.stampMs,
+                      source(f.value(0)),
+                      f.value(1),
+                      run(f.value(2)),
+                      RaceTime::fromText(f.value(3)),
+                      uncertaintyOf(f.value(4))};
     if (e == JournalEvent::Stop)
         return Stop{line.stampMs, RaceTime::fromText(f.value(0))};
     if (e == JournalEvent::FalseStart)

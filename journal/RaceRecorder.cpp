@@ -49,10 +49,21 @@ void RaceRecorder::close() {
     m_journal.close();
 }
 
+void RaceRecorder::setBarrierWay(const QStringList& fields) {
+    if (fields == m_barrierWay)
+        return;
+    m_barrierWay = fields;
+    if (m_journal.isOpen() && !m_journal.append(m_clock.nowMs(), JournalEvent::Barriers, fields))
+        failed();
+}
+
 // Every journal begins with the whole race, so that it can be restored from alone.
 bool RaceRecorder::beginJournal(const QString& reason, ProtocolState state) {
     state.unsaved = m_save.unsaved();
-    return m_journal.begin(reason, state, m_clock.nowMs());
+    if (!m_journal.begin(reason, state, m_clock.nowMs()))
+        return false;
+    return m_barrierWay.isEmpty() ||
+           m_journal.append(m_clock.nowMs(), JournalEvent::Barriers, m_barrierWay);
 }
 
 // A journal is begun with the race as it stands at the first event after the start.

@@ -24,6 +24,9 @@ public:
     // The program ends normally: the journal says so, and whether it leaves
     // changes unsaved, to be offered again at the next start.
     void close();
+    // How the light barriers are watched: at the head of every journal, and
+    // again whenever it changes.
+    void setBarrierWay(const QStringList& fields);
     // Changes to the protocol since it was last saved, opened or cleared.
     bool unsaved() const { return m_save.unsaved(); }
 
@@ -38,4 +41,5 @@ private:
     RaceJournal m_journal;
     SaveState m_save;
     bool m_failureReported = false;
+    QStringList m_barrierWay;
 };

@@ -37,6 +37,28 @@ bool ModemLines::read(quint32& word, QString& reason) {
     return true;
 }
 
+bool ModemLines::counts(Counts& counts, int& error) {
+    serial_icounter_struct icount{};
+    if (m_handle < 0 || ioctl(m_handle, TIOCGICOUNT, &icount) != 0) {
+        error = m_handle < 0 ? EBADF : errno;
+        return false;
+    }
+    counts = {quint32(icount.dsr), quint32(icount.cts)};
+    return true;
+}
+
+bool ModemLines::waitForEdge(int& error) {
+    if (m_handle < 0 || ioctl(m_handle, TIOCMIWAIT, TIOCM_DSR | TIOCM_CTS) != 0) {
+        error = m_handle < 0 ? EBADF : errno;
+        return false;
+    }
+    return true;
+}
+
+bool unsupportedByDriver(int error) {
+    return error == ENOTTY || error == EINVAL;
+}
+
 void setLowLatency(qintptr nativeHandle) {
     serial_struct serial{};
     if (ioctl(int(nativeHandle), TIOCGSERIAL, &serial) != 0)

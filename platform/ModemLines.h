@@ -21,9 +21,27 @@ public:
     // answers (the device is gone).
     bool read(quint32& word, QString& reason);
 
+    // The edges the driver has counted on each line since the port opened,
+    // in its interrupt handler: a pulse between two looks still shows.
+    struct Counts {
+        quint32 dsr = 0, cts = 0;
+        bool operator==(const Counts&) const = default;
+    };
+    // False, with errno's value in `error`, when the driver keeps no counts
+    // (ENOTTY or EINVAL) or the port no longer answers.
+    bool counts(Counts& counts, int& error);
+    // Sleeps until the driver sees an edge on DSR or CTS. False, with errno's
+    // value in `error`: EINTR when a signal woke the thread, ENOTTY or EINVAL
+    // when the driver cannot wait, anything else when the port is gone.
+    bool waitForEdge(int& error);
+
 private:
     int m_handle = -1;
 };
+
+// The driver cannot count or wait (ENOTTY, EINVAL); any other error is a
+// port that no longer answers.
+bool unsupportedByDriver(int error);
 
 // Asks the driver to report line changes at once rather than batched (FTDI
 // adapters otherwise report them every 16 ms). Drivers without the mode

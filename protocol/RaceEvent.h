@@ -13,6 +13,10 @@ enum class Barrier { Start, Finish };
 // Why the whole protocol is replaced; it decides what the controls do.
 enum class NewProtocolKind { Cleared, StartersTakenOver, Opened, Restored, Snapshot };
 
+// A barrier's stamp uncertain by more than this is marked in the journal and
+// said at once; within it, the booking's cut to hundredths hides it.
+inline constexpr int kCertainWithinMs = 2;
+
 // Every change of the race is one of these. A command builds it, the journal
 // writes it, and Race::apply makes it; restoring applies the journal's events
 // the same way.
@@ -20,7 +24,8 @@ namespace RaceEvents {
 struct Start {
     qint64 stampMs;
     RunSource source;
-    QString bootId; // the machine's start the stamp counts from
+    QString bootId;        // the machine's start the stamp counts from
+    int uncertaintyMs = 0; // the change may have come this much before the stamp
 };
 struct Finish {
     qint64 stampMs;
@@ -28,6 +33,7 @@ struct Finish {
     QString startNumber; // empty: booked into a new row without start number
     Run run;
     RaceTime time;
+    int uncertaintyMs = 0;
 };
 struct Stop {
     qint64 stampMs;

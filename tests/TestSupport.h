@@ -40,6 +40,26 @@ inline void forgetJournals() {
     QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
 }
 
+// The race journals, oldest first.
+inline QStringList journalFiles() {
+    QDir dir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QStringList paths;
+    for (const QString& name : dir.entryList({"Journal *.txt"}, QDir::Files, QDir::Name))
+        paths << dir.filePath(name);
+    return paths;
+}
+
+// All journals' lines as written, escapes and all.
+inline QString journalText() {
+    QString text;
+    for (const QString& path : journalFiles()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
 // Empties the settings and the journals and never lets a window open a real serial port.
 inline void resetSettings() {
     forgetJournals();

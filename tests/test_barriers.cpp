@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <dlfcn.h>
@@ -31,6 +32,25 @@ int modemLines() {
 long modemReads() {
     static auto get = reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "fakemodem_reads"));
     return get ? get() : -1;
+}
+
+long modemWaits() {
+    static auto get = reinterpret_cast<long (*)()>(dlsym(RTLD_DEFAULT, "fakemodem_waits"));
+    return get ? get() : -1;
+}
+
+// The shim's driver behaviours: a pulse it counts but never shows in the
+// lines; no counts and no waiting at all; counting without waking.
+void pulseModemLine(int bits) {
+    reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "fakemodem_pulse"))(bits);
+}
+
+void refuseEdges(bool refuse) {
+    reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "fakemodem_refuse_edges"))(refuse);
+}
+
+void missWakeUps(bool miss) {
+    reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "fakemodem_quiet"))(miss);
 }
 
 void setModemLines(int bits) {
@@ -91,16 +111,18 @@ class TestBarriers : public QObject {
         QTRY_COMPARE(w->barriers().lines(), word);
     }
 
-    // Sets the lines and waits until the watcher has read them, without
-    // letting the window handle anything: the window is busy meanwhile.
+    // Sets the lines and waits until the watcher has read them and gone on
+    // (to its next read, or back to waiting for an edge), without letting the
+    // window handle anything: the window is busy meanwhile.
     static void setBarriersSeen(bool dsr, bool cts) {
+        const long reads = modemReads(), waits = modemWaits();
         setBarriers(dsr, cts);
-        const long before = modemReads();
+        const auto seen = [&] { return modemReads() >= reads + 2 || modemWaits() > waits; };
         QElapsedTimer waited;
         waited.start();
-        while (modemReads() < before + 2 && waited.elapsed() < 10000)
+        while (!seen() && waited.elapsed() < 10000)
             QThread::usleep(100);
-        QVERIFY(modemReads() >= before + 2);
+        QVERIFY(seen());
     }
 
     // A new pseudo-terminal reached through `link`; returns its master side.
@@ -132,6 +154,8 @@ private slots:
     void cleanupTestCase() { ::close(m_master); }
     void init() { setModemLines(0); }
     void cleanup() {
+        refuseEdges(false);
+        missWakeUps(false);
         if (w)
             part<QTimer>(*w, "Timer1")->stop();
         w.reset();
@@ -344,13 +368,72 @@ private slots:
         QFile::remove(link);
         master = newPty(link); // plugged in again
         QTRY_VERIFY_WITH_TIMEOUT(w->portOpen(), 5000);
-        QVERIFY2(statusText().endsWith("verbunden"), qPrintable(statusText()));
+        QTRY_VERIFY2(statusText().contains("verbunden – Treiber meldet jede Flanke, "),
+                     qPrintable(statusText()));
         lines(false, false);
         lines(true, false);
         QVERIFY(running());
         QCOMPARE(said.size(), 1); // said once
         ::close(master);
         w.reset();
+    }
+
+    // Where the driver counts edges, a pulse that came and went before the
+    // watcher looked is still booked.
+    void pulseShorterThanALookIsSeenThroughTheCounts() {
+        openWindow();
+        makeReady(*w);
+        participant("7");
+        lines(true, false);
+        lines(false, false);
+        QVERIFY(running());
+        clock.advance(1500);
+        pulseModemLine(TIOCM_CTS);
+        QTRY_VERIFY(!running());
+        QCOMPARE(w->race().cell(4, 1), QString("00.01,50"));
+        QCOMPARE(w->barriers().lines(), 0u);
+    }
+
+    // A driver that can neither count nor wait (pseudo-terminals, some USB
+    // adapters): the lines are read every half millisecond instead.
+    void linesAreReadWhereTheDriverCannotWait() {
+        refuseEdges(true);
+        openWindow();
+        makeReady(*w);
+        participant("7");
+        QTRY_VERIFY2(statusText().contains("verbunden – Abfrage alle 0,5 ms, "),
+                     qPrintable(statusText()));
+        lines(true, false);
+        lines(false, false);
+        clock.advance(2000);
+        lines(false, true);
+        QVERIFY(!running());
+        QCOMPARE(w->race().cell(4, 1), QString("00.02,00"));
+    }
+
+    // A driver that counts the edge but does not wake the watcher: the
+    // window's look now and then finds it, and the booking, late by up to
+    // the time since the watcher last looked, says so in the status bar and
+    // the journal.
+    void lateStampIsBookedAndMarkedUncertain() {
+        openWindow();
+        makeReady(*w);
+        participant("7");
+        lines(true, false);
+        const long waits = modemWaits();
+        lines(false, false);
+        QTRY_VERIFY(modemWaits() > waits); // the watcher asleep again
+        missWakeUps(true);
+        clock.advance(14);
+        setBarriers(false, true);
+        QTRY_VERIFY(!running());
+        QCOMPARE(w->race().cell(4, 1), QString("00.00,01"));
+        QCOMPARE(part<QStatusBar>(*w, "StatusBar1")->currentMessage(),
+                 QString("Zielzeit unsicher: ±14 ms"));
+        QVERIFY(journalText().contains("\tunsicher ±14 ms\n"));
+        // The journal names how the barriers were watched.
+        QVERIFY(journalText().contains(
+            QString("\tLichtschranken\t%1\tTreiber meldet jede Flanke, ").arg(m_slave)));
     }
 
     void settingsCommandClosesAndReopensThePort() {

@@ -21,14 +21,6 @@ QString journalFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QStringList journalFiles() {
-    QDir dir(journalFolder());
-    QStringList paths;
-    for (const QString& name : dir.entryList({"Journal *.txt"}, QDir::Files, QDir::Name))
-        paths << dir.filePath(name);
-    return paths;
-}
-
 // The events of all journals, oldest first; a snapshot's rows and run state left out.
 QStringList journalEvents() {
     QStringList events;

@@ -217,11 +217,22 @@ private slots:
     // Every event that is a line of the journal reads back as itself.
     void everyEventReadsBackFromItsLine_data() {
         QTest::addColumn<int>("which");
-        const char* names[] = {"start",   "finish",      "finish without number",
-                               "stop",    "false start", "cell",
-                               "replace", "delete row",  "compute",
-                               "title",   "run",         "lock",
-                               "pick",    "list closed"};
+        const char* names[] = {"start",
+                               "finish",
+                               "finish without number",
+                               "stop",
+                               "false start",
+                               "cell",
+                               "replace",
+                               "delete row",
+                               "compute",
+                               "title",
+                               "run",
+                               "lock",
+                               "pick",
+                               "list closed",
+                               "uncertain start",
+                               "uncertain finish"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -241,7 +252,9 @@ private slots:
             ChooseRun{Run::Run1},
             SetLock{Barrier::Finish, true},
             PickStartNumber{"9"},
-            StarterListClosed{}};
+            StarterListClosed{},
+            Start{1300, RunSource::Barrier, "3f2a-boot", 14},
+            Finish{5700, RunSource::Barrier, "8", Run::Run1, RaceTime::fromText("00.44,10"), 69}};
         const auto line = eventLine(events[which]);
         QVERIFY(line);
         const JournalLine journalled{QDateTime::currentDateTime(), line->stampMs.value_or(42),
@@ -257,6 +270,21 @@ private slots:
         QCOMPARE(again->stampMs.has_value(), line->stampMs.has_value());
         if (line->stampMs)
             QCOMPARE(*again->stampMs, *line->stampMs);
+    }
+
+    // A barrier's stamp off by more than the hundredths hide is marked; the
+    // mark is the last field, so older readers see the line as before.
+    void uncertainStampsAreMarked() {
+        using namespace RaceEvents;
+        const auto fields = [](int ms) {
+            return eventLine(Finish{0, RunSource::Barrier, "7", Run::Run1,
+                                    RaceTime::fromText("00.45,12"), ms})
+                ->fields;
+        };
+        QCOMPARE(fields(2).size(), 4);
+        QCOMPARE(fields(3).value(4), QString("unsicher ±3 ms"));
+        QCOMPARE(eventLine(Start{0, RunSource::Barrier, "b", 14})->fields,
+                 QStringList({"Lichtschranke", "b", "unsicher ±14 ms"}));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "app/Layout.h"
 #include "timing/BarrierRules.h"
 #include "timing/KeyTable.h"
+#include "timing/LineEdges.h"
 #include "timing/TimeText.h"
 
 Q_DECLARE_METATYPE(KeyCommand)
@@ -58,6 +59,52 @@ private slots:
         for (const StampedCall& c : barrierCalls(changes, state, startMode, finishMode))
             got << QString("%1%2").arg(c.call == BarrierCall::Start ? 'S' : 'F').arg(c.stampMs);
         QCOMPARE(got.join(' '), calls);
+    }
+
+    // The words one look passes through, from the driver's edge counts.
+    // Words: 0 none, 16 CTS, 32 DSR, 48 both; 64 the ring indicator.
+    void wordsFromCounts_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("dsrEdges");
+        QTest::addColumn<int>("ctsEdges");
+        QTest::addColumn<QList<int>>("words");
+        QTest::addColumn<int>("dsrTaken"); // counts consumed afterwards
+        QTest::newRow("nothing") << 0 << 0 << 0 << 0 << QList<int>{} << 0;
+        QTest::newRow("one edge") << 0 << 32 << 1 << 0 << QList<int>{32} << 1;
+        QTest::newRow("a pulse between two looks") << 0 << 0 << 0 << 2 << QList<int>{16, 0} << 0;
+        QTest::newRow("finish pulse and a start, finish first")
+            << 0 << 32 << 1 << 2 << QList<int>{16, 0, 32} << 1;
+        QTest::newRow("status ahead of its count") << 0 << 32 << 0 << 0 << QList<int>{32} << 1;
+        QTest::newRow("a bouncing line: its first pulse and the end state")
+            << 0 << 0 << 10 << 0 << QList<int>{32, 0, 32, 0} << 10;
+        QTest::newRow("ring indicator, not counted")
+            << 0 << 96 << 1 << 0 << QList<int>{32, 96} << 1;
+    }
+    void wordsFromCounts() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(int, dsrEdges);
+        QFETCH(int, ctsEdges);
+        QFETCH(QList<int>, words);
+        QFETCH(int, dsrTaken);
+        ModemLines::Counts consumed{1000, 4000};
+        const ModemLines::Counts counts{1000 + quint32(dsrEdges), 4000 + quint32(ctsEdges)};
+        QList<int> got;
+        for (quint32 w : wordsBetween(quint32(before), quint32(after), counts, consumed))
+            got << int(w);
+        QCOMPARE(got, words);
+        QCOMPARE(consumed.dsr, 1000 + quint32(dsrTaken));
+    }
+
+    // An edge taken from the status before its count came is not taken again
+    // when the count follows: no phantom pulse.
+    void countFollowingTheStatusIsNotTakenTwice() {
+        ModemLines::Counts consumed{7, 7};
+        QCOMPARE(wordsBetween(0, 32, {7, 7}, consumed), QList<quint32>{32});
+        QCOMPARE(wordsBetween(32, 32, {8, 7}, consumed), QList<quint32>{});
+        QCOMPARE(wordsBetween(32, 0, {9, 7}, consumed), QList<quint32>{0});
+        QCOMPARE(consumed.dsr, 9u);
     }
 
     void columnWidths_data() {

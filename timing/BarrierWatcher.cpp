@@ -1,26 +1,59 @@
 #include "BarrierWatcher.h"
 
+#include "LineEdges.h"
 #include "platform/Clock.h"
-#include "platform/ModemLines.h"
+#include "platform/ThreadScheduling.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 #include <chrono>
+#include <cstring>
 
 namespace {
 
-// Half a millisecond between two looks: a change is stamped at most that late,
-// and no pulse of a millisecond or more goes unseen.
+// Where the driver cannot report edges: half a millisecond between two looks,
+// so a change is stamped at most that late and no pulse of a millisecond or
+// more goes unseen while the thread runs.
 constexpr auto kLookInterval = std::chrono::microseconds(500);
 constexpr int kRetryMs = 1000;
+// Where it can: a look now and then from the user-interface thread, in case
+// the driver counts an edge but does not wake the waiting thread.
+constexpr int kSafetyLookMs = 100;
+
+const QString kEdgesWay = QStringLiteral("Treiber meldet jede Flanke");
+const QString kPollingWay = QStringLiteral("Abfrage alle 0,5 ms");
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 } // namespace
+
+// What the watching thread knows from one look to the next.
+struct BarrierWatcher::Watch {
+    Watch(qintptr handle, int generation)
+        : lines(handle)
+        , generation(generation) {}
+    ModemLines lines;
+    RunDelay runDelay;
+    const int generation;
+    bool first = true;
+    quint32 status = 0;
+    ModemLines::Counts counts;   // as last read
+    ModemLines::Counts consumed; // edges taken in
+    qint64 lookedAt = 0;         // race clock
+};
 
 BarrierWatcher::BarrierWatcher(const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_retryTimer(new QTimer(this)) {
+    , m_retryTimer(new QTimer(this))
+    , m_safetyTimer(new QTimer(this)) {
+    installWakeSignal();
     m_retryTimer->setInterval(kRetryMs);
     connect(m_retryTimer, &QTimer::timeout, this, &BarrierWatcher::retry);
+    m_safetyTimer->setInterval(kSafetyLookMs);
+    connect(m_safetyTimer, &QTimer::timeout, this, &BarrierWatcher::safetyLook);
 }
 
 BarrierWatcher::~BarrierWatcher() {
@@ -58,54 +91,173 @@ void BarrierWatcher::startWatching() {
     if (!m_port.isOpen())
         return;
     m_stop = false;
+    m_finished = false;
     m_thread = std::thread(&BarrierWatcher::watch, this, m_port.nativeHandle(), ++m_generation);
 }
 
+// A thread asleep in the driver is woken until it has seen the stop.
 void BarrierWatcher::stopWatching() {
+    m_safetyTimer->stop();
+    m_way.clear();
     m_stop = true;
+    while (m_thread.joinable() && !m_finished) {
+        wakeThread(m_thread);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (m_thread.joinable())
         m_thread.join();
 }
 
-// The watching thread: it touches nothing but its own handle, the clock and
-// the stop flag, and hands everything else over as queued calls.
+// The watching thread: it touches nothing but its own handle, the clock, the
+// flags and the last look it shares, and hands everything else over as
+// queued calls.
 void BarrierWatcher::watch(qintptr handle, int generation) {
-    ModemLines lines(handle);
-    bool first = true;
-    quint32 last = 0;
-    while (!m_stop) {
-        quint32 status = 0;
-        QString reason;
-        if (!lines.read(status, reason)) {
-            QMetaObject::invokeMethod(
-                this, [this, reason, generation] { lose(reason, generation); },
-                Qt::QueuedConnection);
+    const auto finished = qScopeGuard([this] { m_finished = true; });
+    const QString priority = raiseThreadPriority();
+    Watch w(handle, generation);
+    int error = 0;
+    const bool counted = w.lines.counts(w.counts, error);
+    if (!counted && !unsupportedByDriver(error))
+        return lose(systemReason(error), generation);
+    w.consumed = w.counts;
+    quint32 status = 0;
+    if (!readStatus(w, status))
+        return;
+    look(w, status, m_clock.nowMs(), nullptr, 0);
+    if (counted) {
+        announce(kEdgesWay + QStringLiteral(", ") + priority, generation);
+        if (watchEdges(w))
             return;
+    }
+    announce(kPollingWay + QStringLiteral(", ") + priority, generation);
+    pollLines(w);
+}
+
+// Asleep until the driver reports an edge; the counts say how many there
+// were on each line. False when the driver cannot wait after all.
+bool BarrierWatcher::watchEdges(Watch& w) {
+    while (!m_stop) {
+        const qint64 waitingBefore = w.runDelay.ns();
+        int error = 0;
+        const bool woken = w.lines.waitForEdge(error);
+        const qint64 stamp = m_clock.nowMs();
+        if (m_stop)
+            break;
+        if (!woken && unsupportedByDriver(error))
+            return false;
+        if (!woken && error != EINTR) {
+            lose(systemReason(error), w.generation);
+            return true;
         }
-        if (first || status != last) {
-            const qint64 stamp = m_clock.nowMs();
-            first = false;
-            last = status;
-            QMetaObject::invokeMethod(
-                this, [this, status, stamp] { applyChange(status, stamp); }, Qt::QueuedConnection);
+        // Woken by the driver: the edge came when the thread was made ready
+        // to run, and it ran as late as it waited for a processor since. Woken
+        // by the safety look: the edge came some time since the last look.
+        const qint64 waited = w.runDelay.ns() - waitingBefore;
+        const int uncertainty = !woken ? int(stamp - w.lookedAt)
+                                       : int((std::max<qint64>(0, waited) + 999'999) / 1'000'000);
+        if (!lookCounted(w, stamp, uncertainty))
+            return true;
+        // A wait counts from its own start: edges that came during this look
+        // would not end it, so they are taken now.
+        ModemLines::Counts again;
+        while (w.lines.counts(again, error) && !(again == w.counts)) {
+            const qint64 now = m_clock.nowMs();
+            if (!lookCounted(w, now, int(now - w.lookedAt)))
+                return true;
         }
+    }
+    return true;
+}
+
+bool BarrierWatcher::lookCounted(Watch& w, qint64 stamp, int uncertaintyMs) {
+    int error = 0;
+    if (!w.lines.counts(w.counts, error)) {
+        lose(systemReason(error), w.generation);
+        return false;
+    }
+    quint32 status = 0;
+    if (!readStatus(w, status))
+        return false;
+    look(w, status, stamp, &w.counts, uncertaintyMs);
+    return true;
+}
+
+void BarrierWatcher::pollLines(Watch& w) {
+    while (!m_stop) {
         std::this_thread::sleep_for(kLookInterval);
+        quint32 status = 0;
+        if (!readStatus(w, status))
+            return;
+        const qint64 stamp = m_clock.nowMs();
+        look(w, status, stamp, nullptr, int(stamp - w.lookedAt));
     }
 }
 
-void BarrierWatcher::applyChange(quint32 status, qint64 stampMs) {
-    m_lines = status;
-    for (BarrierCall call : barrierStep(status, m_state, m_startMode, m_finishMode))
-        emit fired(call, stampMs);
+bool BarrierWatcher::readStatus(Watch& w, quint32& status) {
+    QString reason;
+    if (w.lines.read(status, reason))
+        return true;
+    lose(reason, w.generation);
+    return false;
 }
 
+// Hands the words the lines went through since the last look over, each with
+// this look's stamp.
+void BarrierWatcher::look(Watch& w, quint32 status, qint64 stamp, const ModemLines::Counts* counts,
+                          int uncertaintyMs) {
+    const QList<quint32> words = w.first  ? QList<quint32>{status}
+                                 : counts ? wordsBetween(w.status, status, *counts, w.consumed)
+                                 : status != w.status ? QList<quint32>{status}
+                                                      : QList<quint32>{};
+    w.first = false;
+    w.status = status;
+    w.lookedAt = stamp;
+    {
+        std::lock_guard lock(m_seenMutex);
+        m_seen = {status, w.counts};
+    }
+    for (quint32 word : words)
+        QMetaObject::invokeMethod(
+            this, [this, word, stamp, uncertaintyMs] { applyChange(word, stamp, uncertaintyMs); },
+            Qt::QueuedConnection);
+}
+
+void BarrierWatcher::applyChange(quint32 status, qint64 stampMs, int uncertaintyMs) {
+    m_lines = status;
+    for (BarrierCall call : barrierStep(status, m_state, m_startMode, m_finishMode))
+        emit fired(call, stampMs, uncertaintyMs);
+}
+
+// From the watching thread: how it watches, once it knows.
+void BarrierWatcher::announce(const QString& way, int generation) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, way, generation] {
+            if (generation != m_generation || !m_port.isOpen())
+                return;
+            m_way = way;
+            if (way.startsWith(kEdgesWay))
+                m_safetyTimer->start();
+            else
+                m_safetyTimer->stop();
+            emit wayChanged(way);
+        },
+        Qt::QueuedConnection);
+}
+
+// From the watching thread, which ends after it.
 void BarrierWatcher::lose(const QString& reason, int generation) {
-    if (generation != m_generation || !m_port.isOpen())
-        return; // a port closed or opened anew since
-    stopWatching();
-    m_port.close();
-    m_retryTimer->start();
-    emit portLost(reason);
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason, generation] {
+            if (generation != m_generation || !m_port.isOpen())
+                return; // a port closed or opened anew since
+            stopWatching();
+            m_port.close();
+            m_retryTimer->start();
+            emit portLost(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 void BarrierWatcher::retry() {
@@ -117,9 +269,25 @@ void BarrierWatcher::retry() {
     emit portBack();
 }
 
+// The driver's counts or lines moved on without the watching thread: it is
+// woken to look.
+void BarrierWatcher::safetyLook() {
+    ModemLines lines(m_port.nativeHandle());
+    ModemLines::Counts counts;
+    quint32 status = 0;
+    int error = 0;
+    QString reason;
+    const bool read = lines.counts(counts, error) && lines.read(status, reason);
+    std::lock_guard lock(m_seenMutex);
+    if (!read || !(counts == m_seen.counts) || status != m_seen.status)
+        wakeThread(m_thread);
+}
+
 QString BarrierWatcher::stateText() const {
     if (m_portName.isEmpty())
         return QStringLiteral("Lichtschranken: keine Schnittstelle");
+    if (isOpen() && !m_way.isEmpty())
+        return QStringLiteral("Lichtschranken: %1 verbunden – %2").arg(m_portName, m_way);
     if (isOpen())
         return QStringLiteral("Lichtschranken: %1 verbunden").arg(m_portName);
     if (reconnecting())

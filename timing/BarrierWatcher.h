@@ -1,21 +1,27 @@
 #pragma once
 
 #include "BarrierRules.h"
+#include "platform/ModemLines.h"
 #include "platform/ModemPort.h"
 
 #include <QObject>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 class Clock;
 class QTimer;
 
-// The light barriers. A thread of their own reads the port's modem lines
-// about 2000 times a second and stamps every change of the status word on
-// the race clock the moment it is seen; the changes reach this object in
-// the user-interface thread in order, however long that thread was busy,
-// and the barrier rules run over them there. A port that stops answering is
-// reported once and opened again every second until it answers.
+// The light barriers. A thread of their own, at real-time priority where the
+// system allows it, stamps every change of the port's modem lines on the race
+// clock the moment it is seen. Where the driver can, the thread sleeps until
+// the driver reports an edge and reads the driver's edge counts, so that no
+// pulse is lost however late it runs; elsewhere it reads the lines every half
+// millisecond. Every stamp carries its uncertainty: how late the change may
+// have been seen. The changes reach this object in the user-interface thread
+// in order, however long that thread was busy, and the barrier rules run over
+// them there. A port that stops answering is reported once and opened again
+// every second until it answers.
 class BarrierWatcher : public QObject {
     Q_OBJECT
 public:
@@ -41,28 +47,51 @@ public:
     const BarrierState& state() const { return m_state; }
     // The status word of the last change taken in.
     quint32 lines() const { return m_lines; }
+    // How the lines are watched and at which priority, once the thread has
+    // begun; empty before.
+    const QString& way() const { return m_way; }
 
 signals:
-    // A barrier fired, stamped with the line change that fired it.
-    void fired(BarrierCall call, qint64 stampMs);
+    // A barrier fired, stamped with the line change that fired it; the change
+    // happened at most `uncertaintyMs` before the stamp.
+    void fired(BarrierCall call, qint64 stampMs, int uncertaintyMs);
     void portLost(const QString& reason);
     void portBack();
+    void wayChanged(const QString& way);
 
 private:
+    struct Watch;
+    struct Seen {
+        quint32 status = 0;
+        ModemLines::Counts counts;
+    };
     void startWatching();
     void stopWatching();
     void watch(qintptr handle, int generation);
-    void applyChange(quint32 status, qint64 stampMs);
+    bool watchEdges(Watch& w);
+    bool lookCounted(Watch& w, qint64 stamp, int uncertaintyMs);
+    void pollLines(Watch& w);
+    bool readStatus(Watch& w, quint32& status);
+    void look(Watch& w, quint32 status, qint64 stamp, const ModemLines::Counts* counts,
+              int uncertaintyMs);
+    void applyChange(quint32 status, qint64 stampMs, int uncertaintyMs);
+    void announce(const QString& way, int generation);
     void lose(const QString& reason, int generation);
     void retry();
+    void safetyLook();
 
     const Clock& m_clock;
     ModemPort m_port;
     QString m_portName;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{true};
     int m_generation = 0;
     QTimer* m_retryTimer;
+    QTimer* m_safetyTimer;
+    std::mutex m_seenMutex;
+    Seen m_seen; // by the watching thread's last look
+    QString m_way;
     BarrierState m_state;
     quint32 m_lines = 0;
     int m_startMode = 0;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <thread>
+
+// Raises the calling thread to real-time priority where the system allows it
+// (SCHED_FIFO; else RealtimeKit, the desktop's service for it; else the
+// lowest nice value the user may take), so that a busy machine cannot keep
+// it from running. Says what it got, as the status bar and the journal name it.
+QString raiseThreadPriority();
+
+// How long the calling thread has waited for a processor while it could
+// have run, in nanoseconds, as the system counts it; -1 where it does not.
+// Read before and after a sleep, the difference is how late the thread ran
+// after it was woken.
+class RunDelay {
+public:
+    RunDelay();
+    ~RunDelay();
+    RunDelay(const RunDelay&) = delete;
+    RunDelay& operator=(const RunDelay&) = delete;
+    qint64 ns() const;
+
+private:
+    int m_file = -1;
+};
+
+// A signal that does nothing but end a blocking call of the thread it is
+// sent to (EINTR). Installed once, before the first wake.
+void installWakeSignal();
+void wakeThread(std::thread& thread);

@@ -1,16 +1,24 @@
 // Booked-time error of the light barriers: a driver thread switches the
 // modem lines of a pseudo-terminal (emulated by the tests' fakemodem
-// library) and notes the true moments; the barrier watcher stamps what it
+// library, which counts edges and wakes a waiting reader as the serial
+// drivers do) and notes the true moments; the barrier watcher stamps what it
 // sees and the run is booked as the window books it. Error = booked time
-// minus the true interval, over many runs, with the user-interface thread
-// idle and with it blocked for 500 ms around every finish.
+// minus the true interval. Series: the user-interface thread idle; blocked
+// for 500 ms around every finish; a busy machine (4 processor hogs, a disk
+// writer, 50 clients polling the live results of 1 000 participants) with
+// 150 ms start and 60 ms finish pulses, once with the driver's edge counts
+// and once with the lines only read every half millisecond, as where the
+// driver has no counts. The driver thread runs above the watcher, as the
+// hardware would.
 //
 //   build/bench/talfix_bench_barriers [runs per series, default 200]
+#include "BenchLoad.h"
+#include "live/LiveResults.h"
+#include "live/LiveServer.h"
 #include "platform/Clock.h"
 #include "protocol/Race.h"
 #include "timing/BarrierWatcher.h"
 #include "timing/RunCommands.h"
-#include "timing/TimeText.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -19,6 +27,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <random>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -29,8 +38,13 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
+template <class F>
+F shim(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
 void setLines(int bits) {
-    static auto set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "fakemodem_set_lines"));
+    static auto set = shim<void (*)(int)>("fakemodem_set_lines");
     set(bits);
 }
 
@@ -42,26 +56,58 @@ qint64 bookedMs(const QString& text) {
 
 struct Series {
     const char* name;
-    bool blockAroundFinish;
-    std::vector<double> errors;
+    bool blockAroundFinish = false;
+    bool loaded = false;
+    bool counts = true;
+    int startPulseMs = 5, finishPulseMs = 5;
+    std::vector<double> errors = {};
     int lost = 0;
+    int outside = 0;         // error outside [-11, +1] ms
+    int outsideUnmarked = 0; // of those, neither stamp said it was uncertain
+    int marked = 0;          // runs with an uncertain stamp
+    double widestBracket = 0; // the driver's own uncertainty about the true moment, ms
 };
 
 void report(const Series& s, int runs) {
     std::vector<double> e = s.errors;
     std::sort(e.begin(), e.end());
+    std::printf("%s\n", s.name);
     if (e.empty()) {
-        std::printf("%-34s no run booked, %d lost\n", s.name, s.lost);
+        std::printf("    no run booked, %d lost\n", s.lost);
         return;
     }
-    std::printf(
-        "%-34s runs %3d  booked %3zu  lost %d  error ms: min %+7.3f  median %+7.3f  max %+7.3f\n",
-        s.name, runs, e.size(), s.lost, e.front(), e[e.size() / 2], e.back());
+    std::printf("    runs %d  booked %zu  lost %d  error ms: min %+.3f  median %+.3f  max %+.3f\n",
+                runs, e.size(), s.lost, e.front(), e[e.size() / 2], e.back());
+    std::printf("    outside [-11, +1]: %d (unmarked %d)  marked uncertain: %d  driver bracket "
+                "<= %.3f ms\n",
+                s.outside, s.outsideUnmarked, s.marked, s.widestBracket);
+}
+
+// 1 000 participants, as a large race shows them to its spectators.
+void publishResults(LiveServer& live) {
+    QList<QStringList> rows;
+    for (int i = 1; i <= 1000; ++i)
+        rows << QStringList{QString::number(i), QStringLiteral("Teilnehmer %1").arg(i),
+                            QStringLiteral("K%1").arg(i % 8), QStringLiteral("SC Öhringen"),
+                            "00.50,00", QStringLiteral("00.%1,12").arg(40 + i % 19),
+                            QStringLiteral("00.%1,88").arg(41 + i % 17), "", ""};
+    live.publish([rows = protocolRows(rows)] {
+        return rankProtocol(rows, QStringLiteral("Kistenrennen"), false, "00.45,12");
+    });
+}
+
+void aboveTheWatcher() {
+    sched_param param{};
+    param.sched_priority = 30;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
+        std::printf("(the driver thread runs at normal priority: the true moments are less sure)\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (BenchLoad::runRole(argc, argv))
+        return 0;
     if (!dlsym(RTLD_DEFAULT, "fakemodem_set_lines")) {
         // The emulated modem lines are preloaded; start again with them.
         setenv("LD_PRELOAD", TALFIX_FAKEMODEM, 1);
@@ -75,10 +121,13 @@ int main(int argc, char** argv) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
         return 1;
+    const QString port = QString::fromLocal8Bit(ptsname(master));
     SteadyClock clock;
     BarrierWatcher watcher(clock);
     watcher.setModes(0, 0);
-    watcher.openPort(2, QString::fromLocal8Bit(ptsname(master)));
+    LiveServer live;
+    live.start(0);
+    publishResults(live);
 
     // As the window takes the calls: the same commands, applied to a race with both barriers free.
     Race race;
@@ -86,34 +135,60 @@ int main(int argc, char** argv) {
     race.apply(RaceEvents::SetLock{Barrier::Start, false});
     race.apply(RaceEvents::SetLock{Barrier::Finish, false});
     std::atomic<qint64> lastBooked{-1};
-    QObject::connect(&watcher, &BarrierWatcher::fired, [&](BarrierCall call, qint64 stamp, int) {
+    std::atomic<int> uncertainty{0}; // the larger of the run's two
+    QObject::connect(&watcher, &BarrierWatcher::fired, [&](BarrierCall call, qint64 stamp, int u) {
         if (call == BarrierCall::Start) {
             if (const auto start =
-                    startCommand(race.run(), stamp, RunSource::Barrier, clock.bootId()))
+                    startCommand(race.run(), stamp, RunSource::Barrier, clock.bootId(), u)) {
                 race.apply(*start);
-        } else if (const auto finish = finishCommand(race.run(), stamp, RunSource::Barrier)) {
+                uncertainty = u;
+            }
+        } else if (const auto finish = finishCommand(race.run(), stamp, RunSource::Barrier, u)) {
             race.apply(*finish);
+            uncertainty = std::max(uncertainty.load(), u);
             lastBooked = bookedMs(race.run().lastTime.text());
         }
     });
 
-    Series series[] = {{"idle", false, {}, 0}, {"blocked 500 ms around the finish", true, {}, 0}};
+    Series series[] = {
+        {.name = "idle"},
+        {.name = "blocked 500 ms around the finish", .blockAroundFinish = true},
+        {.name = "loaded, edge counts", .loaded = true, .startPulseMs = 150, .finishPulseMs = 60},
+        {.name = "loaded, lines read every 0.5 ms",
+         .loaded = true,
+         .counts = false,
+         .startPulseMs = 150,
+         .finishPulseMs = 60},
+    };
     std::thread driver([&] {
+        aboveTheWatcher();
         std::mt19937 random(7);
-        const auto pulse = [](int bit) {
-            const Steady::time_point at = Steady::now();
-            setLines(TIOCM_DTR | bit);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            setLines(TIOCM_DTR);
-            return at;
-        };
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         for (Series& s : series) {
-            std::uniform_int_distribution<int> intervalMs(s.blockAroundFinish ? 300 : 20,
-                                                          s.blockAroundFinish ? 400 : 300);
+            shim<void (*)(int)>("fakemodem_refuse_edges")(!s.counts);
+            QMetaObject::invokeMethod(
+                &watcher, [&] { watcher.openPort(2, port); }, Qt::BlockingQueuedConnection);
+            std::vector<pid_t> load;
+            if (s.loaded)
+                load = BenchLoad::start(4, "/tmp", live.port(), 50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.loaded ? 2000 : 200));
+            std::printf("%s: %s\n", s.name,
+                        watcher.way().toLocal8Bit().constData());
+            // The true moment: the middle of the bracket around the driver's write.
+            const auto pulse = [&s](int bit, int ms) {
+                const Steady::time_point before = Steady::now();
+                setLines(TIOCM_DTR | bit);
+                const Steady::time_point after = Steady::now();
+                s.widestBracket = std::max(
+                    s.widestBracket, std::chrono::duration<double, std::milli>(after - before).count());
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                setLines(TIOCM_DTR);
+                return before + (after - before) / 2;
+            };
+            std::uniform_int_distribution<int> intervalMs(s.blockAroundFinish ? 300 : 200,
+                                                          s.blockAroundFinish ? 400 : 600);
             for (int i = 0; i < runs; ++i) {
                 lastBooked = -1;
-                const Steady::time_point start = pulse(TIOCM_DSR);
+                const Steady::time_point start = pulse(TIOCM_DSR, s.startPulseMs);
                 const Steady::time_point finishAt =
                     start + std::chrono::milliseconds(intervalMs(random));
                 if (s.blockAroundFinish) {
@@ -122,28 +197,42 @@ int main(int argc, char** argv) {
                         &watcher, [] { QThread::msleep(500); }, Qt::QueuedConnection);
                 }
                 std::this_thread::sleep_until(finishAt);
-                const Steady::time_point finish = pulse(TIOCM_CTS);
+                const Steady::time_point finish = pulse(TIOCM_CTS, s.finishPulseMs);
                 const double trueMs =
                     std::chrono::duration<double, std::milli>(finish - start).count();
                 // Wait until the window has taken the finish in (after its block).
-                const Steady::time_point giveUp = Steady::now() + std::chrono::seconds(2);
+                const Steady::time_point giveUp = Steady::now() + std::chrono::seconds(10);
                 while (lastBooked < 0 && Steady::now() < giveUp)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                if (lastBooked < 0)
+                if (lastBooked < 0) {
                     ++s.lost;
-                else
-                    s.errors.push_back(double(lastBooked) - trueMs);
+                    // A lost finish leaves the run going: end it, as the operator would.
+                    QMetaObject::invokeMethod(
+                        &watcher, [&] { race.apply(stopCommand(race.run(), clock.nowMs())); },
+                        Qt::BlockingQueuedConnection);
+                    continue;
+                }
+                const double error = double(lastBooked) - trueMs;
+                s.errors.push_back(error);
+                const bool marked = uncertainty > kCertainWithinMs;
+                s.marked += marked;
+                if (error < -11 || error > 1) {
+                    ++s.outside;
+                    s.outsideUnmarked += !marked;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
+            BenchLoad::stop(load);
+            QMetaObject::invokeMethod(
+                &watcher, [&] { watcher.close(); }, Qt::BlockingQueuedConnection);
         }
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     app.exec();
     driver.join();
-    watcher.close();
     ::close(master);
-    std::printf("Booked time minus the true interval (5 ms pulses; booking truncates to 1/100 s,\n"
-                "so a perfect clock gives -10 < error <= 0):\n");
+    std::printf("\nBooked time minus the true interval (booking truncates to 1/100 s, so a\n"
+                "perfect clock gives -10 < error <= 0):\n");
     for (const Series& s : series)
         report(s, runs);
     return 0;

@@ -66,7 +66,8 @@ void client(int port) {
                 if (length == std::string::npos &&
                     (headEnd = answer.find("\r\n\r\n")) != std::string::npos) {
                     const size_t at = answer.find("ontent-Length:");
-                    length = at == std::string::npos ? 0 : std::strtoul(&answer[at + 14], nullptr, 10);
+                    length =
+                        at == std::string::npos ? 0 : std::strtoul(&answer[at + 14], nullptr, 10);
                 }
             }
         }
@@ -123,7 +124,8 @@ std::vector<pid_t> start(int hogs, const char* folder, int port, int clientCount
         load.push_back(spawn({"load", "--hog"}));
     load.push_back(spawn({"load", "--disk", folder}));
     if (port > 0)
-        load.push_back(spawn({"load", "--clients", std::to_string(port), std::to_string(clientCount)}));
+        load.push_back(
+            spawn({"load", "--clients", std::to_string(port), std::to_string(clientCount)}));
     return load;
 }
 

@@ -38,8 +38,7 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-template <class F>
-F shim(const char* name) {
+template <class F> F shim(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
 }
 
@@ -62,9 +61,9 @@ struct Series {
     int startPulseMs = 5, finishPulseMs = 5;
     std::vector<double> errors = {};
     int lost = 0;
-    int outside = 0;         // error outside [-11, +1] ms
-    int outsideUnmarked = 0; // of those, neither stamp said it was uncertain
-    int marked = 0;          // runs with an uncertain stamp
+    int outside = 0;          // error outside [-11, +1] ms
+    int outsideUnmarked = 0;  // of those, neither stamp said it was uncertain
+    int marked = 0;           // runs with an uncertain stamp
     double widestBracket = 0; // the driver's own uncertainty about the true moment, ms
 };
 
@@ -87,10 +86,15 @@ void report(const Series& s, int runs) {
 void publishResults(LiveServer& live) {
     QList<QStringList> rows;
     for (int i = 1; i <= 1000; ++i)
-        rows << QStringList{QString::number(i), QStringLiteral("Teilnehmer %1").arg(i),
-                            QStringLiteral("K%1").arg(i % 8), QStringLiteral("SC Öhringen"),
-                            "00.50,00", QStringLiteral("00.%1,12").arg(40 + i % 19),
-                            QStringLiteral("00.%1,88").arg(41 + i % 17), "", ""};
+        rows << QStringList{QString::number(i),
+                            QStringLiteral("Teilnehmer %1").arg(i),
+                            QStringLiteral("K%1").arg(i % 8),
+                            QStringLiteral("SC Öhringen"),
+                            "00.50,00",
+                            QStringLiteral("00.%1,12").arg(40 + i % 19),
+                            QStringLiteral("00.%1,88").arg(41 + i % 17),
+                            "",
+                            ""};
     live.publish([rows = protocolRows(rows)] {
         return rankProtocol(rows, QStringLiteral("Kistenrennen"), false, "00.45,12");
     });
@@ -100,7 +104,8 @@ void aboveTheWatcher() {
     sched_param param{};
     param.sched_priority = 30;
     if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
-        std::printf("(the driver thread runs at normal priority: the true moments are less sure)\n");
+        std::printf(
+            "(the driver thread runs at normal priority: the true moments are less sure)\n");
 }
 
 } // namespace
@@ -171,15 +176,15 @@ int main(int argc, char** argv) {
             if (s.loaded)
                 load = BenchLoad::start(4, "/tmp", live.port(), 50);
             std::this_thread::sleep_for(std::chrono::milliseconds(s.loaded ? 2000 : 200));
-            std::printf("%s: %s\n", s.name,
-                        watcher.way().toLocal8Bit().constData());
+            std::printf("%s: %s\n", s.name, watcher.way().toLocal8Bit().constData());
             // The true moment: the middle of the bracket around the driver's write.
             const auto pulse = [&s](int bit, int ms) {
                 const Steady::time_point before = Steady::now();
                 setLines(TIOCM_DTR | bit);
                 const Steady::time_point after = Steady::now();
-                s.widestBracket = std::max(
-                    s.widestBracket, std::chrono::duration<double, std::milli>(after - before).count());
+                s.widestBracket =
+                    std::max(s.widestBracket,
+                             std::chrono::duration<double, std::milli>(after - before).count());
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
                 setLines(TIOCM_DTR);
                 return before + (after - before) / 2;

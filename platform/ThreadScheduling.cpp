@@ -51,20 +51,20 @@ QString lowestNice() {
     errno = 0;
     const int now = getpriority(PRIO_PROCESS, gettid());
     if (getrlimit(RLIMIT_NICE, &limit) != 0 || errno != 0)
-        return QStringLiteral("normale Priorität");
+        return QStringLiteral("Priorität normal");
     const int lowest = limit.rlim_cur == RLIM_INFINITY ? -20 : 20 - int(limit.rlim_cur);
     if (lowest < now && setpriority(PRIO_PROCESS, gettid(), std::max(lowest, -20)) == 0)
         return QStringLiteral("Priorität nice %1").arg(std::max(lowest, -20));
-    return QStringLiteral("normale Priorität");
+    return QStringLiteral("Priorität normal");
 }
 
 } // namespace
 
 QString raiseThreadPriority() {
     if (schedFifo())
-        return QStringLiteral("Echtzeit-Priorität");
+        return QStringLiteral("Echtzeit");
     if (realtimeKit())
-        return QStringLiteral("Echtzeit-Priorität (RealtimeKit)");
+        return QStringLiteral("Echtzeit (RealtimeKit)");
     return lowestNice();
 }
 
@@ -79,7 +79,10 @@ RunDelay::~RunDelay() {
 // The file's second number: "<on the processor> <waiting to run> <time slices>".
 qint64 RunDelay::ns() const {
     char text[96];
-    const ssize_t n = m_file < 0 ? -1 : pread(m_file, text, sizeof text - 1, 0);
+    ssize_t n = -1;
+    do
+        n = m_file < 0 ? -1 : pread(m_file, text, sizeof text - 1, 0);
+    while (n < 0 && errno == EINTR);
     if (n <= 0)
         return -1;
     text[n] = 0;

@@ -368,7 +368,7 @@ private slots:
         QFile::remove(link);
         master = newPty(link); // plugged in again
         QTRY_VERIFY_WITH_TIMEOUT(w->portOpen(), 5000);
-        QTRY_VERIFY2(statusText().contains("verbunden – Treiber meldet jede Flanke, "),
+        QTRY_VERIFY2(statusText().contains("verbunden – Flanken vom Treiber, "),
                      qPrintable(statusText()));
         lines(false, false);
         lines(true, false);
@@ -433,7 +433,7 @@ private slots:
         QVERIFY(journalText().contains("\tunsicher ±14 ms\n"));
         // The journal names how the barriers were watched.
         QVERIFY(journalText().contains(
-            QString("\tLichtschranken\t%1\tTreiber meldet jede Flanke, ").arg(m_slave)));
+            QString("\tLichtschranken\t%1\tFlanken vom Treiber, ").arg(m_slave)));
     }
 
     void settingsCommandClosesAndReopensThePort() {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstring>
+#include <pthread.h>
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kRetryMs = 1000;
 // the driver counts an edge but does not wake the waiting thread.
 constexpr int kSafetyLookMs = 100;
 
-const QString kEdgesWay = QStringLiteral("Treiber meldet jede Flanke");
+const QString kEdgesWay = QStringLiteral("Flanken vom Treiber");
 const QString kPollingWay = QStringLiteral("Abfrage alle 0,5 ms");
 
 QString systemReason(int error) {
@@ -113,6 +114,7 @@ void BarrierWatcher::stopWatching() {
 // queued calls.
 void BarrierWatcher::watch(qintptr handle, int generation) {
     const auto finished = qScopeGuard([this] { m_finished = true; });
+    pthread_setname_np(pthread_self(), "barriers"); // as ps and top show it
     const QString priority = raiseThreadPriority();
     Watch w(handle, generation);
     int error = 0;

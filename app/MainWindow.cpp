@@ -36,6 +36,12 @@
 #include <QToolButton>
 #include <QWindow>
 
+namespace {
+
+constexpr int kHintMs = 5000; // how long a hint stays in the status bar
+
+} // namespace
+
 MainWindow::MainWindow(Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_clock(clock)
@@ -207,8 +213,12 @@ void MainWindow::tick() {
 
 // ---- the run
 
+// A key or button that does nothing because its barrier is locked says so.
 void MainWindow::startRun(RunSource source) {
-    startRunAt(m_clock.nowMs(), source);
+    if (!startRunAt(m_clock.nowMs(), source) && m_race.run().controls.start &&
+        m_race.run().startLocked)
+        m_form.statusBar->showMessage(QStringLiteral("Startschranke gesperrt – F11 gibt sie frei"),
+                                      kHintMs);
 }
 
 bool MainWindow::startRunAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
@@ -222,15 +232,32 @@ bool MainWindow::startRunAt(qint64 stampMs, RunSource source, int uncertaintyMs)
 }
 
 void MainWindow::finishRun(RunSource source) {
-    finishRunAt(m_clock.nowMs(), source);
+    if (!finishRunAt(m_clock.nowMs(), source) && m_race.run().controls.finish &&
+        m_race.run().finishLocked)
+        m_form.statusBar->showMessage(QStringLiteral("Zielschranke gesperrt – F12 gibt sie frei"),
+                                      kHintMs);
 }
 
+// The booked row is shown and marked; a time already in its cell stays, and
+// the new one gets a row of its own.
 bool MainWindow::finishRunAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
-    const auto finish = finishCommand(m_race.run(), stampMs, source, uncertaintyMs);
-    if (!finish)
+    auto event = finishCommand(m_race.run(), stampMs, source, uncertaintyMs);
+    if (!event)
         return false;
+    auto& finish = std::get<RaceEvents::Finish>(*event);
+    const QString startNumber = finish.startNumber;
+    const auto kept = keepBookedTime(finish, m_race);
     m_form.grid->commitEdit();
-    record(*finish);
+    if (kept)
+        m_recorder.note(JournalEvent::TimeKept,
+                        {startNumber, runName(runColumnOf(finish.run)), *kept});
+    record(finish);
+    m_form.grid->showCell(runColumnOf(finish.run), bookedRow(finish, m_race));
+    if (kept)
+        m_form.statusBar->showMessage(
+            QStringLiteral("%1 von Startnummer %2 hatte schon %3: neue Zeit %4 als nicht "
+                           "zugeordnete Zeile gebucht")
+                .arg(runName(runColumnOf(finish.run)), startNumber, *kept, finish.time.text()));
     return true;
 }
 
@@ -238,7 +265,13 @@ void MainWindow::stopRun() {
     record(stopCommand(m_race.run(), m_clock.nowMs()));
 }
 
+// The button appears where START was: the second click of a double-click on
+// START is not a false start.
 void MainWindow::falseStart() {
+    const qint64 sinceStart = m_race.run().elapsedMs(m_clock.nowMs());
+    if (m_race.run().carOnCourse() && sinceStart >= 0 &&
+        sinceStart < QApplication::doubleClickInterval())
+        return;
     stopRun();
     record(RaceEvents::FalseStart{});
 }

@@ -32,6 +32,7 @@ inline const QString RunChosen = QStringLiteral("Lauf gewählt");               
 inline const QString Lock = QStringLiteral("Lichtschranke");                    // barrier, state
 inline const QString StartNumberPicked = QStringLiteral("Startnummer gewählt"); // number
 inline const QString StarterListClosed = QStringLiteral("Starterliste geschlossen");
+inline const QString TimeKept = QStringLiteral("Zeit nicht überschrieben"); // number, run, time
 inline const QString Barriers = QStringLiteral("Lichtschranken"); // port, how watched, priority
 } // namespace JournalEvent
 

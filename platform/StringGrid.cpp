@@ -39,6 +39,13 @@ void StringGrid::setCurrentCell(int col, int row) {
     setCurrentIndex(model()->index(row - 1, col));
 }
 
+void StringGrid::showCell(int col, int row) {
+    const QModelIndex cell = model()->index(row - 1, col);
+    executeDelayedItemsLayout(); // rows just added are placed first
+    scrollTo(cell);
+    selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
+}
+
 void StringGrid::commitEdit() {
     if (state() != QAbstractItemView::EditingState)
         return;

@@ -19,6 +19,9 @@ public:
     int currentCol() const;
     int currentRow() const;
     void setCurrentCell(int col, int row);
+    // Scrolls the cell into view and marks it, leaving the current cell and
+    // the focus where they are.
+    void showCell(int col, int row);
 
     // Takes what is typed into an open cell editor into the cell, so that a
     // command that acts on the grid works on what the user sees.

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +21,8 @@ class TestMainWindow : public QObject {
     std::unique_ptr<MainWindow> w;
 
     // The controls of the state table, in its order; for ResetBitBtn "+" is shown.
+    QString statusMessage() const { return part<QStatusBar>(*w, "StatusBar1")->currentMessage(); }
+
     QString states() const {
         QString s;
         for (QWidget* c : {static_cast<QWidget*>(part<QPushButton>(*w, "StartBitBtn")),
@@ -68,9 +71,10 @@ class TestMainWindow : public QObject {
             w->finishRun();
         else if (name == "stop")
             key(Qt::Key_F9);
-        else if (name == "false start")
+        else if (name == "false start") {
+            clock.advance(QApplication::doubleClickInterval()); // a deliberate press
             part<QPushButton>(*w, "ResetBitBtn")->click();
-        else if (name == "clear") {
+        } else if (name == "clear") {
             answerConfirmation(true);
             part<QToolButton>(*w, "ZeroBitBtn")->click();
         }
@@ -152,6 +156,7 @@ private slots:
         key(Qt::Key_F5);
         QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isEnabled());
         QVERIFY(!part<QPushButton>(*w, "ZielBitBtn")->isEnabled()); // no run was started
+        QCOMPARE(statusMessage(), QString("Startschranke gesperrt – F11 gibt sie frei"));
 
         part<QToolButton>(*w, "LS1_2")->click();
         QTest::mousePress(part<QPushButton>(*w, "StartBitBtn"), Qt::LeftButton);
@@ -164,6 +169,7 @@ private slots:
         QVERIFY(part<QPushButton>(*w, "ZielBitBtn")
                     ->isEnabled()); // still running: the finish barrier is locked
         QCOMPARE(w->race().rowCount(), 2);
+        QCOMPARE(statusMessage(), QString("Zielschranke gesperrt – F12 gibt sie frei"));
 
         key(Qt::Key_F12);
         key(Qt::Key_F7);
@@ -260,6 +266,64 @@ private slots:
         QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
         QCOMPARE(w->race().rowCount(), 2);
         QCOMPARE(w->race().cell(4, 1), QString());
+    }
+
+    // FEHLSTART shows where START was: the second click of a double-click on
+    // START lands on it and must not stop the car just started.
+    void doubleClickOnStartTimesTheCar() {
+        ready();
+        setParticipants({"1"});
+        QPushButton* start = part<QPushButton>(*w, "StartBitBtn");
+        const QPoint at = start->mapTo(w.get(), start->rect().center());
+        QTest::mouseClick(start, Qt::LeftButton);
+        QWidget* second = w->childAt(at);
+        QCOMPARE(second, part<QPushButton>(*w, "ResetBitBtn"));
+        clock.advance(QApplication::doubleClickInterval() - 1);
+        QTest::mouseDClick(second, Qt::LeftButton);
+        QVERIFY(w->race().run().carOnCourse());
+        clock.advance(1); // a press meant as one
+        QTest::mouseClick(second, Qt::LeftButton);
+        QVERIFY(!w->race().run().carOnCourse());
+    }
+
+    // A second finish for a car and run never overwrites the first time: the
+    // new one gets a row of its own, and the status bar and journal say so.
+    void bookedTimeIsNeverOverwritten() {
+        ready();
+        setParticipants({"12"});
+        for (qint64 ms : {45120, 44980}) {
+            w->startRun();
+            part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(0);
+            clock.advance(ms);
+            w->finishRun();
+        }
+        QCOMPARE(w->race().texts().mid(1),
+                 QList<QStringList>({{"12", "", "", "", "00.45,12", "", "", "", ""},
+                                     {"", "", "", "", "00.44,98", "", "", "", ""}}));
+        QCOMPARE(statusMessage(), QString("Vorlauf von Startnummer 12 hatte schon 00.45,12: neue "
+                                          "Zeit 00.44,98 als nicht zugeordnete Zeile gebucht"));
+        QVERIFY(journalText().contains("\tZeit nicht überschrieben\t12\tVorlauf\t00.45,12\n"));
+    }
+
+    // A time booked far down the list is scrolled into view and marked; the
+    // operator's focus stays where it was.
+    void bookedRowIsShownAndMarked() {
+        ready();
+        QStringList numbers;
+        for (int i = 1; i <= 60; ++i)
+            numbers << QString::number(i);
+        setParticipants(numbers);
+        w->startRun();
+        part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(49);
+        part<QComboBox>(*w, "ComboBox2")->setFocus();
+        clock.advance(30000);
+        w->finishRun();
+        StringGrid* grid = part<StringGrid>(*w, "StringGrid1");
+        const QModelIndex booked = grid->model()->index(49, 4);
+        QCOMPARE(booked.data().toString(), QString("00.30,00"));
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(booked)));
+        QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList{booked});
+        QCOMPARE(w->focusWidget(), part<QComboBox>(*w, "ComboBox2"));
     }
 
     void clearingAsksFirst() {

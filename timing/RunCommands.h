@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class Race;
 struct RunState;
 
 // The run controller's commands as events, from the run's state and the
@@ -17,6 +18,13 @@ std::optional<RaceEvent> startCommand(const RunState& run, qint64 stampMs, RunSo
 // The booked time is the finish stamp minus the start stamp, cut to hundredths.
 std::optional<RaceEvent> finishCommand(const RunState& run, qint64 stampMs, RunSource source,
                                        int uncertaintyMs = 0);
+// A finish never overwrites a booked time: for a start number whose time in
+// the run is booked already it goes to a row of its own, to be moved with
+// "Ersetzen" if it was meant. Returns what the cell holds, which stays.
+std::optional<QString> keepBookedTime(RaceEvents::Finish& finish, const Race& race);
+// The data row a finish was booked to: its start number's, or the last.
+int bookedRow(const RaceEvents::Finish& finish, const Race& race);
+
 RaceEvents::Stop stopCommand(const RunState& run, qint64 stampMs);
 
 // The running time for the display at `nowMs`; nothing between runs.

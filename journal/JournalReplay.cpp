@@ -65,7 +65,7 @@ void replay(Race& race, const RaceEvent& event) {
     try {
         race.apply(event);
     } catch (const AppError&) {
-        // "Berechnen" failed the same way when it was done; what it wrote before stays.
+        // "Berechnen" failed the same way when it was done, and changed nothing.
         if (!std::holds_alternative<RaceEvents::Compute>(event))
             throw;
     }

@@ -155,11 +155,9 @@ void Race::change(const RaceEvents::DeleteRow& e) {
 
 void Race::change(const RaceEvents::Compute& e) {
     const int n = std::min<int>(e.participants, int(m_rows.size()));
-    const auto shown = qScopeGuard([this, n] {
-        if (n > 0)
-            emit cellsChanged(1, n, 0, Column::Count - 1);
-    });
-    computePlaces(m_rows, e.participants);
+    computePlaces(m_rows, e.participants); // all or nothing
+    if (n > 0)
+        emit cellsChanged(1, n, 0, Column::Count - 1);
 }
 
 void Race::change(const RaceEvents::SetTitle& e) {

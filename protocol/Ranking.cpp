@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -42,11 +43,54 @@ QString totalText(int hundredths) {
     return RaceTime::fromHundredths(hundredths).text();
 }
 
+namespace {
+
+bool readable(const std::function<void()>& read) {
+    try {
+        read();
+        return true;
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+// Every text the ranking reads, read once before anything is written.
+void checkReadable(const QList<ProtocolRow>& rows, int n) {
+    for (int i = 0; i < n; ++i) {
+        const ProtocolRow& row = rows[i];
+        if (!row.startNumber.isEmpty() && !readable([&] { strToInt(row.startNumber); }))
+            throw AppError(QStringLiteral("Zeile %1: Startnummer „%2“ ist keine Zahl")
+                               .arg(i + 1)
+                               .arg(row.startNumber));
+        if (readable([&] { runTotal(row); }))
+            continue;
+        for (int column : {int(Column::PreRun), int(Column::Run1), int(Column::Run2)}) {
+            const QString time = row.text(column);
+            if (!time.isEmpty() && !readable([&] { runTime(RaceTime::fromText(time)); }))
+                throw AppError(QStringLiteral("Zeile %1: %2 „%3“ ist keine Zeit")
+                                   .arg(i + 1)
+                                   .arg(protocolHeader().value(column), time));
+        }
+    }
+}
+
+void placeRows(QList<ProtocolRow>& rows, int n);
+
+} // namespace
+
 void computePlaces(QList<ProtocolRow>& rows, int participants) {
     const int n = std::min(participants, int(rows.size()));
     if (n <= 0)
         return;
+    checkReadable(rows, n);
+    QList<ProtocolRow> placed = rows;
+    placeRows(placed, n);
+    rows = placed;
+}
 
+namespace {
+
+void placeRows(QList<ProtocolRow>& rows, int n) {
     // Totals, and the start number of each row as a number (0 when empty).
     std::vector<int> totals(static_cast<size_t>(n)), numbers(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
@@ -74,9 +118,16 @@ void computePlaces(QList<ProtocolRow>& rows, int participants) {
         return;
     // One pass of neighbour exchanges reads every place once, in row order,
     // and stops at the first that is no number, with the exchanges made so far.
+    const auto place = [&](int r) {
+        if (!readable([&] { strToInt(rows[r].place); }))
+            throw AppError(QStringLiteral("Zeile %1: kein Platz für Startnummer „%2“")
+                               .arg(r + 1)
+                               .arg(rows[r].startNumber));
+        return strToInt(rows[r].place);
+    };
     for (int r = 0; r + 1 < n; ++r) {
-        const int upper = strToInt(rows[r].place);
-        const int lower = strToInt(rows[r + 1].place);
+        const int upper = place(r);
+        const int lower = place(r + 1);
         if (lower < upper)
             rows.swapItemsAt(r, r + 1);
     }
@@ -85,3 +136,5 @@ void computePlaces(QList<ProtocolRow>& rows, int participants) {
                          return a.place.toInt() < b.place.toInt();
                      });
 }
+
+} // namespace

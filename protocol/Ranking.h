@@ -21,6 +21,7 @@ int runTotal(const ProtocolRow& row);
 // "Berechnen" over the first `participants` of the protocol's data rows: the
 // total of the two timed runs into "Ges.-Zeit", the place by total into
 // "Platz", the rows ordered by place, equal totals keeping their order. Rows
-// below stay as they are. A conversion error throws AppError; what was
-// written before it stays.
+// below stay as they are. A start number or time that cannot be read throws
+// AppError naming its row ("Zeile 3: Startnummer „=A2+1“ ist keine Zahl")
+// and leaves the rows as they were.
 void computePlaces(QList<ProtocolRow>& rows, int participants);

@@ -168,30 +168,28 @@ private slots:
         QCOMPARE(results(t), once); // computing again changes nothing
     }
 
+    // A text "Berechnen" cannot read is named with its row, and nothing is
+    // written: no total, no place, no row moved.
     void conversionErrors_data() {
         QTest::addColumn<Rows>("rows");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QStringList>("kept");
         QTest::newRow("run time") << Rows{row("1", "", "00.10,00", "00.10,00"),
                                           row("2", "", "00.4x,00", "00.10,00")}
-                                  << "'4x' is not a valid integer value"
-                                  << QStringList{"1|00.20,00|", "2||"};
-        QTest::newRow("short run time")
-            << Rows{row("1", "", "0.45,12", "00.10,00")} << "'0.45,12' is not a valid integer value"
-            << QStringList{"1||"};
-        QTest::newRow("start number")
-            << Rows{row("7a", "", "00.10,00", "00.10,00"), row("2", "", "", "")}
-            << "'7a' is not a valid integer value" << QStringList{"7a|00.20,00|", "2||"};
+                                  << "Zeile 2: Lauf1 „00.4x,00“ ist keine Zeit";
+        QTest::newRow("short run time") << Rows{row("1", "", "0.45,12", "00.10,00")}
+                                        << "Zeile 1: Lauf1 „0.45,12“ ist keine Zeit";
+        QTest::newRow("start number as a formula")
+            << Rows{row("1", "", "00.10,00", "00.10,00"), row("2", "", "", ""),
+                    row("=A2+1", "", "00.10,00", "00.10,00")}
+            << "Zeile 3: Startnummer „=A2+1“ ist keine Zahl";
         QTest::newRow("row without place while ordering")
             << Rows{row("1", "", "00.50,00", "00.50,00"), row("2", "", "00.10,00", "00.10,00"),
                     row("", "", "", "")}
-            << "'' is not a valid integer value"
-            << QStringList{"2|00.20,00|1", "1|01.40,00|2", "|26.01,98|"};
+            << "Zeile 3: kein Platz für Startnummer „“";
     }
     void conversionErrors() {
         QFETCH(Rows, rows);
         QFETCH(QString, message);
-        QFETCH(QStringList, kept);
         QList<ProtocolRow> t = protocolRows(rows);
         try {
             computePlaces(t, int(rows.size()));
@@ -199,7 +197,7 @@ private slots:
         } catch (const AppError& e) {
             QCOMPARE(e.message(), message);
         }
-        QCOMPARE(results(t), kept);
+        QCOMPARE(t, protocolRows(rows));
     }
 
     // ---- the protocol text file

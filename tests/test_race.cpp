@@ -203,15 +203,15 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, race->apply(EditCell{1, 9, "", "x"}));
     }
 
-    // What "Berechnen" wrote before a text it cannot read stays, and is shown.
-    void failedComputationKeepsWhatItWrote() {
+    // "Berechnen" meeting a text it cannot read changes nothing.
+    void failedComputationChangesNothing() {
         auto race = raceWith(
             {{"1", "", "", "", "", "00.10,00", "00.10,00"}, {"2", "", "", "", "", "00.4x,00"}});
         int shown = 0;
         connect(race.get(), &Race::cellsChanged, this, [&] { ++shown; });
         QVERIFY_THROWS_EXCEPTION(AppError, race->apply(Compute{2}));
-        QCOMPARE(column(*race, 7), QStringList({"00.20,00", ""}));
-        QCOMPARE(shown, 1);
+        QCOMPARE(column(*race, 7), QStringList({"", ""}));
+        QCOMPARE(shown, 0);
     }
 
     // Every event that is a line of the journal reads back as itself.

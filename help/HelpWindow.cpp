@@ -11,6 +11,7 @@
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
@@ -55,10 +56,13 @@ QString writableCollection(const QString& collectionFile) {
         const QFileInfo to(cache.filePath(from.fileName()));
         if (to.exists() && to.size() == from.size() && to.lastModified() >= from.lastModified())
             continue;
-        QFile::remove(to.filePath());
-        if (!QFile::copy(from.filePath(), to.filePath()))
+        // Written whole under another name and renamed over the old copy: a
+        // second program starting at the same moment never reads half a file.
+        QFile in(from.filePath());
+        QSaveFile out(to.filePath());
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+            out.write(in.readAll()) != in.size() || !out.commit())
             return collectionFile;
-        QFile(to.filePath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     return cache.filePath(source.fileName());
 }

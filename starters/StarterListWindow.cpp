@@ -226,12 +226,14 @@ void StarterListWindow::save() {
     saveStarterFile(path, participants(*m_list));
 }
 
+// The list is replaced only by a file chosen and read: cancelling, or a
+// file that cannot be read, leaves what was typed.
 void StarterListWindow::open() {
-    clearList();
     const QString path = chosenFile(m_openDialog);
     if (path.isEmpty())
         return;
     const StarterFileContent content = loadStarterFile(path);
+    clearList();
     QList<QStringList> rows = content.rows;
     rows << QStringList(); // the entry row
     m_list->setDataRows(rows);
@@ -240,7 +242,6 @@ void StarterListWindow::open() {
 }
 
 void StarterListWindow::importWorkbook() {
-    clearList();
     m_importDialog->setDirectory(QCoreApplication::applicationDirPath());
     const QString path = chosenFile(m_importDialog);
     if (path.isEmpty())
@@ -248,7 +249,10 @@ void StarterListWindow::importWorkbook() {
     const SheetText sheet = readActiveSheet(path);
     const QString typed = m_importColumn->text();
     const QChar column = typed.isEmpty() ? QChar() : typed.front();
-    importStarters(sheet, column, strToInt(m_importRow->text()), *m_list);
+    StringTable imported(m_list->cols(), 2);
+    importStarters(sheet, column, strToInt(m_importRow->text()), imported);
+    clearList();
+    m_list->setDataRows(imported.dataRows(1, imported.rows() - 1));
 }
 
 void StarterListWindow::askSave() {

@@ -221,6 +221,7 @@ private slots:
         QTest::keyClick(w->windowHandle(), Qt::Key_F5);
         QTest::keyClick(w->windowHandle(), Qt::Key_F9);
         QTest::keyClick(w->windowHandle(), Qt::Key_F5);
+        clock.advance(QApplication::doubleClickInterval()); // a false start meant as one
         part<QPushButton>(*w, "ResetBitBtn")->click();
         part<StringGrid>(*w, "StringGrid1")->setCurrentCell(0, 4);
         type(0, 4, ""); // already empty: no event
@@ -228,39 +229,40 @@ private slots:
         answerConfirmation(true);
         QTest::keyClick(w->windowHandle(), Qt::Key_F10);
         const QStringList events = journalEvents();
-        const QStringList expected = {"Protokoll|Programmstart",
-                                      "Titel|Titul:",
-                                      "Startnummern",
-                                      "Protokoll vollständig|2",
-                                      "Titel|Seifenkisten 2026",
-                                      "Protokoll|Starterliste übernommen",
-                                      "Titel|Seifenkisten 2026",
-                                      "Startnummern|7|9|12",
-                                      "Protokoll vollständig|4",
-                                      "Starterliste geschlossen",
-                                      "Lichtschranke|Start|frei",
-                                      "Lichtschranke|Ziel|frei",
-                                      "Start|Taste|eine Sitzung",
-                                      "Startnummer gewählt|7",
-                                      "Ziel|Taste|7|Vorlauf|00.45,12",
-                                      "Start|Taste|eine Sitzung",
-                                      "Startnummer gewählt|9",
-                                      "Ziel|Taste|9|Vorlauf|00.47,01",
-                                      "Start|Taste|eine Sitzung",
-                                      "Ziel|Taste||Vorlauf|00.46,55",
-                                      "Zelle|3|5||00.50,00",
-                                      "Ersetzen|4|4|12",
-                                      "Berechnen|3",
-                                      "Start|Taste|eine Sitzung",
-                                      "Anhalten|00.00,00",
-                                      "Start|Taste|eine Sitzung",
-                                      "Anhalten|00.00,00",
-                                      "Fehlstart",
-                                      "Gespeichert|" + dir.filePath("zwischen.txt"),
-                                      "Protokoll|Protokoll gelöscht",
-                                      "Titel|Seifenkisten 2026",
-                                      "Startnummern|7|9|12",
-                                      "Protokoll vollständig|2"};
+        const QStringList expected = {
+            "Protokoll|Programmstart",
+            "Titel|Titul:",
+            "Startnummern",
+            "Protokoll vollständig|2",
+            "Titel|Seifenkisten 2026",
+            "Protokoll|Starterliste übernommen",
+            "Titel|Seifenkisten 2026",
+            "Startnummern|7|9|12",
+            "Protokoll vollständig|4",
+            "Starterliste geschlossen",
+            "Lichtschranke|Start|frei",
+            "Lichtschranke|Ziel|frei",
+            "Start|Taste|eine Sitzung",
+            "Startnummer gewählt|7",
+            "Ziel|Taste|7|Vorlauf|00.45,12",
+            "Start|Taste|eine Sitzung",
+            "Startnummer gewählt|9",
+            "Ziel|Taste|9|Vorlauf|00.47,01",
+            "Start|Taste|eine Sitzung",
+            "Ziel|Taste||Vorlauf|00.46,55",
+            "Zelle|3|5||00.50,00",
+            "Ersetzen|4|4|12",
+            "Berechnen|3",
+            "Start|Taste|eine Sitzung",
+            "Anhalten|00.00,00",
+            "Start|Taste|eine Sitzung",
+            "Anhalten|" + RaceTime::booked(QApplication::doubleClickInterval()).text(),
+            "Fehlstart",
+            "Gespeichert|" + dir.filePath("zwischen.txt"),
+            "Protokoll|Protokoll gelöscht",
+            "Titel|Seifenkisten 2026",
+            "Startnummern|7|9|12",
+            "Protokoll vollständig|2"};
         QCOMPARE(events, expected);
         QCOMPARE(journalFiles().size(), 3);
         // Readable as a list of what happened: time of day, stamp, event.
@@ -436,7 +438,8 @@ private slots:
         run("7", 42000);
         QTest::qWait(50);
         QCOMPARE(said.size(), 1); // once
-        QCOMPARE(protocol().cell(4, 1), QString("00.42,00"));
+        QCOMPARE(protocol().cell(4, 1), QString("00.41,00"));
+        QCOMPARE(protocol().cell(4, 2), QString("00.42,00")); // never overwritten
     }
 
     // What is typed into a cell and not yet confirmed counts for Σ.

@@ -340,9 +340,9 @@ private slots:
                  (QList<QStringList>{
                      {"7", "Müller, Anna", "A", "SC"}, {"-3", "Öz", "B", ""}, {"", "", "", ""}}));
 
-        answerFileDialog(QString()); // cancelled: the list was emptied first
+        answerFileDialog(QString()); // cancelled: the list stays
         f5->open();
-        QCOMPARE(list().rows(), 2);
+        QCOMPARE(list().rows(), 4);
     }
 
     void emptyListSavesAnEmptyFile() {
@@ -510,16 +510,27 @@ private slots:
         answerErrorBox(&said);
         part<QPushButton>(*f5, "BitBtn3")->click();
         QCOMPARE(said, QString("'zwei' is not a valid integer value."));
+        part<QLineEdit>(*f5, "MaskEdit2")->setText("2");
 
+        // Whatever goes wrong, the list typed before stays as it was.
+        type("1", "Anna", "", "");
+        const QList<QStringList> typed = listRows();
         answerFileDialog(dataFile("starters.csv"));
         answerErrorBox(&said);
         part<QPushButton>(*f5, "BitBtn3")->click();
         QVERIFY2(said.contains("keine Excel-Arbeitsmappe"), qPrintable(said));
+        QCOMPARE(listRows(), typed);
 
-        type("1", "Anna", "", "");
-        answerFileDialog(QString()); // cancelled: the list was emptied first
+        part<QLineEdit>(*f5, "MaskEdit1")->setText("X"); // fails after the first cells
+        answerFileDialog(dataFile("starters.xlsx"));
+        answerErrorBox(&said);
+        part<QPushButton>(*f5, "BitBtn3")->click();
+        QVERIFY2(said.contains("„[2“"), qPrintable(said));
+        QCOMPARE(listRows(), typed);
+
+        answerFileDialog(QString()); // cancelled
         f5->importWorkbook();
-        QCOMPARE(list().rows(), 2);
+        QCOMPARE(listRows(), typed);
     }
 
     // The sheet in front when the workbook was saved is read, and cells that

@@ -8,17 +8,17 @@
 #include "platform/FileIo.h"
 #include "platform/FormBuilder.h"
 #include "platform/ShellOpen.h"
+#include "settings/FileDialogs.h"
 
-#include <QCoreApplication>
+#include <QDate>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
 namespace {
 
-// Files are offered in the program's folder first.
-QString programFolder() {
-    return QCoreApplication::applicationDirPath();
+QString protocolName(const QString& suffix) {
+    return proposedFileName(QStringLiteral("Zeitenprotokoll"), suffix, QDate::currentDate());
 }
 
 } // namespace
@@ -48,8 +48,7 @@ std::optional<RaceEvent> ProtocolCommands::replace(const Race& race, int row, in
 }
 
 QString ProtocolCommands::save(const Race& race) {
-    m_saveDialog->setDirectory(programFolder());
-    const QString path = chosenFile(m_saveDialog);
+    const QString path = chooseFile(m_saveDialog, protocolName(QStringLiteral("txt")));
     if (path.isEmpty())
         return path;
     saveProtocolText(path, race.texts());
@@ -58,7 +57,7 @@ QString ProtocolCommands::save(const Race& race) {
 }
 
 std::optional<RaceEvent> ProtocolCommands::open(const Race& race) {
-    const QString path = chosenFile(m_openDialog);
+    const QString path = chooseFile(m_openDialog);
     if (path.isEmpty())
         return std::nullopt;
     const QList<QStringList> texts = readProtocolText(path, race.header());
@@ -80,8 +79,7 @@ void ProtocolCommands::print(const Race& race, const QList<int>& columnWidths) {
 }
 
 void ProtocolCommands::saveWebPage(const Race& race) {
-    m_webDialog->setDirectory(programFolder());
-    const QString path = chosenFile(m_webDialog);
+    const QString path = chooseFile(m_webDialog, protocolName(QStringLiteral("html")));
     if (path.isEmpty())
         return;
     writeWholeFile(path, htmlPageBytes(race.title(), race.texts()), WriteErrors::Stream);

@@ -13,7 +13,7 @@ struct Value {
     QVariant initial; // none: written only when chosen
 };
 
-enum Key { Color1, Color2, Color3, Com, Kind, Kind2, Titul, LivePort, ComName };
+enum Key { Color1, Color2, Color3, Com, Kind, Kind2, Titul, LivePort, ComName, Folder };
 
 // Every stored value, in the order in which a fresh key gets them.
 const Value kValues[] = {
@@ -24,7 +24,7 @@ const Value kValues[] = {
     {"Kind", 0},                          // start barrier "Ein"
     {"Kind2", 0},                         // finish barrier "Ein"
     {"Titul", "Titul:"}, {"LivePort", 0}, // live results off
-    {"ComName", {}},
+    {"ComName", {}},     {"Ordner", {}},  // the folder a file dialog was last used in
 };
 
 QString nameOf(Key key) {
@@ -143,4 +143,10 @@ int SettingsStore::livePort() const {
 }
 void SettingsStore::setLivePort(int port) {
     writeInt(nameOf(LivePort), port);
+}
+QString SettingsStore::lastFolder() const {
+    return readString(nameOf(Folder));
+}
+void SettingsStore::setLastFolder(const QString& folder) {
+    writeString(nameOf(Folder), folder);
 }

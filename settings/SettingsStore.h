@@ -38,6 +38,9 @@ public:
     // The TCP port of the live results; 0: off.
     int livePort() const;
     void setLivePort(int port);
+    // The folder a file dialog was last used in; empty before the first.
+    QString lastFolder() const;
+    void setLastFolder(const QString& folder);
 
     // A value by its stored name, as another program may have written it.
     int readInt(const QString& name) const;

@@ -11,8 +11,9 @@
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
 #include "platform/StringTable.h"
+#include "settings/FileDialogs.h"
 
-#include <QCoreApplication>
+#include <QDate>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -220,7 +221,9 @@ void StarterListWindow::clearList() {
 }
 
 void StarterListWindow::save() {
-    const QString path = chosenFile(m_saveDialog);
+    const QString path =
+        chooseFile(m_saveDialog, proposedFileName(QStringLiteral("Starterliste"),
+                                                  QStringLiteral("stl"), QDate::currentDate()));
     if (path.isEmpty())
         return;
     saveStarterFile(path, participants(*m_list));
@@ -229,7 +232,7 @@ void StarterListWindow::save() {
 // The list is replaced only by a file chosen and read: cancelling, or a
 // file that cannot be read, leaves what was typed.
 void StarterListWindow::open() {
-    const QString path = chosenFile(m_openDialog);
+    const QString path = chooseFile(m_openDialog);
     if (path.isEmpty())
         return;
     const StarterFileContent content = loadStarterFile(path);
@@ -242,8 +245,7 @@ void StarterListWindow::open() {
 }
 
 void StarterListWindow::importWorkbook() {
-    m_importDialog->setDirectory(QCoreApplication::applicationDirPath());
-    const QString path = chosenFile(m_importDialog);
+    const QString path = chooseFile(m_importDialog);
     if (path.isEmpty())
         return;
     const SheetText sheet = readActiveSheet(path);

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -287,6 +288,43 @@ private slots:
     }
 
     // ---- the window
+
+    // The folder and name a file dialog offers, answered with "Abbrechen".
+    static QStringList offered(MainWindow& w, Qt::Key key) {
+        QStringList seen;
+        onModal(
+            [&](QWidget* d) {
+                auto* dialog = qobject_cast<QFileDialog*>(d);
+                seen << dialog->directory().absolutePath()
+                     << dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                dialog->reject();
+            },
+            &QFileDialog::staticMetaObject);
+        QTest::keyClick(w.windowHandle(), key, Qt::ControlModifier);
+        return seen;
+    }
+
+    // The dialogs start in Documents/Talfix, made when missing, and propose a
+    // name with the race's title and the day; then in the folder used last.
+    void fileDialogsStartInTheDocumentsAndProposeAName() {
+        openWindow();
+        part<QLineEdit>(*w, "Edit1")->setText("Seifenkisten: Talheim 2026");
+        fill({row("1", "00.50,00", "", "", "", "")});
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Talfix";
+        QDir(documents).removeRecursively();
+        const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+        QCOMPARE(
+            offered(*w, Qt::Key_S),
+            QStringList({documents, "Zeitenprotokoll Seifenkisten Talheim 2026 " + day + ".txt"}));
+        QCOMPARE(
+            offered(*w, Qt::Key_E),
+            QStringList({documents, "Zeitenprotokoll Seifenkisten Talheim 2026 " + day + ".html"}));
+        answerFileDialog(dir.filePath("anderswo.txt"));
+        QTest::keyClick(w->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        answerConfirmation(false); // "Protokoll wird gelöscht!": the opening goes on
+        QCOMPARE(offered(*w, Qt::Key_O).value(0), QDir(dir.path()).absolutePath());
+    }
 
     void savedProtocolOpensAsBefore() {
         openWindow();

@@ -18,7 +18,7 @@ bool isWholeNumber(const QString& text) {
 void writeExcelWorkbook(const QString& path, const QString& title, const QList<QStringList>& grid) {
     lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
     if (!workbook)
-        throw AppError(QStringLiteral("Cannot create file \"%1\"").arg(path));
+        throw AppError(QStringLiteral("Die Datei „%1“ kann nicht angelegt werden").arg(path));
     // Named as a German Excel names a new sheet.
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Tabelle1");
     const auto put = [sheet](int row, int col, const QString& text) {
@@ -36,6 +36,6 @@ void writeExcelWorkbook(const QString& path, const QString& title, const QList<Q
             put(r + 3, c, grid[r].value(c));
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR)
-        throw AppError(QStringLiteral("Cannot create file \"%1\". %2")
+        throw AppError(QStringLiteral("Die Datei „%1“ kann nicht angelegt werden. %2")
                            .arg(path, QString::fromUtf8(lxw_strerror(error))));
 }

@@ -21,6 +21,6 @@ int strToInt(const QString& text) {
         value = -value;
     if (!ok || value > std::numeric_limits<qint32>::max() ||
         value < std::numeric_limits<qint32>::min())
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw AppError(QStringLiteral("„%1“ ist keine gültige ganze Zahl").arg(text));
     return int(value);
 }

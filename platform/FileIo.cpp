@@ -24,24 +24,24 @@ QString fileError(const QFileDevice& file, const QString& path, int error = 0) {
     if (error != 0 && (diskFull(error) || reason == QLatin1String("Unknown error")))
         reason = QString::fromLocal8Bit(std::strerror(error));
     if (diskFull(error))
-        return QStringLiteral("Disk full: %1 (%2)").arg(path, reason);
+        return QStringLiteral("Datenträger voll: %1 (%2)").arg(path, reason);
     QString what;
     switch (file.error()) {
     case QFileDevice::OpenError:
-        what = QFile::exists(path) ? QStringLiteral("File access denied")
-                                   : QStringLiteral("File not found");
+        what = QFile::exists(path) ? QStringLiteral("Zugriff auf die Datei verweigert")
+                                   : QStringLiteral("Datei nicht gefunden");
         break;
     case QFileDevice::PermissionsError:
-        what = QStringLiteral("File access denied");
+        what = QStringLiteral("Zugriff auf die Datei verweigert");
         break;
     case QFileDevice::ResourceError:
-        what = QStringLiteral("Disk full");
+        what = QStringLiteral("Datenträger voll");
         break;
     case QFileDevice::ReadError:
-        what = QStringLiteral("Read error");
+        what = QStringLiteral("Lesefehler");
         break;
     default:
-        what = QStringLiteral("I/O error");
+        what = QStringLiteral("Ein-/Ausgabefehler");
         break;
     }
     return QStringLiteral("%1: %2 (%3)").arg(what, path, reason);
@@ -55,7 +55,7 @@ void writeWholeFile(const QString& path, const QByteArray& bytes, WriteErrors st
         if (style == WriteErrors::InOut || diskFull(error))
             return AppError(fileError(file, path, error));
         return AppError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+            QStringLiteral("Die Datei „%1“ kann nicht angelegt werden. %2").arg(path, file.errorString()));
     };
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))

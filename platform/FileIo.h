@@ -15,7 +15,7 @@ void writeWholeFile(const QString& path, const QByteArray& bytes,
 // participants stays under 20 MB.
 inline constexpr qint64 kMaxListFileBytes = 50LL * 1024 * 1024;
 
-// Throws AppError "File not found" and the like, with the file's name; a
+// Throws AppError "Datei nicht gefunden" and the like, with the file's name; a
 // file larger than `maxBytes` is refused before it is read.
 QByteArray readWholeFile(const QString& path, qint64 maxBytes = -1);
 

@@ -19,7 +19,7 @@ QString serialPortLocation(const QString& name);
 class ModemPort {
 public:
     // Opens and configures the port at 9600 baud, 8N1. Throws AppError
-    // "Error setting port state", with the system's reason, when it cannot.
+    // "Die Schnittstelle kann nicht eingestellt werden", with the system's reason, when it cannot.
     void open(const QString& name);
     // As open(), but says why it failed instead of throwing; a port that
     // opens but cannot be cleared is closed with an empty reason.

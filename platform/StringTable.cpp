@@ -27,7 +27,7 @@ StringTable::StringTable(int cols, int rows, QObject* parent)
 
 void StringTable::checkCell(int col, int row) const {
     if (col < 0 || col >= m_cols || row < 0 || row >= rows())
-        throw AppError(QStringLiteral("Grid index out of range"));
+        throw AppError(QStringLiteral("Zeile oder Spalte außerhalb des Protokolls"));
 }
 
 QString StringTable::cell(int col, int row) const {
@@ -80,7 +80,7 @@ int StringTable::appendRow() {
 void StringTable::removeRow(int row) {
     checkCell(0, row);
     if (row == 0)
-        throw AppError(QStringLiteral("The header row cannot be removed"));
+        throw AppError(QStringLiteral("Die Kopfzeile kann nicht gelöscht werden"));
     beginRemoveRows({}, row - 1, row - 1);
     m_cells.erase(m_cells.begin() + row);
     endRemoveRows();

@@ -33,7 +33,7 @@ QString ProtocolRow::text(int column) const {
     case Column::Place:
         return place;
     }
-    throw AppError(QStringLiteral("Grid index out of range"));
+    throw AppError(QStringLiteral("Zeile oder Spalte außerhalb des Protokolls"));
 }
 
 void ProtocolRow::setText(int column, const QString& text) {
@@ -67,7 +67,7 @@ void ProtocolRow::setText(int column, const QString& text) {
         place = cell;
         return;
     }
-    throw AppError(QStringLiteral("Grid index out of range"));
+    throw AppError(QStringLiteral("Zeile oder Spalte außerhalb des Protokolls"));
 }
 
 RaceTime& ProtocolRow::time(int column) {
@@ -81,7 +81,7 @@ RaceTime& ProtocolRow::time(int column) {
     case Column::Total:
         return total;
     }
-    throw AppError(QStringLiteral("Grid index out of range"));
+    throw AppError(QStringLiteral("Zeile oder Spalte außerhalb des Protokolls"));
 }
 
 QStringList ProtocolRow::texts() const {

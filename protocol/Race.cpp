@@ -9,7 +9,7 @@
 namespace {
 
 AppError outOfRange() {
-    return AppError(QStringLiteral("Grid index out of range"));
+    return AppError(QStringLiteral("Zeile oder Spalte außerhalb des Protokolls"));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ int runTime(const RaceTime& time) {
 
 int timeHundredths(const QString& text) {
     if (text.size() < 8)
-        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw AppError(QStringLiteral("„%1“ ist keine gültige ganze Zahl").arg(text));
     return strToInt(text.mid(0, 2)) * 6000 + strToInt(text.mid(3, 2)) * 100 +
            strToInt(text.mid(6, 2));
 }

@@ -32,7 +32,7 @@ QString nameOf(Key key) {
 }
 
 AppError invalidType(const QString& name) {
-    return AppError(QStringLiteral("Invalid data type for '%1'").arg(name));
+    return AppError(QStringLiteral("Einstellung „%1“ hat den falschen Datentyp").arg(name));
 }
 
 } // namespace

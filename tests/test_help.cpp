@@ -102,12 +102,20 @@ private slots:
         QSignalSpy indexed(engine, &QHelpSearchEngine::indexingFinished);
         engine->reindexDocumentation();
         QVERIFY(indexed.wait(20000));
-        QSignalSpy searched(engine, &QHelpSearchEngine::searchingFinished);
-        window->search("Fehlstart");
-        QVERIFY(searched.wait(10000));
+        // The engine indexes on its own when the window opens; a finish signal
+        // may be that run's while the one asked for still writes the index, and
+        // a search meanwhile finds nothing. Asked again, it finds the page.
         QStringList pages;
-        for (const QHelpSearchResult& r : engine->searchResults(0, engine->searchResultCount()))
-            pages << r.url().fileName();
+        for (int attempt = 0; attempt < 50 && !pages.contains("zeitnahme.html"); ++attempt) {
+            QSignalSpy searched(engine, &QHelpSearchEngine::searchingFinished);
+            window->search("Fehlstart");
+            QVERIFY(searched.wait(10000));
+            pages.clear();
+            for (const QHelpSearchResult& r : engine->searchResults(0, engine->searchResultCount()))
+                pages << r.url().fileName();
+            if (!pages.contains("zeitnahme.html"))
+                QTest::qWait(200);
+        }
         QVERIFY2(pages.contains("zeitnahme.html"), qPrintable(pages.join(' ')));
     }
 

@@ -255,7 +255,7 @@ private slots:
             readProtocolText(dir.filePath("gibtsnicht.txt"), protocolHeader());
             QFAIL("loaded");
         } catch (const AppError& e) {
-            QVERIFY2(e.message().startsWith("File not found"), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith("Datei nicht gefunden"), qPrintable(e.message()));
         }
     }
 
@@ -282,7 +282,7 @@ private slots:
         }
         setrlimit(RLIMIT_FSIZE, &saved);
         // Said as the runtime says it, with the system's reason.
-        QCOMPARE(message, QString("Disk full: %1 (File too large)").arg(path));
+        QCOMPARE(message, QString("Datenträger voll: %1 (File too large)").arg(path));
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(QDir(dir.path()).entryList({"alt*"}, QDir::Files), QStringList{"alt.txt"});
     }
@@ -385,7 +385,7 @@ private slots:
         QString said;
         answerErrorBox(&said);
         part<QToolButton>(*w, "OpenSB")->click();
-        QVERIFY2(said.startsWith("File not found"), qPrintable(said));
+        QVERIFY2(said.startsWith("Datei nicht gefunden"), qPrintable(said));
         QCOMPARE(protocol().texts(), before);
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 1);
         QVERIFY(part<QToolButton>(*w, "SaveSB")->isEnabled());

@@ -144,7 +144,7 @@ private slots:
                 store.readInt("Kind");
                 QFAIL("no error");
             } catch (const AppError& e) {
-                QCOMPARE(e.message(), QString("Invalid data type for 'Kind'"));
+                QCOMPARE(e.message(), QString("Einstellung „Kind“ hat den falschen Datentyp"));
             }
         }
     }
@@ -195,7 +195,7 @@ private slots:
         ManualClock clock;
         std::unique_ptr<MainWindow> w;
         const QStringList said = openWindow(clock, w);
-        QCOMPARE(said, QStringList{"Invalid data type for 'Color2'."});
+        QCOMPARE(said, QStringList{"Einstellung „Color2“ hat den falschen Datentyp."});
         // Before the failing value: applied; after it: not, and the later steps skipped.
         QCOMPARE(part<QLabel>(*w, "Label1")->palette().color(QPalette::WindowText),
                  QColor(255, 0, 0));
@@ -219,7 +219,7 @@ private slots:
         }
         ManualClock clock;
         std::unique_ptr<MainWindow> w;
-        QCOMPARE(openWindow(clock, w), QStringList{"Invalid data type for 'Kind'."});
+        QCOMPARE(openWindow(clock, w), QStringList{"Einstellung „Kind“ hat den falschen Datentyp."});
         QCOMPARE(part<QLabel>(*w, "Label1")->font().family(), QString("LCD2"));
         part<QTimer>(*w, "Timer1")->stop();
     }

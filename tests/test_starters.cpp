@@ -223,7 +223,7 @@ private slots:
             strToInt(text);
             QFAIL("converted");
         } catch (const AppError& e) {
-            QCOMPARE(e.message(), QString("'%1' is not a valid integer value").arg(text));
+            QCOMPARE(e.message(), QString("„%1“ ist keine gültige ganze Zahl").arg(text));
         }
     }
 
@@ -264,7 +264,7 @@ private slots:
             saveStarterFile(path, {{"1", "Anna", "A", ""}, {"1a", "Bernd", "B", ""}});
             QFAIL("saved");
         } catch (const AppError& e) {
-            QCOMPARE(e.message(), QString("'1a' is not a valid integer value"));
+            QCOMPARE(e.message(), QString("„1a“ ist keine gültige ganze Zahl"));
         }
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"bad.stl"}); // no leftovers
@@ -360,7 +360,7 @@ private slots:
         QString said;
         answerErrorBox(&said);
         part<QPushButton>(*f5, "OpenBitBtn")->click();
-        QVERIFY2(said.startsWith("Read beyond end of file"), qPrintable(said));
+        QVERIFY2(said.startsWith("Die Datei endet mitten in einem Eintrag"), qPrintable(said));
         QCOMPARE(listRows(), (QList<QStringList>{{"4", "Anna", "A", "SC"}, {"", "", "", ""}}));
     }
 
@@ -509,7 +509,7 @@ private slots:
         QString said;
         answerErrorBox(&said);
         part<QPushButton>(*f5, "BitBtn3")->click();
-        QCOMPARE(said, QString("'zwei' is not a valid integer value."));
+        QCOMPARE(said, QString("„zwei“ ist keine gültige ganze Zahl."));
         part<QLineEdit>(*f5, "MaskEdit2")->setText("2");
 
         // Whatever goes wrong, the list typed before stays as it was.

@@ -87,7 +87,7 @@ void SettingsStore::flush() {
     m_settings.sync();
     if (m_settings.status() == QSettings::AccessError)
         throw AppError(
-            QStringLiteral("Failed to write the settings to '%1'").arg(m_settings.fileName()));
+            QStringLiteral("Die Einstellungen können nicht in „%1“ geschrieben werden").arg(m_settings.fileName()));
 }
 
 QColor SettingsStore::runningColour() const {

@@ -608,10 +608,13 @@ private:
 
     // The `length` bytes of a record from `from` on (tokens never continue
     // into a CONTINUE record of a cell).
+    // None for an empty stream: a formula is then shown by its value.
     static QList<QByteArrayView> tokenParts(const Record& r, qsizetype from, quint16 length) {
         const QByteArrayView first = r.parts.first();
         if (from + length > first.size())
             damaged();
+        if (length == 0)
+            return {};
         return {first.sliced(from, length)};
     }
 

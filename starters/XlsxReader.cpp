@@ -67,15 +67,18 @@ QString activeSheetPath(const ZipReader& zip, const QByteArray& workbookXml) {
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
+// A cell's address such as "B12": at most three letters, A to XFD (the last
+// column a sheet has); anything longer is no address and never overflows.
 bool parseReference(QStringView ref, int* col, int* row) {
+    constexpr int kLastColumn = 16384;
     int c = 0;
     qsizetype i = 0;
-    while (i < ref.size() && ref[i].isLetter())
-        c = c * 26 + (ref[i++].toUpper().unicode() - 'A' + 1);
+    for (; i < ref.size() && i < 3 && ref[i].toUpper() >= u'A' && ref[i].toUpper() <= u'Z'; ++i)
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
     bool ok = false;
     *row = ref.mid(i).toInt(&ok);
     *col = c - 1;
-    return ok && c > 0;
+    return ok && c > 0 && c <= kLastColumn;
 }
 
 QString cellText(const QString& type, const QString& value, const QString& formula,

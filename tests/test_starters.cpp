@@ -672,6 +672,31 @@ private slots:
         QCOMPARE(sheet.cell(1, 1), QString("3,5"));
     }
 
+    // A formula record with an empty token stream shows its value; the byte
+    // after the record (here a BLANK record's 0x01) is never read as a token.
+    void xlsFormulaWithoutTokens() {
+        const QByteArray cells =
+            biff(0x0006, le(0, 2) + le(0, 2) + le(0, 2) + QByteArray("\0\0\0\0\0\0\xF0\x3F", 8) +
+                             le(0, 2) + le(0, 4) + le(0, 2)) +
+            biff(0x0201, le(0, 2) + le(1, 2) + le(0, 2));
+        const SheetText sheet = readWorkbook(xlsFile({}, cells), "leer.xls");
+        QCOMPARE(sheet.cell(0, 1), QString("1"));
+    }
+
+    // A cell address of more letters than a sheet has columns is no address
+    // (13 letters overflowed the column number).
+    void xlsxOverlongCellAddressIsNoAddress() {
+        const QString path = dir.filePath("lang.xlsx");
+        writeOneSheetWorkbook(path, "<worksheet><sheetData><row r=\"1\">"
+                                    "<c r=\"AAAAAAAAAAAAA1\"><v>5</v></c><c r=\"XFD1\"><v>6</v></c>"
+                                    "<c r=\"XFE1\"><v>7</v></c><c r=\"B1\"><v>8</v></c>"
+                                    "</row></sheetData></worksheet>");
+        const SheetText sheet = readWorkbook(readWholeFile(path), "lang.xlsx");
+        QCOMPARE(sheet.cell(16383, 1), QString("6"));
+        QCOMPARE(sheet.cell(1, 1), QString("8"));
+        QCOMPARE(sheet.cell(0, 1), QString());
+    }
+
     // A damaged or unusable .xls gives a message naming the file and why.
     void xlsErrors_data() {
         QTest::addColumn<QByteArray>("file");

@@ -1,14 +1,12 @@
 #include "LiveServer.h"
 
+#include "HttpServer.h"
 #include "LivePage.h"
 #include "platform/AppError.h"
 #include "platform/Gzip.h"
 
 #include <QFile>
-#include <QHttpServer>
-#include <QHttpServerResponse>
 #include <QNetworkInterface>
-#include <QTcpServer>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -24,28 +22,26 @@ QByteArray resource(const QString& path) {
 }
 
 // Read-only pages of this program's own: nothing from elsewhere runs on them.
-QHttpServerResponse
-answer(const QByteArray& type, const QByteArray& bytes,
-       QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok) {
-    QHttpServerResponse response(type, bytes, status);
-    response.setHeader("Cache-Control", "no-store");
-    response.setHeader("X-Content-Type-Options", "nosniff");
-    response.setHeader("Referrer-Policy", "no-referrer");
-    response.setHeader("Content-Security-Policy",
-                       "default-src 'self'; frame-ancestors 'none'; form-action 'none'");
-    return response;
+HttpResponse answer(const QByteArray& type, const QByteArray& bytes, int status = 200) {
+    return {status,
+            type,
+            bytes,
+            {{"Cache-Control", "no-store"},
+             {"X-Content-Type-Options", "nosniff"},
+             {"Referrer-Policy", "no-referrer"},
+             {"Content-Security-Policy",
+              "default-src 'self'; frame-ancestors 'none'; form-action 'none'"}}};
 }
 
 // The bytes packed where the client takes gzip: a ranking of a thousand rows
 // is a third of a megabyte, polled every second by every phone.
-QHttpServerResponse answer(const QHttpServerRequest& request, const QByteArray& type,
-                           const QByteArray& bytes, const QByteArray& packed,
-                           QHttpServerResponse::StatusCode status) {
-    const bool gzip = !packed.isEmpty() && request.value("Accept-Encoding").contains("gzip");
-    QHttpServerResponse response = answer(type, gzip ? packed : bytes, status);
-    response.setHeader("Vary", "Accept-Encoding");
+HttpResponse answer(const HttpRequest& request, const QByteArray& type, const QByteArray& bytes,
+                    const QByteArray& packed) {
+    const bool gzip = !packed.isEmpty() && request.header("accept-encoding").contains("gzip");
+    HttpResponse response = answer(type, gzip ? packed : bytes);
+    response.headers.append(HttpHeader("Vary", "Accept-Encoding"));
     if (gzip)
-        response.setHeader("Content-Encoding", "gzip");
+        response.headers.append(HttpHeader("Content-Encoding", "gzip"));
     return response;
 }
 
@@ -82,47 +78,44 @@ void LiveServer::start(quint16 port) {
     QMetaObject::invokeMethod(
         m_threadContext,
         [this, port, &error] {
-            auto* server = new QHttpServer;
-            auto* listener = new QTcpServer(server);
-            if (!listener->listen(QHostAddress::Any, port)) {
-                error = listener->errorString();
+            auto* server = new BoundedHttpServer(
+                [this](const HttpRequest& request) { return route(request); });
+            if (!server->listen(port)) {
+                error = server->errorString();
                 delete server;
                 return;
             }
-            const auto get = QHttpServerRequest::Method::Get | QHttpServerRequest::Method::Head;
-            server->route(QStringLiteral("/"), get, [this](const QHttpServerRequest& request) {
-                return answer(request, "text/html; charset=utf-8", m_page, m_pagePacked,
-                              QHttpServerResponse::StatusCode::Ok);
-            });
-            // A client that has the current version gets "not modified", not
-            // the whole ranking again: phones poll every second.
-            server->route(QStringLiteral("/results.json"), get,
-                          [this](const QHttpServerRequest& request) {
-                              const QByteArray tag = '"' + QByteArray::number(m_version) + '"';
-                              const bool same = request.value("If-None-Match") == tag;
-                              QHttpServerResponse response =
-                                  same ? answer("application/json; charset=utf-8", QByteArray(),
-                                                QHttpServerResponse::StatusCode::NotModified)
-                                       : answer(request, "application/json; charset=utf-8", m_json,
-                                                m_jsonPacked, QHttpServerResponse::StatusCode::Ok);
-                              response.setHeader("ETag", tag);
-                              return response;
-                          });
-            static const QByteArray script = resource(QStringLiteral(":/live/live.js"));
-            static const QByteArray style = resource(QStringLiteral(":/live/live.css"));
-            server->route(QStringLiteral("/live.js"), get,
-                          [] { return answer("text/javascript; charset=utf-8", script); });
-            server->route(QStringLiteral("/live.css"), get,
-                          [] { return answer("text/css; charset=utf-8", style); });
-            server->bind(listener);
             m_server = server;
-            m_port = listener->serverPort();
+            m_port = server->port();
         },
         Qt::BlockingQueuedConnection);
     if (!error.isEmpty())
         throw AppError(QStringLiteral("Live-Ergebnisse: Port %1 kann nicht geöffnet werden (%2)")
                            .arg(port)
                            .arg(error));
+}
+
+HttpResponse LiveServer::route(const HttpRequest& request) const {
+    static const QByteArray script = resource(QStringLiteral(":/live/live.js"));
+    static const QByteArray style = resource(QStringLiteral(":/live/live.css"));
+    if (request.path == "/")
+        return answer(request, "text/html; charset=utf-8", m_page, m_pagePacked);
+    if (request.path == "/results.json") {
+        // A client that has the current version gets "not modified", not the
+        // whole ranking again: phones poll every second.
+        const QByteArray tag = '"' + QByteArray::number(m_version) + '"';
+        HttpResponse response =
+            request.header("if-none-match") == tag
+                ? answer("application/json; charset=utf-8", QByteArray(), 304)
+                : answer(request, "application/json; charset=utf-8", m_json, m_jsonPacked);
+        response.headers.append(HttpHeader("ETag", tag));
+        return response;
+    }
+    if (request.path == "/live.js")
+        return answer("text/javascript; charset=utf-8", script);
+    if (request.path == "/live.css")
+        return answer("text/css; charset=utf-8", style);
+    return answer("text/plain; charset=utf-8", "Nicht gefunden\n", 404);
 }
 
 void LiveServer::stop() {

@@ -6,7 +6,9 @@
 #include <QThread>
 #include <functional>
 
-class QHttpServer;
+class BoundedHttpServer;
+struct HttpRequest;
+struct HttpResponse;
 
 // Serves the live results over HTTP, read-only, from a thread of its own:
 // the rankings and pages are built there when the protocol changes
@@ -35,8 +37,10 @@ public:
 
 private:
     QThread m_thread;
-    QObject* m_threadContext;        // lives in m_thread; what runs there is queued on it
-    QHttpServer* m_server = nullptr; // lives in m_thread
+    QObject* m_threadContext; // lives in m_thread; what runs there is queued on it
+    HttpResponse route(const HttpRequest& request) const; // in m_thread
+
+    BoundedHttpServer* m_server = nullptr; // lives in m_thread
     quint16 m_port = 0;
     // Touched in m_thread only:
     QByteArray m_json, m_page;

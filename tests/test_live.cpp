@@ -1,5 +1,6 @@
 #include "HttpGet.h"
 #include "TestSupport.h"
+#include "live/HttpServer.h"
 #include "live/LivePage.h"
 #include "live/LiveResults.h"
 #include "live/LiveServer.h"
@@ -7,10 +8,12 @@
 #include "platform/Gzip.h"
 #include "platform/StringTable.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QThread>
 
 namespace {
 
@@ -40,6 +43,49 @@ QStringList column(const QList<LiveEntry>& entries, QString LiveEntry::*field) {
     for (const LiveEntry& e : entries)
         out << e.*field;
     return out;
+}
+
+// The bounded server with small limits, in a thread of its own as the
+// program runs it, answering every request with "ok".
+struct ServerInThread {
+    QThread thread;
+    BoundedHttpServer* server;
+    explicit ServerInThread(const HttpLimits& limits)
+        : server(new BoundedHttpServer(
+              [](const HttpRequest&) {
+                  return HttpResponse{200, "text/plain", "ok", {}};
+              },
+              limits)) {
+        server->moveToThread(&thread);
+        thread.start();
+        QMetaObject::invokeMethod(
+            server, [this] { server->listen(0); }, Qt::BlockingQueuedConnection);
+    }
+    ~ServerInThread() {
+        QMetaObject::invokeMethod(
+            server, [this] { delete server; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    quint16 port() const { return server->port(); }
+};
+
+std::unique_ptr<QTcpSocket> connected(quint16 port) {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+    socket->waitForConnected(3000);
+    return socket;
+}
+
+// All the socket gets until the server closes it (or 3 s pass).
+QByteArray readToClose(QTcpSocket& socket) {
+    QByteArray all;
+    QElapsedTimer waited;
+    waited.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && waited.elapsed() < 3000)
+        if (socket.waitForReadyRead(100))
+            all += socket.readAll();
+    return all + socket.readAll();
 }
 
 } // namespace
@@ -166,6 +212,58 @@ private slots:
         server.stop();
         QVERIFY(!server.isRunning());
         QCOMPARE(httpGet(port, "/").status, 0);
+    }
+
+    // Whatever a visitor sends, the server holds its limits: connections per
+    // address, the time for a request (also one trickling in byte by byte),
+    // idle keep-alive, the head's length, no body; pipelined requests answered.
+    void limitsHold() {
+        HttpLimits limits;
+        limits.perAddress = 3;
+        limits.requestMs = 300;
+        limits.idleMs = 600;
+        limits.headBytes = 1024;
+        ServerInThread s(limits);
+
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < 5; ++i)
+            idle.push_back(connected(s.port()));
+        QTRY_COMPARE(s.server->connectionCount(), 3);
+        QTRY_COMPARE(s.server->connectionCount(), 0); // none sent a request in time
+        idle.clear();
+
+        auto slow = connected(s.port());
+        QElapsedTimer took;
+        took.start();
+        for (char c : QByteArray("GET / HTTP/1.1\r\nHost: x\r\n")) {
+            slow->write(&c, 1);
+            slow->waitForBytesWritten(100);
+            if (slow->waitForDisconnected(100))
+                break;
+        }
+        QCOMPARE(slow->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(took.elapsed() < 2000);
+
+        auto kept = connected(s.port());
+        kept->write("GET /a HTTP/1.1\r\nHost: x\r\n\r\nGET /b HTTP/1.1\r\nHost: x\r\n\r\n");
+        const QByteArray answers = readToClose(*kept); // then closed when idle
+        QCOMPARE(answers.count("HTTP/1.1 200 OK"), 2);
+        QVERIFY(answers.contains("Connection: keep-alive"));
+
+        const auto refused = [&](const QByteArray& request) {
+            auto socket = connected(s.port());
+            socket->write(request);
+            return readToClose(*socket).left(12);
+        };
+        QCOMPARE(refused("GET / HTTP/1.1\r\nX: " + QByteArray(4000, 'x') + "\r\n\r\n"),
+                 QByteArray("HTTP/1.1 431"));
+        QCOMPARE(refused("GET / HTTP/1.1\r\nX: " + QByteArray(4000, 'x')), // never ends
+                 QByteArray("HTTP/1.1 431"));
+        QCOMPARE(refused("GET / HTTP/1.1\r\nContent-Length: 5\r\n\r\nhallo"),
+                 QByteArray("HTTP/1.1 413"));
+        QCOMPARE(refused("DELETE / HTTP/1.1\r\n\r\n"), QByteArray("HTTP/1.1 405"));
+        QCOMPARE(refused("kaputt\r\n\r\n"), QByteArray("HTTP/1.1 400"));
+        QTRY_COMPARE(s.server->connectionCount(), 0);
     }
 
     void portInUse() {

@@ -719,15 +719,25 @@ private slots:
         QVERIFY2(message.contains("„kaputt.xls“") && message.contains(why), qPrintable(message));
     }
 
-    // Cut anywhere, a workbook is read or refused with a message, never more.
+    // Cut anywhere, a workbook is refused with a message naming it, or read:
+    // then every cell read is the whole workbook's.
     void xlsCutAnywhere() {
         const QByteArray whole = readWholeFile(dataFile("mixed.xls"));
+        const SheetText full = readWorkbook(whole, "teil.xls");
+        int refused = 0;
         for (qsizetype size = 0; size < whole.size(); size += 61) {
             try {
-                readWorkbook(whole.left(size), "teil.xls");
-            } catch (const AppError&) {
+                const SheetText part = readWorkbook(whole.left(size), "teil.xls");
+                for (int row = 1; row <= 60; ++row)
+                    for (int col = 0; col < 12; ++col)
+                        if (!part.cell(col, row).isEmpty())
+                            QCOMPARE(part.cell(col, row), full.cell(col, row));
+            } catch (const AppError& e) {
+                ++refused;
+                QVERIFY2(e.message().contains("„teil.xls“"), qPrintable(e.message()));
             }
         }
+        QVERIFY(refused > 0);
     }
 
     void startRowBeyondTheSheetIsAClearError() {

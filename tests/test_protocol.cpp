@@ -487,7 +487,9 @@ private slots:
             [&](QWidget* d) {
                 QCOMPARE(part<QComboBox>(*d, "ComboBox1")->currentText(), QString("2"));
                 for (; returns < 3 && d->isVisible(); ++returns) {
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    // The dialog's focus widget: under load the dialog may not be
+                    // the active window yet, and then the application has none.
+                    QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
                     QCoreApplication::processEvents();
                 }
             },

@@ -56,6 +56,11 @@ NumberKind formatKind(int id, const QString& code) {
 
 // A serial date as Excel shows it under German settings.
 QString germanSerial(double serial, NumberKind kind, bool from1904) {
+    // Excel shows no date before its first day nor after 31.12.9999 (only "###");
+    // such a cell, or one that is no number at all, keeps its number.
+    const double end = from1904 ? 2957004.0 : 2958466.0;
+    if (kind == NumberKind::Plain || !(serial >= 0.0 && serial < end))
+        return germanNumber(serial);
     qint64 seconds = qRound64(serial * 86400.0);
     qint64 days = seconds / 86400;
     seconds %= 86400;

@@ -689,6 +689,10 @@ SheetText readXls(QByteArrayView file) {
     } catch (const CompoundFileError& e) {
         throw BadWorkbook{e.why};
     }
+    return readXlsStream(stream);
+}
+
+SheetText readXlsStream(QByteArrayView stream) {
     const Globals globals = readGlobals(stream);
     SheetText sheet;
     SheetReader(globals, sheet).read(stream, sheetOffset(globals));

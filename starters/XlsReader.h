@@ -7,3 +7,5 @@
 // The active sheet of an Excel 97–2003 (or 5.0/95) workbook (.xls): the sheet
 // its first window shows, else its first worksheet. Throws BadWorkbook.
 SheetText readXls(QByteArrayView file);
+// The same from the workbook stream itself, as it lies in the compound file.
+SheetText readXlsStream(QByteArrayView stream);

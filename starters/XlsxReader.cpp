@@ -1,6 +1,5 @@
 #include "XlsxReader.h"
 
-#include "CellNotation.h"
 #include "platform/ZipReader.h"
 
 #include <QRegularExpression>
@@ -24,11 +23,11 @@ QString innerText(QXmlStreamReader& xml) {
     return text;
 }
 
-QStringList sharedStrings(const ZipReader& zip) {
+} // namespace
+
+QStringList xlsxSharedStrings(const QByteArray& sharedStringsXml) {
     QStringList strings;
-    if (!zip.contains(QStringLiteral("xl/sharedStrings.xml")))
-        return strings;
-    QXmlStreamReader xml(zip.read(QStringLiteral("xl/sharedStrings.xml")));
+    QXmlStreamReader xml(sharedStringsXml);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("si"))
@@ -37,9 +36,7 @@ QStringList sharedStrings(const ZipReader& zip) {
     return strings;
 }
 
-// The path inside the archive of the workbook's active sheet: the sheet the
-// workbook was saved with in front (its first view's activeTab), else the first.
-QString activeSheetPath(const ZipReader& zip, const QByteArray& workbookXml) {
+QString xlsxActiveSheetPath(const QByteArray& workbookXml, const QByteArray& relationsXml) {
     QStringList relIds;
     int activeTab = -1;
     QXmlStreamReader workbook(workbookXml);
@@ -55,7 +52,7 @@ QString activeSheetPath(const ZipReader& zip, const QByteArray& workbookXml) {
                     relIds << a.value().toString();
     }
     const QString relId = relIds.value(activeTab, relIds.value(0));
-    QXmlStreamReader rels(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    QXmlStreamReader rels(relationsXml);
     while (!rels.atEnd()) {
         rels.readNext();
         if (rels.isStartElement() && rels.attributes().value(QLatin1String("Id")) == relId) {
@@ -66,6 +63,8 @@ QString activeSheetPath(const ZipReader& zip, const QByteArray& workbookXml) {
     }
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
+
+namespace {
 
 // A cell's address such as "B12": at most three letters, A to XFD (the last
 // column a sheet has); anything longer is no address and never overflows.
@@ -131,14 +130,13 @@ QString shiftedFormula(const QString& formula, int dCol, int dRow) {
     return out + formula.mid(last);
 }
 
-// The number kind of every cell style (the cell's "s"), from xl/styles.xml.
-QList<NumberKind> styleKinds(const ZipReader& zip) {
+} // namespace
+
+QList<NumberKind> xlsxStyleKinds(const QByteArray& stylesXml) {
     QList<NumberKind> kinds;
-    if (!zip.contains(QStringLiteral("xl/styles.xml")))
-        return kinds;
     QHash<int, QString> codes;
     bool inCellXfs = false;
-    QXmlStreamReader xml(zip.read(QStringLiteral("xl/styles.xml")));
+    QXmlStreamReader xml(stylesXml);
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
@@ -159,9 +157,11 @@ QList<NumberKind> styleKinds(const ZipReader& zip) {
     return kinds;
 }
 
-bool uses1904Dates(const QByteArray& workbook) {
-    return workbook.contains("date1904=\"1\"") || workbook.contains("date1904=\"true\"");
+bool xlsxUses1904Dates(const QByteArray& workbookXml) {
+    return workbookXml.contains("date1904=\"1\"") || workbookXml.contains("date1904=\"true\"");
 }
+
+namespace {
 
 struct SharedFormula {
     QString text;
@@ -206,13 +206,9 @@ CellXml readCell(QXmlStreamReader& xml, int col, int row,
 
 } // namespace
 
-SheetText readXlsx(const QByteArray& file, const QString& name) {
-    const ZipReader zip(file, name);
-    const QStringList strings = sharedStrings(zip);
-    const QList<NumberKind> kinds = styleKinds(zip);
-    const QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
-    const bool from1904 = uses1904Dates(workbook);
-    QXmlStreamReader xml(zip.read(activeSheetPath(zip, workbook)));
+SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
+                    const QList<NumberKind>& kinds, bool from1904) {
+    QXmlStreamReader xml(sheetXml);
     SheetText sheet;
     QHash<int, SharedFormula> sharedFormulas;
     // Rows and cells may leave out their address ("r"): they then follow the one before.
@@ -253,4 +249,17 @@ SheetText readXlsx(const QByteArray& file, const QString& name) {
     if (xml.hasError())
         throw BadWorkbook{xml.errorString()};
     return sheet;
+}
+
+SheetText readXlsx(const QByteArray& file, const QString& name) {
+    const ZipReader zip(file, name);
+    const auto member = [&zip](const QString& path) {
+        return zip.contains(path) ? zip.read(path) : QByteArray();
+    };
+    const QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
+    const QString sheetPath =
+        xlsxActiveSheetPath(workbook, zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    return xlsxSheet(
+        zip.read(sheetPath), xlsxSharedStrings(member(QStringLiteral("xl/sharedStrings.xml"))),
+        xlsxStyleKinds(member(QStringLiteral("xl/styles.xml"))), xlsxUses1904Dates(workbook));
 }

@@ -1,10 +1,28 @@
 #pragma once
 
+#include "CellNotation.h"
 #include "SheetText.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 
 // The active sheet of an Office Open XML workbook (.xlsx): the sheet it was
 // saved with in front. Throws BadWorkbook, or AppError naming `name` when the
 // archive itself is damaged or would unpack too large.
 SheetText readXlsx(const QByteArray& file, const QString& name);
+
+// The parts of a workbook, each read from its XML as it lies in the archive.
+
+// The texts that cells of type "s" point to (xl/sharedStrings.xml).
+QStringList xlsxSharedStrings(const QByteArray& sharedStringsXml);
+// The number kind of every cell style, the cell's "s" (xl/styles.xml).
+QList<NumberKind> xlsxStyleKinds(const QByteArray& stylesXml);
+// The archive path of the sheet the workbook was saved with in front (its first
+// view's activeTab), else of the first sheet; from xl/workbook.xml and its
+// relations (xl/_rels/workbook.xml.rels).
+QString xlsxActiveSheetPath(const QByteArray& workbookXml, const QByteArray& relationsXml);
+bool xlsxUses1904Dates(const QByteArray& workbookXml);
+// A sheet's cells (xl/worksheets/sheetN.xml). Throws BadWorkbook when the XML is damaged.
+SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
+                    const QList<NumberKind>& kinds, bool from1904);

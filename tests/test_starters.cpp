@@ -7,6 +7,7 @@
 #include "platform/StringGrid.h"
 #include "platform/ZipWriter.h"
 #include "protocol/ProtocolRow.h"
+#include "starters/CellNotation.h"
 #include "starters/StarterFile.h"
 #include "starters/StarterImport.h"
 #include "starters/StarterListWindow.h"
@@ -587,6 +588,30 @@ private slots:
         QCOMPARE(sheet.cell(3, 1), QString("3,5")); // a number format, no date: "s" is quoted
         QCOMPARE(sheet.cell(4, 1), QString("12"));
         QCOMPARE(sheet.cell(5, 1), QString("01.03.1900"));
+    }
+
+    // A date cell whose number lies outside Excel's calendar (which shows only
+    // "###" for it) keeps its number; so does one that is no number at all.
+    void serialsOutsideTheCalendarStayNumbers_data() {
+        QTest::addColumn<double>("serial");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("from1904");
+        QTest::addColumn<QString>("text");
+        const int date = int(NumberKind::Date), time = int(NumberKind::Time);
+        QTest::newRow("last day") << 2958465.5 << date << false << "31.12.9999";
+        QTest::newRow("after the last day") << 2958466.0 << date << false << "2958466";
+        QTest::newRow("last day, 1904") << 2957003.0 << date << true << "31.12.9999";
+        QTest::newRow("after it, 1904") << 2957004.0 << date << true << "2957004";
+        QTest::newRow("negative") << -0.25 << time << false << "-0,25";
+        QTest::newRow("far too large") << 1.0e300 << time << false << "1E+300";
+        QTest::newRow("not a number") << qQNaN() << date << false << "nan";
+    }
+    void serialsOutsideTheCalendarStayNumbers() {
+        QFETCH(double, serial);
+        QFETCH(int, kind);
+        QFETCH(bool, from1904);
+        QFETCH(QString, text);
+        QCOMPARE(germanSerial(serial, NumberKind(kind), from1904), text);
     }
 
     // Every cell of a shared formula gives the formula as it stands for it.

@@ -144,7 +144,7 @@ void HelpWindow::wireTabs() {
     QHelpSearchEngine* searchEngine = m_engine->searchEngine();
     connect(
         searchEngine->queryWidget(), &QHelpSearchQueryWidget::search, this,
-        [this, searchEngine] { searchEngine->search(searchEngine->queryWidget()->searchInput()); });
+        [searchEngine] { searchEngine->search(searchEngine->queryWidget()->searchInput()); });
     connect(searchEngine->resultWidget(), &QHelpSearchResultWidget::requestShowLink, this,
             &HelpWindow::open);
     // The index for the full-text search is built in the background, once per help file.

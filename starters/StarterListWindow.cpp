@@ -128,7 +128,7 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, 
         connect(b, &QPushButton::clicked, this,
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    bind(m_openButton, &StarterListWindow::open);
+    bind(m_openButton, &StarterListWindow::openFile);
     bind(m_importButton, &StarterListWindow::importWorkbook);
     bind(m_addButton, &StarterListWindow::addParticipant);
     bind(m_deleteRowButton, &StarterListWindow::deleteRow);
@@ -231,7 +231,7 @@ void StarterListWindow::save() {
 
 // The list is replaced only by a file chosen and read: cancelling, or a
 // file that cannot be read, leaves what was typed.
-void StarterListWindow::open() {
+void StarterListWindow::openFile() {
     const QString path = chooseFile(m_openDialog);
     if (path.isEmpty())
         return;

@@ -29,7 +29,7 @@ public:
     void moveUp();
     void moveDown();
     void save();
-    void open();
+    void openFile();
     void importWorkbook();
     void takeOver();
 

@@ -336,13 +336,13 @@ private slots:
                  record(7, "M\xfcller, Anna", "A", "SC") + record(-3, "\xd6z", "B", ""));
 
         answerFileDialog(path);
-        f5->open();
+        f5->openFile();
         QCOMPARE(listRows(),
                  (QList<QStringList>{
                      {"7", "Müller, Anna", "A", "SC"}, {"-3", "Öz", "B", ""}, {"", "", "", ""}}));
 
         answerFileDialog(QString()); // cancelled: the list stays
-        f5->open();
+        f5->openFile();
         QCOMPARE(list().rows(), 4);
     }
 

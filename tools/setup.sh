@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the missing Debian packages, then configures and builds into build/:
-# the targets named as arguments, or everything.
+# the targets named as arguments, or everything (with what the tests need).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' tools/packages.txt)
+lists=(tools/packages.txt)
+(($#)) || lists+=(tools/test-packages.txt)
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v -E '^\s*(#|$)')
 missing=()
 for pkg in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")

@@ -24,13 +24,14 @@ struct LiveResults {
     bool running = false; // a run is on
     QString lastTime;     // the time booked last
     QList<LiveEntry> overall;
-    QList<LiveClass> classes; // by class name
+    QList<LiveClass> classes; // in the order the protocol first names them
 };
 
 // Ranks the protocol's participants (the data rows whose start number is a
 // whole number) without touching the protocol: the total as "Berechnen"
 // computes it, ordered by total, equal totals sharing a place and keeping
-// their row order; the same within each class. A row whose times cannot be
-// read comes last, without total and place.
+// their row order; the same within each class. Rows with a mark follow
+// without place, the mark as total, by mark and start number; a row whose
+// times cannot be read comes last, without total and place.
 LiveResults rankProtocol(const QList<ProtocolRow>& dataRows, const QString& title, bool running,
                          const QString& lastTime);

@@ -39,6 +39,8 @@ RaceTime RaceTime::booked(qint64 elapsedMs) {
 }
 
 RaceTime RaceTime::fromText(const QString& text) {
+    if (const auto mark = runMarkOf(text))
+        return fromMark(*mark);
     RaceTime t;
     t.m_hundredths = exactHundredths(text);
     if (t.m_hundredths < 0)
@@ -46,10 +48,22 @@ RaceTime RaceTime::fromText(const QString& text) {
     return t;
 }
 
+RaceTime RaceTime::fromMark(RunMark mark) {
+    RaceTime t;
+    t.m_text = runMarkText(mark);
+    return t;
+}
+
 std::optional<int> RaceTime::hundredths() const {
     if (m_hundredths < 0)
         return std::nullopt;
     return m_hundredths;
+}
+
+std::optional<RunMark> RaceTime::mark() const {
+    if (m_hundredths >= 0)
+        return std::nullopt;
+    return runMarkOf(m_text);
 }
 
 QString RaceTime::text() const {

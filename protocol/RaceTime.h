@@ -1,12 +1,15 @@
 #pragma once
 
+#include "RunMark.h"
+
 #include <QString>
 #include <optional>
 
 // A time of the protocol: hundredths of a second when its text is a time as
 // the clock and "Berechnen" write it ("mm.ss,hh", "mmm.ss,hh" from 100
-// minutes on); otherwise the text itself, as a file or the operator gave it,
-// so that nothing anyone typed is changed or lost.
+// minutes on); a mark (no start, no finish, disqualified), in its German form
+// whichever way it was typed; otherwise the text itself, as a file or the
+// operator gave it, so that nothing anyone typed is changed or lost.
 class RaceTime {
 public:
     RaceTime() = default; // empty
@@ -14,9 +17,11 @@ public:
     // A booked run: hundredths cut, not rounded, whole hours dropped, as the clock shows it.
     static RaceTime booked(qint64 elapsedMs);
     static RaceTime fromText(const QString& text);
+    static RaceTime fromMark(RunMark mark);
 
     bool isEmpty() const { return m_hundredths < 0 && m_text.isEmpty(); }
     std::optional<int> hundredths() const;
+    std::optional<RunMark> mark() const;
     QString text() const;
 
     bool operator==(const RaceTime&) const = default;

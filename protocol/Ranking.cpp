@@ -11,9 +11,10 @@
 namespace {
 
 // A time the clock booked is its number; a text someone typed is read as
-// "Berechnen" always read it.
+// "Berechnen" always read it. A marked run (only the pre-run reaches here
+// with one) has no time to stand in with.
 int runTime(const RaceTime& time) {
-    if (time.isEmpty())
+    if (time.isEmpty() || time.mark())
         return timeHundredths(kMissingRunTime);
     if (const auto hundredths = time.hundredths())
         return *hundredths;
@@ -27,6 +28,13 @@ int timeHundredths(const QString& text) {
         throw AppError(QStringLiteral("„%1“ ist keine gültige ganze Zahl").arg(text));
     return strToInt(text.mid(0, 2)) * 6000 + strToInt(text.mid(3, 2)) * 100 +
            strToInt(text.mid(6, 2));
+}
+
+std::optional<RunMark> rowMark(const ProtocolRow& row) {
+    const auto first = row.run1.mark(), second = row.run2.mark();
+    if (first && second)
+        return std::min(*first, *second);
+    return first ? first : second;
 }
 
 int runTotal(const ProtocolRow& row) {
@@ -62,7 +70,7 @@ void checkReadable(const QList<ProtocolRow>& rows, int n) {
             throw AppError(QStringLiteral("Zeile %1: Startnummer „%2“ ist keine Zahl")
                                .arg(i + 1)
                                .arg(row.startNumber));
-        if (readable([&] { runTotal(row); }))
+        if (rowMark(row) || readable([&] { runTotal(row); }))
             continue;
         for (int column : {int(Column::PreRun), int(Column::Run1), int(Column::Run2)}) {
             const QString time = row.text(column);
@@ -83,9 +91,23 @@ void computePlaces(QList<ProtocolRow>& rows, int participants) {
     if (n <= 0)
         return;
     checkReadable(rows, n);
-    QList<ProtocolRow> placed = rows;
-    placeRows(placed, n);
-    rows = placed;
+    QList<ProtocolRow> placed, marked;
+    for (int i = 0; i < n; ++i)
+        (rowMark(rows[i]) ? marked : placed) << rows[i];
+    placeRows(placed, int(placed.size()));
+    // Marked rows: no place, the mark as total, after everyone placed.
+    for (ProtocolRow& row : marked) {
+        row.total = RaceTime::fromMark(*rowMark(row));
+        row.place.clear();
+    }
+    const auto number = [](const ProtocolRow& row) {
+        return row.startNumber.isEmpty() ? 0 : strToInt(row.startNumber);
+    };
+    std::stable_sort(marked.begin(), marked.end(), [&](const ProtocolRow& a, const ProtocolRow& b) {
+        const RunMark ma = *rowMark(a), mb = *rowMark(b);
+        return ma != mb ? ma < mb : number(a) < number(b);
+    });
+    rows = placed + marked + rows.mid(n);
 }
 
 namespace {

@@ -116,6 +116,29 @@ private slots:
         QCOMPARE(r.lastTime, QString("00.12,34"));
     }
 
+    // Marked rows follow the placed ones without place, the mark as total, by
+    // mark and start number; classes come in the order the protocol names them.
+    void marksAndClassOrder() {
+        const QList<ProtocolRow> rows = protocolRows({
+            {"1", "Anna", "B", "", "", "00.40,00", "00.40,00"},
+            {"2", "Ben", "A", "", "", "NiZ", ""},
+            {"3", "Cleo", "B", "", "", "DNS", ""},
+            {"4", "Dora", "A", "", "", "00.30,00", "00.30,00"},
+            {"5", "Emil", "", "", "", "00.30,00", "Disq."},
+            {"6", "Finn", "B", "", "", "00.40,00", "00.40,00"},
+        });
+        const LiveResults r = rankProtocol(rows, "Kistenrennen", false, "");
+        QCOMPARE(column(r.overall, &LiveEntry::startNumber),
+                 QStringList({"4", "1", "6", "5", "2", "3"}));
+        QCOMPARE(column(r.overall, &LiveEntry::place), QStringList({"1", "2", "2", "", "", ""}));
+        QCOMPARE(column(r.overall, &LiveEntry::total).mid(3), QStringList({"Disq.", "NiZ", "NaS"}));
+        QStringList classes;
+        for (const LiveClass& c : r.classes)
+            classes << c.name + ":" + column(c.entries, &LiveEntry::startNumber).join(",") + ":" +
+                           column(c.entries, &LiveEntry::place).join(",");
+        QCOMPARE(classes, QStringList({"B:1,6,3:1,1,", "A:4,2:1,", ":5:"}));
+    }
+
     // Texts from the protocol are texts on the page and in the JSON, never markup.
     void escaping() {
         StringTable t(9, 1);

@@ -169,6 +169,93 @@ private slots:
         QCOMPARE(results(t), once); // computing again changes nothing
     }
 
+    // A mark in a timed run takes the row out of the places: its total shows
+    // the weightiest mark, and it follows everyone placed, by mark and start
+    // number. A marked pre-run only cannot stand in for a missing run.
+    void marks_data() {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QStringList>("expected");
+        const Rows two{row("1", "", "00.40,00", "00.40,00"), row("3", "", "00.50,00", "00.50,00")};
+        for (const QString mark : {"NaS", "NiZ", "Disq."}) {
+            QTest::addRow("%s in Lauf1", qPrintable(mark))
+                << Rows{row("2", "00.10,00", mark, "00.10,00")} + two << 3
+                << QStringList{"1|01.20,00|1", "3|01.40,00|2", "2|" + mark + "|"};
+            QTest::addRow("%s in Lauf2", qPrintable(mark))
+                << Rows{row("2", "00.10,00", "00.10,00", mark)} + two << 3
+                << QStringList{"1|01.20,00|1", "3|01.40,00|2", "2|" + mark + "|"};
+        }
+        QTest::newRow("several marks: the weightiest")
+            << Rows{row("4", "", "NaS", "Disq."), row("5", "", "NiZ", "NaS"),
+                    row("6", "", "NaS", "NaS")}
+            << 3 << QStringList{"4|Disq.|", "5|NiZ|", "6|NaS|"};
+        QTest::newRow("marked rows by mark, then start number")
+            << Rows{row("12", "", "NaS", ""), row("2", "", "", "NaS"), row("9", "", "Disq.", ""),
+                    row("4", "", "00.40,00", "NiZ"), row("7", "", "00.40,00", "00.40,00")}
+            << 5 << QStringList{"7|01.20,00|1", "9|Disq.|", "4|NiZ|", "2|NaS|", "12|NaS|"};
+        QTest::newRow("equal totals around a mark")
+            << Rows{row("1", "", "00.40,00", "00.50,00"), row("2", "", "Disq.", "00.10,00"),
+                    row("3", "", "00.50,00", "00.40,00")}
+            << 3 << QStringList{"1|01.30,00|1", "3|01.30,00|2", "2|Disq.|"};
+        QTest::newRow("a marked pre-run does not stand in")
+            << Rows{row("1", "NaS", "00.40,00", ""), row("2", "00.30,00", "", "00.40,00"),
+                    row("3", "NiZ", "00.30,00", "00.30,00")}
+            << 3 << QStringList{"3|01.00,00|1", "2|01.10,00|2", "1|13.40,99|3"};
+        QTest::newRow("a mark in an unreadable row's place is no error")
+            << Rows{row("1", "kaputt", "NaS", "")} << 1 << QStringList{"1|NaS|"};
+        QTest::newRow("rows below the participants stay")
+            << Rows{row("1", "", "NiZ", ""), row("2", "", "00.10,00", "00.10,00"),
+                    row("8", "", "Disq.", "", "alt", "5")}
+            << 2 << QStringList{"2|00.20,00|1", "1|NiZ|", "8|alt|5"};
+    }
+    void marks() {
+        QFETCH(Rows, rows);
+        QFETCH(int, n);
+        QFETCH(QStringList, expected);
+        QList<ProtocolRow> t = protocolRows(rows);
+        computePlaces(t, n);
+        QCOMPARE(results(t), expected);
+        const QStringList once = results(t);
+        computePlaces(t, n);
+        QCOMPARE(results(t), once);
+    }
+
+    // Marks typed in English or in any case show in their German form; other
+    // texts stay as typed.
+    void markSpellings_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nas") << "nas"
+                             << "NaS";
+        QTest::newRow("DNS") << "DNS"
+                             << "NaS";
+        QTest::newRow("dnf") << "dnf"
+                             << "NiZ";
+        QTest::newRow("NIZ") << "NIZ"
+                             << "NiZ";
+        QTest::newRow("Dsq") << "Dsq"
+                             << "Disq.";
+        QTest::newRow("disq") << "disq"
+                              << "Disq.";
+        QTest::newRow("DISQ.") << "DISQ."
+                               << "Disq.";
+        QTest::newRow("with blanks") << " DNF "
+                                     << "NiZ";
+        QTest::newRow("no mark") << "DN"
+                                 << "DN";
+        QTest::newRow("a word with a mark in it") << "NaSe"
+                                                  << "NaSe";
+    }
+    void markSpellings() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ProtocolRow r;
+        for (int column : {int(Column::PreRun), int(Column::Run1), int(Column::Run2)}) {
+            r.setText(column, typed);
+            QCOMPARE(r.text(column), shown);
+        }
+    }
+
     // A text "Berechnen" cannot read is named with its row, and nothing is
     // written: no total, no place, no row moved.
     void conversionErrors_data() {

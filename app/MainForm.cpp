@@ -238,6 +238,13 @@ void MainForm::buildGrid(QWidget* window, QAbstractItemModel* protocol) {
     replaceAction->setObjectName(QStringLiteral("N21"));
     deleteRowAction = gridMenu->addAction(QString());
     deleteRowAction->setObjectName(QStringLiteral("N11"));
+    gridMenu->addSeparator();
+    resultListAction = gridMenu->addAction(QStringLiteral("Ergebnisliste\tStrg+L"));
+    resultListAction->setObjectName(QStringLiteral("ResultListItem"));
+    certificatesAction = gridMenu->addAction(QStringLiteral("Urkunden\tStrg+U"));
+    certificatesAction->setObjectName(QStringLiteral("CertificatesItem"));
+    scoreboardAction = gridMenu->addAction(QStringLiteral("Anzeigetafel\tF8"));
+    scoreboardAction->setObjectName(QStringLiteral("ScoreboardItem"));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 

@@ -72,6 +72,9 @@ struct MainForm {
     QMenu* gridMenu;
     QAction* replaceAction;
     QAction* deleteRowAction;
+    QAction* resultListAction;
+    QAction* certificatesAction;
+    QAction* scoreboardAction;
     QStatusBar* statusBar;
     QLabel* barrierPort;
     QLabel* liveAddress;

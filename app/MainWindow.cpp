@@ -5,6 +5,8 @@
 #include "help/HelpViewer.h"
 #include "help/InfoDialog.h"
 #include "journal/JournalReplay.h"
+#include "live/LiveResults.h"
+#include "office/ExportFile.h"
 #include "office/OfficeExports.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
@@ -14,6 +16,9 @@
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
 #include "protocol/ProtocolCommands.h"
+#include "results/CertificatesPdf.h"
+#include "results/ResultListPdf.h"
+#include "results/Scoreboard.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
 #include "starters/StarterListWindow.h"
@@ -134,6 +139,9 @@ void MainWindow::wireProtocol() {
     bind(f.clearButton, &QToolButton::clicked, &MainWindow::clearProtocol);
     bind(f.replaceAction, &QAction::triggered, &MainWindow::replaceRowTime);
     bind(f.deleteRowAction, &QAction::triggered, &MainWindow::deleteRow);
+    bind(f.resultListAction, &QAction::triggered, &MainWindow::writeResultList);
+    bind(f.certificatesAction, &QAction::triggered, &MainWindow::writeCertificates);
+    bind(f.scoreboardAction, &QAction::triggered, &MainWindow::toggleScoreboard);
     connect(f.grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         m_form.gridMenu->popup(m_form.grid->viewport()->mapToGlobal(at));
     });
@@ -173,6 +181,7 @@ void MainWindow::create() {
     // The race begins with the stored title; the journal's first protocol holds it.
     m_race.apply(RaceEvents::SetTitle{m_settings->title()});
     m_form.setDisplayFont(m_displayFont.install());
+    m_scoreboard = new Scoreboard(m_race, m_clock, m_form.runningDisplay->font().family(), this);
     applyLivePort();
 }
 
@@ -195,6 +204,8 @@ void MainWindow::activate() {
 
 void MainWindow::record(const RaceEvent& event) {
     m_recorder.record(event);
+    if (const auto* finish = std::get_if<RaceEvents::Finish>(&event); finish && m_scoreboard)
+        m_scoreboard->showFinisher(finish->startNumber);
 }
 
 void MainWindow::editCell(int col, int row, const QString& old, const QString& text) {
@@ -368,6 +379,30 @@ void MainWindow::exportToExcel() {
     ::exportToExcel(m_race.title(), m_race.texts());
 }
 
+void MainWindow::writeResultList() {
+    m_form.grid->commitEdit();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Ergebnisliste"));
+    writeResultListPdf(path, m_race.title(),
+                       rankProtocol(m_race.rows(), m_race.title(), false, {}).classes, now.date());
+    openExport(path);
+}
+
+void MainWindow::writeCertificates() {
+    m_form.grid->commitEdit();
+    const QList<LiveEntry> entries =
+        certificateEntries(rankProtocol(m_race.rows(), m_race.title(), false, {}).classes,
+                           m_settings->certificatePlaces());
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Urkunden"));
+    writeCertificatesPdf(path, m_race.title(), entries, now.date());
+    openExport(path);
+}
+
+void MainWindow::toggleScoreboard() {
+    m_scoreboard->toggle(*this);
+}
+
 // A file that cannot be read changes nothing; the clearing question comes first all the same.
 void MainWindow::openProtocol() {
     m_form.grid->commitEdit();
@@ -493,7 +528,10 @@ void MainWindow::handleKey(int key, Qt::KeyboardModifiers modifiers) {
         {KeyCommand::Excel, &MainWindow::exportToExcel},
         {KeyCommand::Web, &MainWindow::saveWebPage},
         {KeyCommand::Open, &MainWindow::openProtocol},
-        {KeyCommand::Save, &MainWindow::saveProtocol}};
+        {KeyCommand::Save, &MainWindow::saveProtocol},
+        {KeyCommand::ResultList, &MainWindow::writeResultList},
+        {KeyCommand::Certificates, &MainWindow::writeCertificates},
+        {KeyCommand::Scoreboard, &MainWindow::toggleScoreboard}};
     if (const auto handler = commands.value(command))
         (this->*handler)();
 }

@@ -19,6 +19,7 @@ class InfoDialog;
 class ProtocolCommands;
 class QTimer;
 class SettingsDialog;
+class Scoreboard;
 class SettingsStore;
 class StarterListWindow;
 class StringTable;
@@ -98,6 +99,9 @@ private:
     void saveWebPage();
     void exportToWord();
     void exportToExcel();
+    void writeResultList();
+    void writeCertificates();
+    void toggleScoreboard();
     void showHelp();
     void showInfo();
     void offerRestore();
@@ -123,5 +127,6 @@ private:
     SettingsDialog* m_settingsDialog = nullptr;
     StarterListWindow* m_starterList = nullptr;
     InfoDialog* m_info = nullptr;
+    Scoreboard* m_scoreboard = nullptr;
     std::unique_ptr<ProtocolCommands> m_protocol;
 };

@@ -1,5 +1,7 @@
 #include "LivePage.h"
 
+#include "results/ResultList.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,17 +49,13 @@ QString clockText(const LiveResults& r) {
     return QStringLiteral("Letzte Zeit: ") + r.lastTime;
 }
 
-QString className(const QString& name) {
-    return name.isEmpty() ? QStringLiteral("ohne Klasse") : QStringLiteral("Klasse ") + name;
-}
-
 } // namespace
 
 QByteArray resultsJson(const LiveResults& r) {
     QJsonArray classes;
     for (const LiveClass& c : r.classes)
         classes.append(QJsonObject{{"class", c.name},
-                                   {"heading", className(c.name)},
+                                   {"heading", classHeading(c.name)},
                                    {"entries", entriesJson(c.entries)}});
     const QJsonObject root{{"title", r.title},
                            {"running", r.running},
@@ -85,9 +83,34 @@ QByteArray resultsPage(const LiveResults& r, quint64 version) {
     page += QStringLiteral("<section><h2>Gesamtwertung</h2>") + table(r.overall) +
             QStringLiteral("</section>");
     for (const LiveClass& c : r.classes)
-        page += QStringLiteral("<section><h2>") + html(className(c.name)) +
+        page += QStringLiteral("<section><h2>") + html(classHeading(c.name)) +
                 QStringLiteral("</h2>") + table(c.entries) + QStringLiteral("</section>");
     page += QStringLiteral("</main><footer id=\"state\">Die Seite aktualisiert sich "
                            "selbst.</footer></body></html>\n");
     return page.toUtf8();
+}
+
+QByteArray resultListPage(const LiveResults& r) {
+    QString page =
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\">"
+                       "<meta name=\"viewport\" content=\"width=device-width, "
+                       "initial-scale=1\"><title>%1 – Ergebnisliste</title>"
+                       "<link rel=\"stylesheet\" href=\"/live.css\"></head><body>"
+                       "<header><h1>%1</h1><p>Ergebnisliste</p></header><main>")
+            .arg(html(r.title));
+    for (const LiveClass& c : r.classes) {
+        page += QStringLiteral("<section><h2>") + html(classHeading(c.name)) +
+                QStringLiteral("</h2><div class=\"scroll\"><table><thead><tr>");
+        for (const QString& h : resultListHeader())
+            page += QStringLiteral("<th>") + html(h) + QStringLiteral("</th>");
+        page += QStringLiteral("</tr></thead><tbody>");
+        for (const LiveEntry& e : c.entries) {
+            page += QStringLiteral("<tr>");
+            for (const QString& cell : resultListCells(e))
+                page += QStringLiteral("<td>") + html(cell) + QStringLiteral("</td>");
+            page += QStringLiteral("</tr>");
+        }
+        page += QStringLiteral("</tbody></table></div></section>");
+    }
+    return (page + QStringLiteral("</main></body></html>\n")).toUtf8();
 }

@@ -12,3 +12,6 @@ QByteArray withVersion(const QByteArray& json, quint64 version);
 // The same as a German web page for a phone, complete without its script;
 // the script (/live.js) then keeps it up to date.
 QByteArray resultsPage(const LiveResults& results, quint64 version);
+
+// The result list as a page to read or print: one table per class, without script.
+QByteArray resultListPage(const LiveResults& results);

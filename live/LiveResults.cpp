@@ -88,3 +88,8 @@ LiveResults rankProtocol(const QList<ProtocolRow>& dataRows, const QString& titl
         results.classes << LiveClass{name, placed(byClass.value(name))};
     return results;
 }
+
+QString classHeading(const QString& className) {
+    return className.isEmpty() ? QStringLiteral("ohne Klasse")
+                               : QStringLiteral("Klasse ") + className;
+}

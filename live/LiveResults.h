@@ -35,3 +35,6 @@ struct LiveResults {
 // times cannot be read comes last, without total and place.
 LiveResults rankProtocol(const QList<ProtocolRow>& dataRows, const QString& title, bool running,
                          const QString& lastTime);
+
+// A class's heading: "Klasse A", or "ohne Klasse" for rows without one.
+QString classHeading(const QString& className);

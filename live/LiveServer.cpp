@@ -111,6 +111,8 @@ HttpResponse LiveServer::route(const HttpRequest& request) const {
         response.headers.append(HttpHeader("ETag", tag));
         return response;
     }
+    if (request.path == "/ergebnisliste")
+        return answer(request, "text/html; charset=utf-8", m_listPage, m_listPagePacked);
     if (request.path == "/live.js")
         return answer("text/javascript; charset=utf-8", script);
     if (request.path == "/live.css")
@@ -143,6 +145,8 @@ void LiveServer::publish(std::function<LiveResults()> results) {
         m_page = resultsPage(r, m_version);
         m_jsonPacked = gzipped(m_json);
         m_pagePacked = gzipped(m_page);
+        m_listPage = resultListPage(r);
+        m_listPagePacked = gzipped(m_listPage);
     });
 }
 

@@ -43,8 +43,8 @@ private:
     BoundedHttpServer* m_server = nullptr; // lives in m_thread
     quint16 m_port = 0;
     // Touched in m_thread only:
-    QByteArray m_json, m_page;
-    QByteArray m_jsonPacked, m_pagePacked; // the same, gzip
+    QByteArray m_json, m_page, m_listPage;
+    QByteArray m_jsonPacked, m_pagePacked, m_listPagePacked; // the same, gzip
     QByteArray m_lastResults;              // what was published last, to tell a change
     quint64 m_version = 0;
 };

@@ -13,14 +13,14 @@ QString exportFolder() {
            QStringLiteral("/Talfix");
 }
 
-QString newExportPath(const QString& suffix, const QDateTime& now) {
+QString newExportPath(const QString& suffix, const QDateTime& now, const QString& what) {
     // In the user's documents, not the temporary folder: an operator who edits
     // the export and saves it must find it again after a restart.
     QDir folder(exportFolder());
     if (!folder.mkpath(QStringLiteral(".")))
         throw AppError(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden")
                            .arg(QDir::toNativeSeparators(folder.path())));
-    const QString base = folder.filePath(QStringLiteral("Zeitenprotokoll ") +
+    const QString base = folder.filePath(what + QLatin1Char(' ') +
                                          now.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
     QString path = base + QLatin1Char('.') + suffix;
     for (int n = 2; QFileInfo::exists(path); ++n)

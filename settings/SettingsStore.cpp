@@ -13,18 +13,21 @@ struct Value {
     QVariant initial; // none: written only when chosen
 };
 
-enum Key { Color1, Color2, Color3, Com, Kind, Kind2, Titul, LivePort, ComName, Folder };
+enum Key { Color1, Color2, Color3, Com, Kind, Kind2, Titul, LivePort, ComName, Folder, Places };
 
 // Every stored value, in the order in which a fresh key gets them.
 const Value kValues[] = {
-    {"Color1", 255},                      // red: the running time
-    {"Color2", 65535},                    // yellow: the last result
-    {"Color3", 0},                        // black: the display
-    {"COM", 0},                           // COM1
-    {"Kind", 0},                          // start barrier "Ein"
-    {"Kind2", 0},                         // finish barrier "Ein"
-    {"Titul", "Titul:"}, {"LivePort", 0}, // live results off
-    {"ComName", {}},     {"Ordner", {}},  // the folder a file dialog was last used in
+    {"Color1", 255},   // red: the running time
+    {"Color2", 65535}, // yellow: the last result
+    {"Color3", 0},     // black: the display
+    {"COM", 0},        // COM1
+    {"Kind", 0},       // start barrier "Ein"
+    {"Kind2", 0},      // finish barrier "Ein"
+    {"Titul", "Titul:"},
+    {"LivePort", 0}, // live results off
+    {"ComName", {}},
+    {"Ordner", {}},          // the folder a file dialog was last used in
+    {"UrkundenPlaetze", {}}, // certificates for places 1 to 3 when not set
 };
 
 QString nameOf(Key key) {
@@ -86,8 +89,8 @@ void SettingsStore::writeString(const QString& name, const QString& value) {
 void SettingsStore::flush() {
     m_settings.sync();
     if (m_settings.status() == QSettings::AccessError)
-        throw AppError(
-            QStringLiteral("Die Einstellungen können nicht in „%1“ geschrieben werden").arg(m_settings.fileName()));
+        throw AppError(QStringLiteral("Die Einstellungen können nicht in „%1“ geschrieben werden")
+                           .arg(m_settings.fileName()));
 }
 
 QColor SettingsStore::runningColour() const {
@@ -143,6 +146,11 @@ int SettingsStore::livePort() const {
 }
 void SettingsStore::setLivePort(int port) {
     writeInt(nameOf(LivePort), port);
+}
+int SettingsStore::certificatePlaces() const {
+    if (!m_settings.contains(nameOf(Places)))
+        return 3;
+    return std::max(readInt(nameOf(Places)), 1);
 }
 QString SettingsStore::lastFolder() const {
     return readString(nameOf(Folder));

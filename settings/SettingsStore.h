@@ -38,6 +38,8 @@ public:
     // The TCP port of the live results; 0: off.
     int livePort() const;
     void setLivePort(int port);
+    // How many places of each class get a certificate; 3 when not set.
+    int certificatePlaces() const;
     // The folder a file dialog was last used in; empty before the first.
     QString lastFolder() const;
     void setLastFolder(const QString& folder);

@@ -246,7 +246,8 @@ private slots:
             port.open("/dev/ttyNOPE7");
             QFAIL("opened");
         } catch (const AppError& e) {
-            QVERIFY2(e.message().startsWith("Die Schnittstelle kann nicht eingestellt werden (/dev/ttyNOPE7: "),
+            QVERIFY2(e.message().startsWith(
+                         "Die Schnittstelle kann nicht eingestellt werden (/dev/ttyNOPE7: "),
                      qPrintable(e.message()));
             QVERIFY(e.message().contains("No such file"));
         }
@@ -467,7 +468,9 @@ private slots:
         w = std::make_unique<MainWindow>(clock);
         w->show();
         QTRY_VERIFY(!said.isEmpty());
-        QVERIFY2(said.startsWith("Die Schnittstelle kann nicht eingestellt werden (/dev/ttyNOPE7: "), qPrintable(said));
+        QVERIFY2(
+            said.startsWith("Die Schnittstelle kann nicht eingestellt werden (/dev/ttyNOPE7: "),
+            qPrintable(said));
         QVERIFY(said.endsWith("."));
         QVERIFY(!w->portOpen());
         part<QTimer>(*w, "Timer1")->stop();

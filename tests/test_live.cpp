@@ -152,6 +152,10 @@ private slots:
         QVERIFY(page.contains("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;"));
         QVERIFY(page.contains("<td>A&amp;B</td>"));
         QVERIFY(page.contains("data-version=\"3\""));
+        const QByteArray list = resultListPage(r); // /ergebnisliste
+        QVERIFY(!list.contains("<script>alert") && !list.contains("<b>Rennen"));
+        QVERIFY(list.contains("<h2>Klasse A&amp;B</h2>"));
+        QVERIFY(list.contains("<td>&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</td>"));
 
         const QJsonObject json = QJsonDocument::fromJson(withVersion(resultsJson(r), 3)).object();
         QCOMPARE(json["title"].toString(), QString("<b>Rennen</b>"));

@@ -55,7 +55,7 @@ private slots:
         QTest::newRow("short") << "0.45,12" << -1;
         QTest::newRow("blank before") << " 00.45,12" << -1;
         QTest::newRow("point for comma") << "00.45.12" << -1;
-        QTest::newRow("words") << "DNF" << -1;
+        QTest::newRow("words") << "Reifen platt" << -1; // marks (DNF) take their German form
         QTest::newRow("empty") << "" << -1;
     }
     void timesKeepTheirText() {

@@ -219,7 +219,8 @@ private slots:
         }
         ManualClock clock;
         std::unique_ptr<MainWindow> w;
-        QCOMPARE(openWindow(clock, w), QStringList{"Einstellung „Kind“ hat den falschen Datentyp."});
+        QCOMPARE(openWindow(clock, w),
+                 QStringList{"Einstellung „Kind“ hat den falschen Datentyp."});
         QCOMPARE(part<QLabel>(*w, "Label1")->font().family(), QString("LCD2"));
         part<QTimer>(*w, "Timer1")->stop();
     }

@@ -145,6 +145,9 @@ private slots:
         QTest::newRow("Ctrl+E") << int(Qt::Key_E) << ctrl << KeyCommand::Web;
         QTest::newRow("Ctrl+O") << int(Qt::Key_O) << ctrl << KeyCommand::Open;
         QTest::newRow("Ctrl+S") << int(Qt::Key_S) << ctrl << KeyCommand::Save;
+        QTest::newRow("Ctrl+L") << int(Qt::Key_L) << ctrl << KeyCommand::ResultList;
+        QTest::newRow("Ctrl+U") << int(Qt::Key_U) << ctrl << KeyCommand::Certificates;
+        QTest::newRow("F8") << int(Qt::Key_F8) << none << KeyCommand::Scoreboard;
         QTest::newRow("keypad Ctrl+S")
             << int(Qt::Key_S) << (ctrl | int(Qt::KeypadModifier)) << KeyCommand::Save;
         QTest::newRow("Ctrl+Shift+S") << int(Qt::Key_S) << (ctrl | shift) << KeyCommand::None;

@@ -26,6 +26,9 @@ const Row kKeys[] = {
     {Qt::Key_E, true, KeyCommand::Web},
     {Qt::Key_O, true, KeyCommand::Open},
     {Qt::Key_S, true, KeyCommand::Save},
+    {Qt::Key_L, true, KeyCommand::ResultList},
+    {Qt::Key_U, true, KeyCommand::Certificates},
+    {Qt::Key_F8, false, KeyCommand::Scoreboard},
 };
 
 } // namespace

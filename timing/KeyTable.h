@@ -20,6 +20,9 @@ enum class KeyCommand {
     Web,
     Open,
     Save,
+    ResultList,
+    Certificates,
+    Scoreboard,
 };
 
 // The main window's keys. Function keys match with any Shift, Ctrl or Alt;

@@ -1,0 +1,144 @@
+#include "Scoreboard.h"
+
+#include "live/LiveResults.h"
+#include "platform/Clock.h"
+#include "protocol/Race.h"
+#include "timing/RunCommands.h"
+#include "timing/TimeText.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTopCount = 5;
+
+QLabel* label(QWidget* parent, const QString& name, int points, const QString& colour,
+              const QString& family = QString()) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    QFont f = family.isEmpty() ? l->font() : QFont(family);
+    f.setPointSize(points);
+    f.setBold(family.isEmpty());
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    l->setAlignment(Qt::AlignCenter);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+} // namespace
+
+Scoreboard::Scoreboard(const Race& race, const Clock& clock, const QString& displayFont,
+                       QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowDoesNotAcceptFocus)
+    , m_race(race)
+    , m_clock(clock)
+    , m_timer(new QTimer(this)) {
+    setObjectName(QStringLiteral("Scoreboard"));
+    setWindowTitle(QStringLiteral("Anzeigetafel"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("background: black;"));
+    resize(960, 540);
+    m_title = label(this, QStringLiteral("ScoreTitle"), 26, QStringLiteral("white"));
+    m_clockText = label(this, QStringLiteral("ScoreClock"), 96, QStringLiteral("red"), displayFont);
+    m_finisherLine = label(this, QStringLiteral("ScoreFinisher"), 30, QStringLiteral("white"));
+    m_resultLine = label(this, QStringLiteral("ScoreResult"), 30, QStringLiteral("yellow"));
+    m_topHeading = label(this, QStringLiteral("ScoreTopHeading"), 22, QStringLiteral("white"));
+    m_top = label(this, QStringLiteral("ScoreTop"), 22, QStringLiteral("white"));
+    m_top->setFont(QFont(QStringLiteral("Liberation Mono"), 22, QFont::Bold));
+    m_title->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    for (QLabel* l : {m_title, m_clockText, m_finisherLine, m_resultLine, m_topHeading, m_top})
+        layout->addWidget(l);
+    layout->setStretch(1, 1);
+    m_timer->setInterval(10);
+    connect(m_timer, &QTimer::timeout, this, &Scoreboard::tick);
+    connect(&m_race, &Race::applied, this, &Scoreboard::refresh);
+    refresh();
+}
+
+void Scoreboard::showFinisher(const QString& startNumber) {
+    m_finisher = startNumber;
+    m_finished = true;
+    refresh();
+}
+
+void Scoreboard::toggle(const QWidget& beside) {
+    if (isVisible()) {
+        hide();
+        m_timer->stop();
+        return;
+    }
+    QScreen* own = beside.screen();
+    QScreen* other = nullptr;
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != own && !other)
+            other = s;
+    if (other) {
+        setScreen(other);
+        setGeometry(other->geometry());
+        showFullScreen();
+    } else {
+        showNormal();
+    }
+    refresh();
+}
+
+void Scoreboard::tick() {
+    const auto shown = runningTime(m_race.run(), m_clock.nowMs());
+    m_clockText->setText(shown ? *shown : m_race.run().lastTime.text());
+}
+
+void Scoreboard::refresh() {
+    // The clock runs here only while the board is seen and a car is on the course.
+    if (isVisible() && m_race.run().carOnCourse())
+        m_timer->start();
+    else
+        m_timer->stop();
+    tick();
+    m_title->setText(m_race.title());
+    if (!isVisible())
+        return;
+    const LiveResults results =
+        rankProtocol(m_race.rows(), m_race.title(), m_race.run().carOnCourse(), QString());
+    const LiveEntry* finisher = nullptr;
+    const LiveClass* finisherClass = nullptr;
+    for (const LiveClass& c : results.classes)
+        for (const LiveEntry& e : c.entries)
+            if (!m_finisher.isEmpty() && e.startNumber == m_finisher.trimmed()) {
+                finisher = &e;
+                finisherClass = &c;
+            }
+    if (!finisher) {
+        m_finisherLine->setText(m_finished ? QStringLiteral("Zeit ohne Startnummer") : QString());
+        m_resultLine->setText(
+            m_finished ? QStringLiteral("Zeit %1").arg(m_race.run().lastTime.text()) : QString());
+        m_topHeading->clear();
+        m_top->clear();
+        return;
+    }
+    m_finisherLine->setText(
+        QStringLiteral("%1  %2  –  %3")
+            .arg(finisher->startNumber, finisher->name, classHeading(finisher->className)));
+    const QString place = finisher->place.isEmpty()
+                              ? finisher->total
+                              : QStringLiteral("Platz %1 in der Klasse").arg(finisher->place);
+    m_resultLine->setText(
+        QStringLiteral("Zeit %1   ·   %2").arg(m_race.run().lastTime.text(), place));
+    m_topHeading->setText(classHeading(finisherClass->name) + QStringLiteral(": die Besten"));
+    QStringList top;
+    for (const LiveEntry& e : finisherClass->entries.mid(0, kTopCount))
+        if (!e.place.isEmpty())
+            top << QStringLiteral("%1  %2  %3  %4")
+                       .arg(e.place + QLatin1Char('.'), -4)
+                       .arg(e.startNumber, 4)
+                       .arg(e.name.left(24), -24)
+                       .arg(e.total, 9);
+    m_top->setText(top.join(QLatin1Char('\n')));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class Clock;
+class QLabel;
+class QTimer;
+class Race;
+
+// The board for spectators, on a second screen or a projector: the running
+// clock, the last finisher with time and place in the class, and the first
+// five of that class. It follows the race and never takes the keyboard
+// from the timing table.
+class Scoreboard : public QWidget {
+    Q_OBJECT
+public:
+    Scoreboard(const Race& race, const Clock& clock, const QString& displayFont,
+               QWidget* parent = nullptr);
+
+    // The start number the last finish was booked to (empty: a row without one).
+    void showFinisher(const QString& startNumber);
+    // F8: shown full screen on a screen other than `beside`'s when there is
+    // one, else as a window of its own; hidden when shown.
+    void toggle(const QWidget& beside);
+
+    QString finisher() const { return m_finisher; }
+
+private:
+    void refresh();
+    void tick();
+
+    const Race& m_race;
+    const Clock& m_clock;
+    QString m_finisher;
+    bool m_finished = false;
+    QLabel* m_title;
+    QLabel* m_clockText;
+    QLabel* m_finisherLine;
+    QLabel* m_resultLine;
+    QLabel* m_topHeading;
+    QLabel* m_top;
+    QTimer* m_timer;
+};

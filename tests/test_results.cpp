@@ -1,0 +1,262 @@
+#include "WindowHelpers.h"
+#include "app/MainWindow.h"
+#include "live/LiveResults.h"
+#include "platform/AppError.h"
+#include "results/CertificatesPdf.h"
+#include "results/ResultList.h"
+#include "results/ResultListPdf.h"
+#include "results/Scoreboard.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString& path) {
+    const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {path}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString pdfPageText(const QString& path, int page) {
+    return run("pdftotext",
+               {"-layout", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
+}
+
+// A race of 30 in three classes (A, B, none) after two runs, with one of each mark.
+QList<ProtocolRow> race30() {
+    QList<QStringList> rows;
+    for (int i = 1; i <= 30; ++i) {
+        const QString cls = i % 3 == 0 ? "" : i % 3 == 1 ? "A" : "B";
+        const QString t1 = QString("00.%1,%2").arg(30 + i % 17).arg(i, 2, 10, QChar('0'));
+        rows << QStringList{QString::number(i), QString("Fahrer %1").arg(i), cls, "RSV", "", t1,
+                            "00.40,00"};
+    }
+    rows[3][5] = "NaS";   // 4, class A
+    rows[6][6] = "dnf";   // 7, class A
+    rows[9][5] = "Disq."; // 10, class A
+    return protocolRows(rows);
+}
+
+QStringList describe(const QList<QList<ResultLine>>& pages) {
+    QStringList out;
+    for (const auto& page : pages) {
+        QStringList lines;
+        for (const ResultLine& l : page)
+            lines << (l.heading.isEmpty() ? l.entry.startNumber : "[" + l.heading + "]");
+        out << lines.join(" ");
+    }
+    return out;
+}
+
+} // namespace
+
+class TestResults : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    // One block per class in the protocol's order, places within the class,
+    // the marked at the end of their block.
+    void resultListBlocks() {
+        const LiveResults r = rankProtocol(race30(), "Kistenrennen", false, "");
+        QCOMPARE(r.classes.size(), 3);
+        QCOMPARE(classHeading(r.classes[0].name), QString("Klasse A"));
+        QCOMPARE(classHeading(r.classes[2].name), QString("ohne Klasse"));
+        const QList<LiveEntry>& a = r.classes[0].entries;
+        QCOMPARE(a.size(), 10);
+        QStringList tail;
+        for (const LiveEntry& e : a.mid(7))
+            tail << e.startNumber + ":" + e.place + ":" + e.total;
+        QCOMPARE(tail, QStringList({"10::Disq.", "7::NiZ", "4::NaS"}));
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(a[i].place, QString::number(i + 1)); // totals all differ here
+        QCOMPARE(resultListCells(a[0]).size(), resultListHeader().size());
+    }
+
+    // A heading never ends a page; a block going on repeats its heading.
+    void resultPagesBreak_data() {
+        QTest::addColumn<int>("linesPerPage");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("all on one page") << 30 << QStringList{"[A] 1 2 3 4 5 [B] 6 7"};
+        QTest::newRow("block goes on")
+            << 6 << QStringList{"[A] 1 2 3", "[A (Fortsetzung)] 4 5", "[B] 6 7"};
+        QTest::newRow("heading would end the page") << 9 << QStringList{"[A] 1 2 3 4 5", "[B] 6 7"};
+        QTest::newRow("too few lines still shows everyone")
+            << 1 << QStringList{"[A] 1",
+                                "[A (Fortsetzung)] 2",
+                                "[A (Fortsetzung)] 3",
+                                "[A (Fortsetzung)] 4",
+                                "[A (Fortsetzung)] 5",
+                                "[B] 6",
+                                "[B (Fortsetzung)] 7"};
+    }
+    void resultPagesBreak() {
+        QFETCH(int, linesPerPage);
+        QFETCH(QStringList, pages);
+        const auto entries = [](std::initializer_list<const char*> numbers) {
+            QList<LiveEntry> out;
+            for (const char* n : numbers) {
+                LiveEntry e;
+                e.startNumber = n;
+                out << e;
+            }
+            return out;
+        };
+        const QList<LiveClass> classes{{"A", entries({"1", "2", "3", "4", "5"})},
+                                       {"B", entries({"6", "7"})}};
+        QStringList shown = describe(resultPages(classes, linesPerPage));
+        shown.replaceInStrings("Klasse ", "");
+        QCOMPARE(shown, pages);
+    }
+
+    // The PDF read back: every participant once, blocks, marks, page numbers.
+    void resultListPdf() {
+        const QString path = dir.filePath("liste.pdf");
+        const LiveResults r = rankProtocol(race30(), "Kistenrennen Talheim", false, "");
+        writeResultListPdf(path, r.title, r.classes, QDate(2026, 12, 16));
+        QCOMPARE(pdfPages(path), 1);
+        const QString text = pdfPageText(path, 1);
+        for (const char* s : {"Kistenrennen Talheim", "Ergebnisliste", "16.12.2026", "Klasse A",
+                              "Klasse B", "ohne Klasse", "Seite 1 von 1", "Disq.", "NiZ", "NaS"})
+            QVERIFY2(text.contains(s), s);
+        for (int i = 1; i <= 30; ++i)
+            QCOMPARE(text.count(QRegularExpression(QString("Fahrer %1\\b").arg(i))), 1);
+        QVERIFY(text.indexOf("Klasse A") < text.indexOf("Klasse B"));
+        QVERIFY(text.indexOf("Klasse B") < text.indexOf("ohne Klasse"));
+    }
+
+    void resultListPdfOverPages() {
+        QList<QStringList> rows;
+        for (int i = 1; i <= 200; ++i)
+            rows << QStringList{QString::number(i),
+                                QString("Fahrer %1").arg(i),
+                                QString("K%1").arg(i % 4),
+                                "",
+                                "",
+                                "00.40,00",
+                                "00.41,00"};
+        const LiveResults r = rankProtocol(protocolRows(rows), "Rennen", false, "");
+        const QString path = dir.filePath("lang.pdf");
+        writeResultListPdf(path, r.title, r.classes, QDate(2026, 12, 16));
+        const int pages = pdfPages(path);
+        QVERIFY(pages >= 5);
+        int names = 0;
+        for (int p = 1; p <= pages; ++p) {
+            const QString text = pdfPageText(path, p);
+            QVERIFY(text.contains(QString("Seite %1 von %2").arg(p).arg(pages)));
+            QVERIFY(text.contains("Rennen"));
+            names += int(text.count("Fahrer "));
+        }
+        QCOMPARE(names, 200);
+    }
+
+    // Places 1 to n of every class, ties included; one page each.
+    void certificates() {
+        QList<QStringList> rows{
+            {"1", "Anna Alt", "A", "SC", "", "00.40,00", "00.40,00"},
+            {"2", "Ben Bau", "A", "RV", "", "00.41,00", "00.41,00"},
+            {"3", "Cleo Chor", "A", "SC", "", "00.41,00", "00.41,00"}, // ties with 2
+            {"4", "Dora Dorn", "A", "SC", "", "00.50,00", "00.50,00"},
+            {"5", "Emil Eck", "B", "TV", "", "NaS", ""},
+            {"6", "Finn Fuchs", "B", "TV", "", "00.45,00", "00.45,00"},
+        };
+        const LiveResults r = rankProtocol(protocolRows(rows), "Kistenrennen", false, "");
+        const QList<LiveEntry> three = certificateEntries(r.classes, 3);
+        QStringList who;
+        for (const LiveEntry& e : three)
+            who << e.startNumber + ":" + e.place;
+        QCOMPARE(who, QStringList({"1:1", "2:2", "3:2", "6:1"})); // Dora is 4th, Emil marked
+        QCOMPARE(certificateEntries(r.classes, 1).size(), 2);
+
+        const QString path = dir.filePath("urkunden.pdf");
+        writeCertificatesPdf(path, "Kistenrennen", three, QDate(2026, 12, 16));
+        QCOMPARE(pdfPages(path), 4);
+        const QString third = pdfPageText(path, 3);
+        for (const char* s : {"Kistenrennen", "Urkunde", "Cleo Chor", "SC", "Klasse A", "2. Platz",
+                              "Gesamtzeit 01.22,00", "16.12.2026", "Unterschrift"})
+            QVERIFY2(third.contains(s), s);
+        QVERIFY(pdfPageText(path, 4).contains("Finn Fuchs"));
+
+        try {
+            writeCertificatesPdf(dir.filePath("leer.pdf"), "Kistenrennen", {}, QDate());
+            QFAIL("written");
+        } catch (const AppError& e) {
+            QVERIFY(e.message().contains("Berechnen"));
+        }
+        QVERIFY(!QFile::exists(dir.filePath("leer.pdf")));
+    }
+
+    // A file that cannot be written is an error naming it, and leaves nothing.
+    void pdfNotWritable() {
+        const QString path = dir.filePath("fehlt/liste.pdf");
+        try {
+            writeResultListPdf(path, "x", {}, QDate(2026, 12, 16));
+            QFAIL("written");
+        } catch (const AppError& e) {
+            QVERIFY(e.message().contains("liste.pdf"));
+        }
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // The board after bookings: the last finisher, the place in the class,
+    // the best of the class; the timing table keeps the keyboard.
+    void scoreboardFollowsBookings() {
+        ManualClock clock;
+        auto w = openMainWindow(clock);
+        makeReady(*w);
+        QList<QStringList> rows;
+        for (const ProtocolRow& r : race30())
+            rows << r.texts();
+        for (QStringList& r : rows)
+            r[6].clear(); // run 2 still to go
+        setProtocol(*w, rows, startNumbersOf(race30()));
+        w->record(RaceEvents::ChooseRun{Run::Run2});
+        QTest::keyClick(w->windowHandle(), Qt::Key_F8);
+        auto* board = w->findChild<Scoreboard*>("Scoreboard");
+        QVERIFY(board && board->isVisible());
+        QVERIFY(board->testAttribute(Qt::WA_ShowWithoutActivating));
+        QVERIFY(board->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+
+        const auto book = [&](const QString& number, qint64 ms) {
+            w->startRun();
+            clock.advance(ms);
+            auto* box = part<QComboBox>(*w, "ComboBox2");
+            box->setCurrentIndex(box->findText(number));
+            w->finishRun();
+        };
+        const auto label = [&](const char* name) {
+            return board->findChild<QLabel*>(name)->text();
+        };
+        book("2", 20'000); // class B: 00.32,02 + 00.20,00 = 00.52,02, first of B
+        QCOMPARE(label("ScoreFinisher"), QString("2  Fahrer 2  –  Klasse B"));
+        QCOMPARE(label("ScoreResult"), QString("Zeit 00.20,00   ·   Platz 1 in der Klasse"));
+        // Who has one run yet counts the missing one, as "Berechnen" does.
+        const auto top = [&] { return label("ScoreTop").simplified(); };
+        QVERIFY(top().startsWith("1. 2 Fahrer 2 00.52,02 2. 17 Fahrer 17 13.31,16"));
+        book("5", 50'000); // class B: 00.35,05 + 00.50,00: second
+        QCOMPARE(label("ScoreResult"), QString("Zeit 00.50,00   ·   Platz 2 in der Klasse"));
+        QVERIFY(top().startsWith("1. 2 Fahrer 2 00.52,02 2. 5 Fahrer 5 01.25,05"));
+        QCOMPARE(label("ScoreTop").split('\n').size(), 5);
+        book("4", 10'000); // class A, marked NaS in run 1
+        QCOMPARE(label("ScoreFinisher"), QString("4  Fahrer 4  –  Klasse A"));
+        QCOMPARE(label("ScoreResult"), QString("Zeit 00.10,00   ·   NaS"));
+        QCOMPARE(label("ScoreClock"), QString("00.10,00"));
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->window() : w.get(),
+                 w.get());
+        QTest::keyClick(w->windowHandle(), Qt::Key_F8);
+        QVERIFY(!board->isVisible());
+    }
+};
+
+TALFIX_TEST_MAIN(TestResults)
+#include "test_results.moc"

@@ -74,7 +74,7 @@ private slots:
         QTRY_VERIFY(!contents->isCreatingContents());
         QHelpContentItem* root = contents->contentItemAt(contents->index(0, 0));
         QVERIFY(root);
-        QCOMPARE(root->childCount(), 10);
+        QCOMPARE(root->childCount(), 14);
         for (int i = 0; i < root->childCount(); ++i) {
             const QByteArray page = window->engine()->fileData(root->child(i)->url());
             QVERIFY2(page.contains("<h1>"), qPrintable(root->child(i)->title()));
@@ -93,8 +93,10 @@ private slots:
         helpViewer()->showTableOfContents();
         QTRY_VERIFY(openHelpWindow());
         HelpWindow* window = openHelpWindow();
-        for (const char* word : {"Speichern", "Platz", "Startnummer", "Löschen", "PDF", "Drucken",
-                                 "F5", "Σ", "Information", "Wiederherstellen"})
+        for (const char* word :
+             {"Speichern", "Platz", "Startnummer", "Löschen", "PDF", "Drucken", "F5", "Σ",
+              "Information", "Wiederherstellen", "NaS", "NiZ", "Disqualifikation", "Ergebnisliste",
+              "Klasse", "Urkunde", "Anzeigetafel", "Beamer"})
             QVERIFY2(!window->engine()->documentsForKeyword(QString::fromUtf8(word)).isEmpty(),
                      word);
 

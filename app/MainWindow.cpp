@@ -203,9 +203,9 @@ void MainWindow::activate() {
 }
 
 void MainWindow::record(const RaceEvent& event) {
-    m_recorder.record(event);
     if (const auto* finish = std::get_if<RaceEvents::Finish>(&event); finish && m_scoreboard)
-        m_scoreboard->showFinisher(finish->startNumber);
+        m_scoreboard->setFinisher(finish->startNumber);
+    m_recorder.record(event);
 }
 
 void MainWindow::editCell(int col, int row, const QString& old, const QString& text) {

@@ -63,10 +63,9 @@ Scoreboard::Scoreboard(const Race& race, const Clock& clock, const QString& disp
     refresh();
 }
 
-void Scoreboard::showFinisher(const QString& startNumber) {
+void Scoreboard::setFinisher(const QString& startNumber) {
     m_finisher = startNumber;
     m_finished = true;
-    refresh();
 }
 
 void Scoreboard::toggle(const QWidget& beside) {

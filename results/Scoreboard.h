@@ -17,8 +17,9 @@ public:
     Scoreboard(const Race& race, const Clock& clock, const QString& displayFont,
                QWidget* parent = nullptr);
 
-    // The start number the last finish was booked to (empty: a row without one).
-    void showFinisher(const QString& startNumber);
+    // The start number of the finish about to be booked (empty: a row without
+    // one); shown with the race's change that books it.
+    void setFinisher(const QString& startNumber);
     // F8: shown full screen on a screen other than `beside`'s when there is
     // one, else as a window of its own; hidden when shown.
     void toggle(const QWidget& beside);

@@ -204,7 +204,7 @@ void MainWindow::activate() {
 
 void MainWindow::record(const RaceEvent& event) {
     if (const auto* finish = std::get_if<RaceEvents::Finish>(&event); finish && m_scoreboard)
-        m_scoreboard->setFinisher(finish->startNumber);
+        m_scoreboard->setFinisher(finish->startNumber, finish->time.text());
     m_recorder.record(event);
 }
 

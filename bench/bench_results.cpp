@@ -17,13 +17,14 @@ namespace {
 QList<ProtocolRow> protocol(int participants) {
     QList<QStringList> rows;
     for (int i = 1; i <= participants; ++i)
-        rows << QStringList{QString::number(i),
-                            QStringLiteral("Müller-Lüdenscheidt %1").arg(i),
-                            QStringLiteral("K%1").arg(i % 20),
-                            QStringLiteral("SC Öhringen"),
-                            QString(),
-                            QStringLiteral("00.%1,%2").arg(30 + i % 29).arg(i % 100, 2, 10, QChar('0')),
-                            i % 50 == 0 ? QStringLiteral("NiZ") : QStringLiteral("00.45,00")};
+        rows << QStringList{
+            QString::number(i),
+            QStringLiteral("Müller-Lüdenscheidt %1").arg(i),
+            QStringLiteral("K%1").arg(i % 20),
+            QStringLiteral("SC Öhringen"),
+            QString(),
+            QStringLiteral("00.%1,%2").arg(30 + i % 29).arg(i % 100, 2, 10, QChar('0')),
+            i % 50 == 0 ? QStringLiteral("NiZ") : QStringLiteral("00.45,00")};
     return protocolRows(rows);
 }
 
@@ -41,8 +42,8 @@ void certificates(benchmark::State& state) {
     const QList<ProtocolRow> rows = protocol(int(state.range(0)));
     for (auto _ : state) {
         const LiveResults r = rankProtocol(rows, QStringLiteral("Kistenrennen"), false, {});
-        writeCertificatesPdf(dir.filePath("urkunden.pdf"), r.title, certificateEntries(r.classes, 3),
-                             QDate::currentDate());
+        writeCertificatesPdf(dir.filePath("urkunden.pdf"), r.title,
+                             certificateEntries(r.classes, 3), QDate::currentDate());
     }
 }
 
@@ -51,17 +52,21 @@ void certificates(benchmark::State& state) {
 void scoreboardAfterBooking(benchmark::State& state) {
     SteadyClock clock;
     Race race;
-    race.apply(RaceEvents::NewProtocol{NewProtocolKind::Opened, QString(), protocolHeader(),
-                                       protocol(int(state.range(0))), {}, QStringLiteral("Rennen")});
+    race.apply(RaceEvents::NewProtocol{NewProtocolKind::Opened,
+                                       QString(),
+                                       protocolHeader(),
+                                       protocol(int(state.range(0))),
+                                       {},
+                                       QStringLiteral("Rennen")});
     QWidget beside;
     Scoreboard board(race, clock, QString());
     board.toggle(beside);
     int n = 0;
     for (auto _ : state) {
         const QString number = QString::number(n++ % 1000 + 1);
-        board.setFinisher(number);
-        race.apply(RaceEvents::Finish{clock.nowMs(), RunSource::Key, number, Run::Run2,
-                                      RaceTime::fromHundredths(4000 + n % 900)});
+        const RaceTime time = RaceTime::fromHundredths(4000 + n % 900);
+        board.setFinisher(number, time.text());
+        race.apply(RaceEvents::Finish{clock.nowMs(), RunSource::Key, number, Run::Run2, time});
     }
 }
 

@@ -58,7 +58,9 @@ void writeCertificatesPdf(const QString& path, const QString& title,
             p.setFont(font(12));
             p.drawText(QRect(mm(20), mm(240), mm(70), mm(8)), Qt::AlignLeft | Qt::AlignBottom,
                        date.toString(QStringLiteral("dd.MM.yyyy")));
+            p.setPen(QPen(Qt::black, mm(0.3)));
             p.drawLine(mm(115), mm(248), mm(190), mm(248));
+            p.setPen(Qt::black);
             p.setFont(font(10));
             p.drawText(QRect(mm(115), mm(249), mm(75), mm(6)), Qt::AlignHCenter | Qt::AlignTop,
                        QStringLiteral("Unterschrift"));

@@ -35,7 +35,9 @@ public:
         m_p.setFont(font(11));
         text(kLeft, 23, kWidth, 6, QStringLiteral("Ergebnisliste"), Qt::AlignLeft);
         text(kLeft, 23, kWidth, 6, date.toString(QStringLiteral("dd.MM.yyyy")), Qt::AlignRight);
+        m_p.setPen(QPen(Qt::black, mm(0.25)));
         m_p.drawLine(mm(kLeft), mm(29.5), mm(kLeft + kWidth), mm(29.5));
+        m_p.setPen(Qt::black);
         m_p.setFont(font(9));
         text(kLeft, 284, kWidth, 6, QStringLiteral("Seite %1 von %2").arg(page).arg(pages),
              Qt::AlignHCenter);
@@ -46,7 +48,9 @@ public:
         text(kLeft, y + 1, kWidth, kLine, heading, Qt::AlignLeft);
         m_p.setFont(font(8.5, true));
         row(y + kLine, resultListHeader());
+        m_p.setPen(QPen(Qt::black, mm(0.15)));
         m_p.drawLine(mm(kLeft), mm(y + 2 * kLine), mm(kLeft + kWidth), mm(y + 2 * kLine));
+        m_p.setPen(Qt::black);
     }
 
     void row(double y, const QStringList& cells) {

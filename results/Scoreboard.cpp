@@ -63,8 +63,9 @@ Scoreboard::Scoreboard(const Race& race, const Clock& clock, const QString& disp
     refresh();
 }
 
-void Scoreboard::setFinisher(const QString& startNumber) {
+void Scoreboard::setFinisher(const QString& startNumber, const QString& time) {
     m_finisher = startNumber;
+    m_finisherTime = time;
     m_finished = true;
 }
 
@@ -84,6 +85,11 @@ void Scoreboard::toggle(const QWidget& beside) {
         setGeometry(other->geometry());
         showFullScreen();
     } else {
+        // One screen: a window in its lower right corner, to be moved; the
+        // timing table in the middle stays as visible as the screen allows.
+        const QRect free = own ? own->availableGeometry() : QRect(0, 0, 1280, 800);
+        resize(std::min(960, free.width() / 2), std::min(540, free.height() / 2));
+        move(free.right() - width() + 1, free.bottom() - height() + 1);
         showNormal();
     }
     refresh();
@@ -117,7 +123,7 @@ void Scoreboard::refresh() {
     if (!finisher) {
         m_finisherLine->setText(m_finished ? QStringLiteral("Zeit ohne Startnummer") : QString());
         m_resultLine->setText(
-            m_finished ? QStringLiteral("Zeit %1").arg(m_race.run().lastTime.text()) : QString());
+            m_finished ? QStringLiteral("Zeit %1").arg(m_finisherTime) : QString());
         m_topHeading->clear();
         m_top->clear();
         return;
@@ -129,7 +135,7 @@ void Scoreboard::refresh() {
                               ? finisher->total
                               : QStringLiteral("Platz %1 in der Klasse").arg(finisher->place);
     m_resultLine->setText(
-        QStringLiteral("Zeit %1   ·   %2").arg(m_race.run().lastTime.text(), place));
+        QStringLiteral("Zeit %1   ·   %2").arg(m_finisherTime, place));
     m_topHeading->setText(classHeading(finisherClass->name) + QStringLiteral(": die Besten"));
     QStringList top;
     for (const LiveEntry& e : finisherClass->entries.mid(0, kTopCount))

@@ -17,9 +17,9 @@ public:
     Scoreboard(const Race& race, const Clock& clock, const QString& displayFont,
                QWidget* parent = nullptr);
 
-    // The start number of the finish about to be booked (empty: a row without
-    // one); shown with the race's change that books it.
-    void setFinisher(const QString& startNumber);
+    // The finish about to be booked: its start number (empty: a row without
+    // one) and time; shown with the race's change that books it, and until the next.
+    void setFinisher(const QString& startNumber, const QString& time);
     // F8: shown full screen on a screen other than `beside`'s when there is
     // one, else as a window of its own; hidden when shown.
     void toggle(const QWidget& beside);
@@ -32,7 +32,7 @@ private:
 
     const Race& m_race;
     const Clock& m_clock;
-    QString m_finisher;
+    QString m_finisher, m_finisherTime;
     bool m_finished = false;
     QLabel* m_title;
     QLabel* m_clockText;

@@ -251,6 +251,10 @@ private slots:
         QCOMPARE(label("ScoreFinisher"), QString("4  Fahrer 4  –  Klasse A"));
         QCOMPARE(label("ScoreResult"), QString("Zeit 00.10,00   ·   NaS"));
         QCOMPARE(label("ScoreClock"), QString("00.10,00"));
+        w->startRun(); // the next car: the last finisher stays with his time
+        clock.advance(1'230);
+        QTRY_COMPARE(label("ScoreClock"), QString("00.01,23")); // the board's own tick
+        QCOMPARE(label("ScoreResult"), QString("Zeit 00.10,00   ·   NaS"));
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->window() : w.get(),
                  w.get());
         QTest::keyClick(w->windowHandle(), Qt::Key_F8);

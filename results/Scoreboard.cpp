@@ -85,14 +85,28 @@ void Scoreboard::toggle(const QWidget& beside) {
         setGeometry(other->geometry());
         showFullScreen();
     } else {
-        // One screen: a window in its lower right corner, to be moved; the
-        // timing table in the middle stays as visible as the screen allows.
+        // One screen: a window in its upper right corner, to be moved where
+        // it hides least (the window manager adds its frame below the top).
         const QRect free = own ? own->availableGeometry() : QRect(0, 0, 1280, 800);
         resize(std::min(960, free.width() / 2), std::min(540, free.height() / 2));
-        move(free.right() - width() + 1, free.bottom() - height() + 1);
+        move(free.right() - width() + 1, free.top());
         showNormal();
     }
     refresh();
+}
+
+// Every text grows and shrinks with the board: a projector's full screen or a small window.
+void Scoreboard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const double scale = std::min(width() / 1024.0, height() / 768.0);
+    const std::pair<QLabel*, int> sizes[] = {{m_title, 26},        {m_clockText, 96},
+                                             {m_finisherLine, 30}, {m_resultLine, 30},
+                                             {m_topHeading, 22},   {m_top, 22}};
+    for (const auto& [label, points] : sizes) {
+        QFont f = label->font();
+        f.setPointSizeF(std::max(6.0, points * scale));
+        label->setFont(f);
+    }
 }
 
 void Scoreboard::tick() {
@@ -122,8 +136,8 @@ void Scoreboard::refresh() {
             }
     if (!finisher) {
         m_finisherLine->setText(m_finished ? QStringLiteral("Zeit ohne Startnummer") : QString());
-        m_resultLine->setText(
-            m_finished ? QStringLiteral("Zeit %1").arg(m_finisherTime) : QString());
+        m_resultLine->setText(m_finished ? QStringLiteral("Zeit %1").arg(m_finisherTime)
+                                         : QString());
         m_topHeading->clear();
         m_top->clear();
         return;
@@ -134,8 +148,7 @@ void Scoreboard::refresh() {
     const QString place = finisher->place.isEmpty()
                               ? finisher->total
                               : QStringLiteral("Platz %1 in der Klasse").arg(finisher->place);
-    m_resultLine->setText(
-        QStringLiteral("Zeit %1   ·   %2").arg(m_finisherTime, place));
+    m_resultLine->setText(QStringLiteral("Zeit %1   ·   %2").arg(m_finisherTime, place));
     m_topHeading->setText(classHeading(finisherClass->name) + QStringLiteral(": die Besten"));
     QStringList top;
     for (const LiveEntry& e : finisherClass->entries.mid(0, kTopCount))

@@ -26,6 +26,9 @@ public:
 
     QString finisher() const { return m_finisher; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
     void tick();

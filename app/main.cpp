@@ -3,27 +3,9 @@
 #include "platform/Clock.h"
 #include "platform/GermanTexts.h"
 
+#include "platform/FileIo.h"
+
 #include <QApplication>
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
-namespace {
-
-// As many file descriptors as the system lets this user have: visitors of the
-// live results must never leave the program without one for a save, the
-// journal or its window.
-void takeAllFileDescriptors() {
-#ifdef Q_OS_UNIX
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-#endif
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     takeAllFileDescriptors();

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QStandardPaths>
-#include <unistd.h>
 
 namespace {
 
@@ -30,7 +29,7 @@ bool appendSynced(QFile& file, const QList<JournalLine>& lines) {
     QByteArray bytes;
     for (const JournalLine& line : lines)
         bytes += journalLineText(line).toUtf8() + '\n';
-    return file.write(bytes) == bytes.size() && file.flush() && ::fdatasync(file.handle()) == 0;
+    return file.write(bytes) == bytes.size() && file.flush() && syncFileData(file);
 }
 
 } // namespace

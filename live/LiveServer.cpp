@@ -4,15 +4,10 @@
 #include "LivePage.h"
 #include "platform/AppError.h"
 #include "platform/Gzip.h"
+#include "platform/ThreadScheduling.h"
 
 #include <QFile>
 #include <QNetworkInterface>
-
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -47,9 +42,7 @@ HttpResponse answer(const HttpRequest& request, const QByteArray& type, const QB
 
 // The server's thread gives way to everything else, the barriers' watcher first.
 void yieldToTiming() {
-#ifdef Q_OS_LINUX
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 19);
-#endif
+    lowerThreadPriority();
 }
 
 } // namespace

@@ -12,7 +12,8 @@ QString DisplayFont::install() {
         throw AppError(QStringLiteral("Die Schrift der Zeitanzeige kann nicht gelesen werden"));
     m_id = QFontDatabase::addApplicationFontFromData(file.readAll());
     if (m_id < 0)
-        throw AppError(QStringLiteral("Die Schrift der Zeitanzeige kann nicht eingerichtet werden"));
+        throw AppError(
+            QStringLiteral("Die Schrift der Zeitanzeige kann nicht eingerichtet werden"));
     return QFontDatabase::applicationFontFamilies(m_id).value(0);
 }
 

@@ -8,8 +8,14 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -54,8 +60,8 @@ void writeWholeFile(const QString& path, const QByteArray& bytes, WriteErrors st
     const auto failed = [&](int error) {
         if (style == WriteErrors::InOut || diskFull(error))
             return AppError(fileError(file, path, error));
-        return AppError(
-            QStringLiteral("Die Datei „%1“ kann nicht angelegt werden. %2").arg(path, file.errorString()));
+        return AppError(QStringLiteral("Die Datei „%1“ kann nicht angelegt werden. %2")
+                            .arg(path, file.errorString()));
     };
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
@@ -69,12 +75,34 @@ void writeWholeFile(const QString& path, const QByteArray& bytes, WriteErrors st
 }
 
 void syncFolder(const QString& folder) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder); // NTFS journals a rename itself
+#else
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
     ::close(fd);
+#endif
+}
+
+bool syncFileData(QFileDevice& file) {
+#ifdef Q_OS_WIN
+    return FlushFileBuffers(HANDLE(_get_osfhandle(file.handle()))) != 0;
+#else
+    return ::fdatasync(file.handle()) == 0;
+#endif
+}
+
+void takeAllFileDescriptors() {
+#ifdef Q_OS_UNIX
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+#endif
 }
 
 QByteArray readWholeFile(const QString& path, qint64 maxBytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 // How a failed write is reported: in the words of file I/O ("Disk full", ...)
@@ -22,3 +23,9 @@ QByteArray readWholeFile(const QString& path, qint64 maxBytes = -1);
 // Forces a folder's entries (a file created or renamed in it) to the disk, so
 // that a power cut right after a save leaves the new file. Best effort.
 void syncFolder(const QString& folder);
+// Forces what was written to `file` to the disk, not only to the system's cache.
+bool syncFileData(QFileDevice& file);
+// As many open files as the system lets this user have: visitors of the live
+// results must never leave the program without one for a save, the journal
+// or its window.
+void takeAllFileDescriptors();

@@ -10,7 +10,8 @@ QString portStateError(const QSerialPort& port, const QString& location) {
     if (port.error() == QSerialPort::PermissionError)
         reason += QStringLiteral(" – der Benutzer braucht Zugriff auf die Schnittstelle "
                                  "(unter Linux: Mitglied der Gruppe „dialout“)");
-    return QStringLiteral("Die Schnittstelle kann nicht eingestellt werden (%1: %2)").arg(location, reason);
+    return QStringLiteral("Die Schnittstelle kann nicht eingestellt werden (%1: %2)")
+        .arg(location, reason);
 }
 
 } // namespace

@@ -60,6 +60,14 @@ QString lowestNice() {
 
 } // namespace
 
+void nameThisThread(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+}
+
+void lowerThreadPriority() {
+    setpriority(PRIO_PROCESS, gettid(), 19);
+}
+
 QString raiseThreadPriority() {
     if (schedFifo())
         return QStringLiteral("Echtzeit");

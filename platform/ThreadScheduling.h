@@ -9,6 +9,10 @@
 // lowest nice value the user may take), so that a busy machine cannot keep
 // it from running. Says what it got, as the status bar and the journal name it.
 QString raiseThreadPriority();
+// The calling thread's name, as ps, top or a debugger show it.
+void nameThisThread(const char* name);
+// The calling thread gives way to every other (nice 19, or the lowest priority).
+void lowerThreadPriority();
 
 // How long the calling thread has waited for a processor while it could
 // have run, in nanoseconds, as the system counts it; -1 where it does not.

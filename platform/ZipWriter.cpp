@@ -10,7 +10,8 @@ void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& memb
     zip_t* archive =
         zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     const auto fail = [&](const QString& reason) {
-        return AppError(QStringLiteral("Die Datei „%1“ kann nicht angelegt werden. %2").arg(path, reason));
+        return AppError(
+            QStringLiteral("Die Datei „%1“ kann nicht angelegt werden. %2").arg(path, reason));
     };
     if (!archive) {
         zip_error_t error;

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <chrono>
 #include <cstring>
-#include <pthread.h>
 
 namespace {
 
@@ -114,7 +113,7 @@ void BarrierWatcher::stopWatching() {
 // queued calls.
 void BarrierWatcher::watch(qintptr handle, int generation) {
     const auto finished = qScopeGuard([this] { m_finished = true; });
-    pthread_setname_np(pthread_self(), "barriers"); // as ps and top show it
+    nameThisThread("barriers");
     const QString priority = raiseThreadPriority();
     Watch w(handle, generation);
     int error = 0;

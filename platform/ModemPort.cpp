@@ -3,6 +3,8 @@
 #include "AppError.h"
 #include "ModemLines.h"
 
+#include <QSerialPortInfo>
+
 namespace {
 
 QString portStateError(const QSerialPort& port, const QString& location) {
@@ -26,6 +28,13 @@ QString serialPortLocation(const QString& name) {
         return QStringLiteral("/dev/ttyS1");
     return name;
 #endif
+}
+
+QList<SerialPortEntry> availableSerialPorts() {
+    QList<SerialPortEntry> ports;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
+        ports << SerialPortEntry{port.portName(), port.systemLocation()};
+    return ports;
 }
 
 void ModemPort::open(const QString& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSerialPort>
 #include <QString>
 #include <optional>
@@ -13,6 +14,12 @@ inline constexpr quint32 kCarrierOn = 0x80;
 // "COM1" and "COM2" are the platform's first two serial ports; any other
 // name is taken as the system location of a port.
 QString serialPortLocation(const QString& name);
+
+// A serial port the system reports: its name ("ttyUSB0", "COM3") and where it is.
+struct SerialPortEntry {
+    QString name, location;
+};
+QList<SerialPortEntry> availableSerialPorts();
 
 // A serial port used only for its modem lines: DTR raised, no data sent or
 // read.

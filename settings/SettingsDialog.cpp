@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QSpinBox>
 
 namespace {
@@ -152,9 +151,9 @@ void SettingsDialog::fillPortBox(int com) {
     m_portBox->clear();
     m_portBox->addItem(QStringLiteral("COM1"), serialPortLocation(QStringLiteral("COM1")));
     m_portBox->addItem(QStringLiteral("COM2"), serialPortLocation(QStringLiteral("COM2")));
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
-        if (m_portBox->findData(port.systemLocation()) < 0)
-            m_portBox->addItem(port.portName(), port.systemLocation());
+    for (const SerialPortEntry& port : availableSerialPorts())
+        if (m_portBox->findData(port.location) < 0)
+            m_portBox->addItem(port.name, port.location);
     if (!stored.isEmpty() && m_portBox->findData(stored) < 0)
         m_portBox->addItem(QFileInfo(stored).fileName(), stored);
     if (com == 2)

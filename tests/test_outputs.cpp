@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "WindowHelpers.h"
 #include "app/MainWindow.h"
 #include "office/ExcelWorkbook.h"
@@ -45,24 +46,6 @@ void a4Pdf(QPrinter& printer, const QString& path) {
     printer.setOutputFileName(path);
     printer.setResolution(600);
     printer.setPageSize(QPageSize(QPageSize::A4));
-}
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString& path) {
-    const QString info = run("pdfinfo", {path});
-    const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-QString pdfPageText(const QString& path, int page) {
-    return run("pdftotext",
-               {"-layout", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
 }
 
 // Every word of a PDF with its box, in tenths of a millimetre from the page's top-left.

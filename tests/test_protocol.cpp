@@ -150,32 +150,9 @@ private slots:
             << Rows{row("", "", "", "", "", "4")} << 1 << QStringList{"|26.01,98|4"};
         QTest::newRow("more numbers than rows")
             << Rows{row("3", "", "00.10,00", "00.10,00")} << 5 << QStringList{"3|00.20,00|1"};
-    }
-    void computing() {
-        QFETCH(Rows, rows);
-        QFETCH(int, n);
-        QFETCH(QStringList, expected);
-        QList<ProtocolRow> t = protocolRows(rows);
-        computePlaces(t, n);
-        QCOMPARE(results(t), expected);
-        for (const ProtocolRow& r : t) { // the runs travel with their row, untouched
-            const QStringList original = *std::find_if(rows.begin(), rows.end(), [&](auto& x) {
-                return x[0] == r.startNumber && x[5] == r.run1.text() && x[6] == r.run2.text();
-            });
-            QCOMPARE(r.texts().mid(0, 7), original.mid(0, 7));
-        }
-        const QStringList once = results(t);
-        computePlaces(t, n);
-        QCOMPARE(results(t), once); // computing again changes nothing
-    }
-
-    // A mark in a timed run takes the row out of the places: its total shows
-    // the weightiest mark, and it follows everyone placed, by mark and start
-    // number. A marked pre-run only cannot stand in for a missing run.
-    void marks_data() {
-        QTest::addColumn<Rows>("rows");
-        QTest::addColumn<int>("n");
-        QTest::addColumn<QStringList>("expected");
+        // A mark in a timed run takes the row out of the places: its total shows
+        // the weightiest mark, and it follows everyone placed, by mark and start
+        // number. A marked pre-run only cannot stand in for a missing run.
         const Rows two{row("1", "", "00.40,00", "00.40,00"), row("3", "", "00.50,00", "00.50,00")};
         for (const QString mark : {"NaS", "NiZ", "Disq."}) {
             QTest::addRow("%s in Lauf1", qPrintable(mark))
@@ -208,16 +185,22 @@ private slots:
                     row("8", "", "Disq.", "", "alt", "5")}
             << 2 << QStringList{"2|00.20,00|1", "1|NiZ|", "8|alt|5"};
     }
-    void marks() {
+    void computing() {
         QFETCH(Rows, rows);
         QFETCH(int, n);
         QFETCH(QStringList, expected);
         QList<ProtocolRow> t = protocolRows(rows);
         computePlaces(t, n);
         QCOMPARE(results(t), expected);
+        for (const ProtocolRow& r : t) { // the runs travel with their row, untouched
+            const QStringList original = *std::find_if(rows.begin(), rows.end(), [&](auto& x) {
+                return x[0] == r.startNumber && x[5] == r.run1.text() && x[6] == r.run2.text();
+            });
+            QCOMPARE(r.texts().mid(0, 7), original.mid(0, 7));
+        }
         const QStringList once = results(t);
         computePlaces(t, n);
-        QCOMPARE(results(t), once);
+        QCOMPARE(results(t), once); // computing again changes nothing
     }
 
     // Marks typed in English or in any case show in their German form; other

@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "WindowHelpers.h"
 #include "app/MainWindow.h"
 #include "live/LiveResults.h"
@@ -14,23 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfPages(const QString& path) {
-    const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {path}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-QString pdfPageText(const QString& path, int page) {
-    return run("pdftotext",
-               {"-layout", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
-}
 
 // A race of 30 in three classes (A, B, none) after two runs, with one of each mark.
 QList<ProtocolRow> race30() {

@@ -1,5 +1,6 @@
 #include "HelpViewer.h"
 
+#include "HelpFile.h"
 #include "HelpWindow.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSqlDatabase>
 #include <map>
 #include <memory>
 
@@ -31,13 +31,14 @@ HelpWindow* windowFor(const QString& file) {
 } // namespace
 
 QString helpFilePath() {
-    // Installed: <prefix>/bin/talfix and <prefix>/share/talfix/Talfix.qhc; in a
-    // build tree the help file lies next to the program.
+    // Installed on Linux: <prefix>/bin/talfix and <prefix>/share/talfix/; on
+    // Windows and in a build tree the help file lies next to the program.
+    const QString name = QStringLiteral("Talfix-Hilfe.rcc");
     const QDir program(QCoreApplication::applicationDirPath());
-    const QString installed = program.filePath(QStringLiteral("../share/talfix/Talfix.qhc"));
+    const QString installed = program.filePath(QStringLiteral("../share/talfix/") + name);
     if (QFileInfo::exists(installed))
         return QDir::cleanPath(installed);
-    return program.filePath(QStringLiteral("Talfix.qhc"));
+    return program.filePath(name);
 }
 
 void setApplicationHelpFile(const QString& path) {
@@ -74,7 +75,7 @@ void HelpViewer::displayTopic(const QString& topic) {
     windowFor(request.left(split))->showTopic(request.mid(split + 4));
 }
 
-// Qt Help has no context numbers: the contents stand in for them.
+// The help file has no context numbers: the contents stand in for them.
 void HelpViewer::displayHelpByContext(int, const QString& fileName) {
     const QString file = resolveHelpFile(fileName);
     if (!file.isEmpty())
@@ -93,13 +94,7 @@ void HelpViewer::shutDown() {
 }
 
 bool startHelp(const QString& helpFile) {
-    QString missing;
-    // The help engine keeps its files in SQLite databases.
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-        missing = QStringLiteral("Qts SQLite-Treiber (Paket „libqt6sql6-sqlite“) fehlt.");
-    else if (!QFileInfo(helpFile).isFile())
-        missing =
-            QStringLiteral("Die Hilfedatei „%1“ fehlt.").arg(QDir::toNativeSeparators(helpFile));
+    const QString missing = HelpFile(helpFile).error();
     g_helpAvailable = missing.isEmpty();
     if (g_helpAvailable) {
         g_viewer = std::make_unique<HelpViewer>();

@@ -3,9 +3,10 @@
 #include <QStringList>
 
 // The program's help: every request of the help button and F1 ends in this
-// viewer, which shows the help file (a Qt Help collection next to the
-// program) in a help window. When the help system cannot be set up, a
-// warning shows once at start and help requests do nothing.
+// viewer, which shows the help file (the manual's pages with contents and
+// index, in one resource file next to the program) in a help window. When
+// the help system cannot be set up, a warning shows once at start and help
+// requests do nothing.
 class HelpViewer {
 public:
     QString viewerName() const { return QStringLiteral("HtmlHelp"); }
@@ -36,7 +37,7 @@ private:
 };
 
 // Sets the help system up for `helpFile`; false, after a warning that says
-// what is missing (Qt's SQLite driver or the help file), when it cannot be.
+// what is wrong with the help file, when it cannot be.
 bool startHelp(const QString& helpFile);
 bool helpAvailable();
 // The viewer while help is available, else nullptr.

@@ -1,84 +1,38 @@
 #include "HelpWindow.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
-#include <QHelpContentWidget>
-#include <QHelpEngine>
-#include <QHelpIndexWidget>
-#include <QHelpLink>
-#include <QHelpSearchEngine>
-#include <QHelpSearchQueryWidget>
-#include <QHelpSearchResultWidget>
+#include <QHeaderView>
 #include <QLineEdit>
-#include <QSaveFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-// Pages come out of the help file, not from disk.
-class HelpBrowser : public QTextBrowser {
-public:
-    HelpBrowser(QHelpEngine* engine, QWidget* parent)
-        : QTextBrowser(parent)
-        , m_engine(engine) {}
-    QVariant loadResource(int type, const QUrl& url) override {
-        if (url.scheme() == QLatin1String("qthelp"))
-            return m_engine->fileData(url);
-        return QTextBrowser::loadResource(type, url);
+constexpr int kPageRole = Qt::UserRole;
+
+void addTopics(const QList<HelpTopic>& topics, QTreeWidgetItem* parent, QTreeWidget* tree) {
+    for (const HelpTopic& topic : topics) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setText(0, topic.title);
+        item->setData(0, kPageRole, topic.page);
+        addTopics(topic.children, item, tree);
     }
-
-private:
-    QHelpEngine* m_engine;
-};
-
-} // namespace
-
-namespace {
-
-// The help engine writes its search index beside the collection; an installed
-// program's folder is not writable, so the engine works on a copy in the
-// user's cache, renewed whenever the program brings a different help file.
-QString writableCollection(const QString& collectionFile) {
-    const QFileInfo source(collectionFile);
-    const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                     QStringLiteral("/help"));
-    if (!cache.mkpath(QStringLiteral(".")))
-        return collectionFile;
-    for (const QString& suffix : {QStringLiteral("qhc"), QStringLiteral("qch")}) {
-        const QFileInfo from(source.dir().filePath(source.completeBaseName() + '.' + suffix));
-        const QFileInfo to(cache.filePath(from.fileName()));
-        if (to.exists() && to.size() == from.size() && to.lastModified() >= from.lastModified())
-            continue;
-        // Written whole under another name and renamed over the old copy: a
-        // second program starting at the same moment never reads half a file.
-        QFile in(from.filePath());
-        QSaveFile out(to.filePath());
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
-            out.write(in.readAll()) != in.size() || !out.commit())
-            return collectionFile;
-    }
-    return cache.filePath(source.fileName());
 }
 
 } // namespace
 
-HelpWindow::HelpWindow(const QString& collectionFile) {
+HelpWindow::HelpWindow(const QString& helpFile)
+    : m_file(helpFile) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Talfix – Hilfe"));
     resize(900, 620);
-    m_engine = new QHelpEngine(writableCollection(collectionFile), this);
-    m_engine->setReadOnly(true);
-    m_engine->setupData();
-    m_engine->contentModel()->createContents(QString());
-    m_engine->indexModel()->createIndex(QString());
-
     auto* splitter = new QSplitter(this);
     buildTabs(splitter);
     buildPage(splitter);
@@ -87,26 +41,71 @@ HelpWindow::HelpWindow(const QString& collectionFile) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
-    wireTabs();
+    if (!m_file.isValid())
+        m_page->setPlainText(m_file.error());
 }
 
 // Contents, index and full-text search, side by side with the page.
 void HelpWindow::buildTabs(QWidget* parent) {
     m_tabs = new QTabWidget(parent);
-    m_tabs->addTab(m_engine->contentWidget(), QStringLiteral("Inhalt"));
-    auto* indexPane = new QWidget(m_tabs);
-    auto* indexLayout = new QVBoxLayout(indexPane);
-    m_search = new QLineEdit(indexPane);
-    m_search->setPlaceholderText(QStringLiteral("Stichwort suchen"));
-    indexLayout->addWidget(m_search);
-    indexLayout->addWidget(m_engine->indexWidget());
-    m_tabs->addTab(indexPane, QStringLiteral("Index"));
-    auto* searchPane = new QWidget(m_tabs);
-    auto* searchLayout = new QVBoxLayout(searchPane);
-    QHelpSearchEngine* searchEngine = m_engine->searchEngine();
-    searchLayout->addWidget(searchEngine->queryWidget());
-    searchLayout->addWidget(searchEngine->resultWidget());
-    m_tabs->addTab(searchPane, QStringLiteral("Suche"));
+    m_contents = new QTreeWidget(m_tabs);
+    m_contents->setObjectName(QStringLiteral("HelpContents"));
+    m_contents->header()->hide();
+    addTopics(m_file.contents(), nullptr, m_contents);
+    m_contents->expandToDepth(0);
+    // One click on an entry opens its page, as in other help viewers.
+    connect(m_contents, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { open(item->data(0, kPageRole).toString()); });
+    connect(m_contents, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { open(item->data(0, kPageRole).toString()); });
+    m_tabs->addTab(m_contents, QStringLiteral("Inhalt"));
+    m_tabs->addTab(buildIndex(m_tabs), QStringLiteral("Index"));
+    m_tabs->addTab(buildSearch(m_tabs), QStringLiteral("Suche"));
+}
+
+QWidget* HelpWindow::buildIndex(QWidget* parent) {
+    auto* pane = new QWidget(parent);
+    auto* layout = new QVBoxLayout(pane);
+    m_keyword = new QLineEdit(pane);
+    m_keyword->setObjectName(QStringLiteral("HelpKeyword"));
+    m_keyword->setPlaceholderText(QStringLiteral("Stichwort suchen"));
+    m_index = new QListWidget(pane);
+    m_index->setObjectName(QStringLiteral("HelpIndex"));
+    m_index->addItems(m_file.keywords());
+    layout->addWidget(m_keyword);
+    layout->addWidget(m_index);
+    connect(m_keyword, &QLineEdit::textChanged, this, &HelpWindow::filterIndex);
+    connect(m_keyword, &QLineEdit::returnPressed, this, [this] {
+        if (QListWidgetItem* item = m_index->currentItem(); item && !item->isHidden())
+            openKeyword(item->text());
+    });
+    connect(m_index, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { openKeyword(item->text()); });
+    connect(m_index, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { openKeyword(item->text()); });
+    return pane;
+}
+
+QWidget* HelpWindow::buildSearch(QWidget* parent) {
+    auto* pane = new QWidget(parent);
+    auto* layout = new QVBoxLayout(pane);
+    m_words = new QLineEdit(pane);
+    m_words->setObjectName(QStringLiteral("HelpSearchWords"));
+    m_words->setPlaceholderText(QStringLiteral("Wörter im Text"));
+    auto* go = new QPushButton(QStringLiteral("Suchen"), pane);
+    m_results = new QListWidget(pane);
+    m_results->setObjectName(QStringLiteral("HelpSearchResults"));
+    layout->addWidget(m_words);
+    layout->addWidget(go);
+    layout->addWidget(m_results);
+    const auto run = [this] { search(m_words->text()); };
+    connect(m_words, &QLineEdit::returnPressed, this, run);
+    connect(go, &QPushButton::clicked, this, run);
+    connect(m_results, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (const QString page = item->data(kPageRole).toString(); !page.isEmpty())
+            open(page);
+    });
+    return pane;
 }
 
 void HelpWindow::buildPage(QWidget* parent) {
@@ -123,8 +122,9 @@ void HelpWindow::buildPage(QWidget* parent) {
     back->setEnabled(false);
     forward->setEnabled(false);
     pageLayout->addWidget(toolBar);
-    m_page = new HelpBrowser(m_engine, pagePane);
+    m_page = new QTextBrowser(pagePane);
     m_page->setObjectName(QStringLiteral("HelpPage"));
+    m_page->setOpenExternalLinks(true);
     pageLayout->addWidget(m_page);
     connect(back, &QAction::triggered, m_page, &QTextBrowser::backward);
     connect(forward, &QAction::triggered, m_page, &QTextBrowser::forward);
@@ -133,42 +133,28 @@ void HelpWindow::buildPage(QWidget* parent) {
     connect(m_page, &QTextBrowser::sourceChanged, this, &HelpWindow::followInContents);
 }
 
-void HelpWindow::wireTabs() {
-    // One click on an entry opens its page, as in other help viewers.
-    connect(m_engine->contentWidget(), &QHelpContentWidget::clicked, this,
-            [this](const QModelIndex& index) {
-                if (QHelpContentItem* item = m_engine->contentModel()->contentItemAt(index))
-                    open(item->url());
-            });
-    connect(m_engine->contentWidget(), &QHelpContentWidget::linkActivated, this, &HelpWindow::open);
-    QHelpSearchEngine* searchEngine = m_engine->searchEngine();
-    connect(
-        searchEngine->queryWidget(), &QHelpSearchQueryWidget::search, this,
-        [searchEngine] { searchEngine->search(searchEngine->queryWidget()->searchInput()); });
-    connect(searchEngine->resultWidget(), &QHelpSearchResultWidget::requestShowLink, this,
-            &HelpWindow::open);
-    // The index for the full-text search is built in the background, once per help file.
-    searchEngine->scheduleIndexDocumentation();
-    connect(m_search, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_engine->indexWidget()->filterIndices(text); });
-    connect(m_search, &QLineEdit::returnPressed, m_engine->indexWidget(),
-            &QHelpIndexWidget::activateCurrentItem);
-    connect(m_engine->indexWidget(), &QHelpIndexWidget::documentActivated, this,
-            [this](const QHelpLink& link) { open(link.url); });
-    connect(m_engine->indexWidget(), &QHelpIndexWidget::documentsActivated, this,
-            [this](const QList<QHelpLink>& links) {
-                if (!links.isEmpty())
-                    open(links.first().url);
-            });
+// The keywords that begin with what is typed, the first of them chosen.
+void HelpWindow::filterIndex(const QString& text) {
+    QListWidgetItem* first = nullptr;
+    for (int i = 0; i < m_index->count(); ++i) {
+        QListWidgetItem* item = m_index->item(i);
+        item->setHidden(!item->text().startsWith(text.trimmed(), Qt::CaseInsensitive));
+        if (!first && !item->isHidden())
+            first = item;
+    }
+    m_index->setCurrentItem(first);
 }
 
-QString HelpWindow::helpNamespace() const {
-    const QStringList names = m_engine->registeredDocumentations();
-    return names.isEmpty() ? QString() : names.first();
+void HelpWindow::openKeyword(const QString& keyword) {
+    const QStringList pages = m_file.pagesForKeyword(keyword);
+    if (!pages.isEmpty())
+        open(pages.first());
 }
 
-void HelpWindow::open(const QUrl& url) {
-    m_page->setSource(url);
+void HelpWindow::open(const QString& page) {
+    if (!m_file.isValid() || page.isEmpty())
+        return;
+    m_page->setSource(m_file.pageUrl(page));
     show();
     raise();
     activateWindow();
@@ -176,45 +162,45 @@ void HelpWindow::open(const QUrl& url) {
 
 void HelpWindow::showContents() {
     m_tabs->setCurrentIndex(0);
-    QHelpContentModel* model = m_engine->contentModel();
-    const auto openFirst = [this, model] {
-        if (QHelpContentItem* first = model->contentItemAt(model->index(0, 0)))
-            open(first->url());
-        m_engine->contentWidget()->expandToDepth(0);
-    };
-    // The contents are read in the background when the window is new.
-    if (model->contentItemAt(model->index(0, 0)))
-        openFirst();
-    else
-        connect(model, &QHelpContentModel::contentsCreated, this, openFirst,
-                Qt::SingleShotConnection);
+    if (!m_file.contents().isEmpty())
+        open(m_file.contents().first().page);
     show();
 }
 
 void HelpWindow::showIndex(const QString& keyword) {
     m_tabs->setCurrentIndex(1);
-    m_search->setText(keyword);
-    const QList<QHelpLink> links = m_engine->documentsForKeyword(keyword);
-    if (!links.isEmpty())
-        open(links.first().url);
+    m_keyword->setText(keyword);
+    openKeyword(keyword);
     show();
 }
 
 void HelpWindow::showTopic(const QString& topic) {
-    open(QUrl(QStringLiteral("qthelp://%1/doc/%2").arg(helpNamespace(), topic)));
+    open(topic);
 }
 
 void HelpWindow::followInContents(const QUrl& url) {
-    const QModelIndex index = m_engine->contentWidget()->indexOf(url);
-    if (index.isValid())
-        m_engine->contentWidget()->setCurrentIndex(index);
+    const QString page = m_file.pageOf(url);
+    for (QTreeWidgetItemIterator it(m_contents); *it; ++it)
+        if ((*it)->data(0, kPageRole).toString() == page) {
+            m_contents->setCurrentItem(*it);
+            return;
+        }
 }
 
-void HelpWindow::search(const QString& words) {
+QStringList HelpWindow::search(const QString& words) {
     m_tabs->setCurrentIndex(2);
-    m_engine->searchEngine()->queryWidget()->setSearchInput(words);
-    m_engine->searchEngine()->search(words);
+    if (m_words->text() != words)
+        m_words->setText(words);
+    const QStringList pages = m_file.search(words);
+    m_results->clear();
+    for (const QString& page : pages) {
+        auto* item = new QListWidgetItem(m_file.titleOf(page), m_results);
+        item->setData(kPageRole, page);
+    }
+    if (pages.isEmpty())
+        new QListWidgetItem(QStringLiteral("Nichts gefunden"), m_results);
     show();
+    return pages;
 }
 
 QString HelpWindow::currentPage() const {

@@ -1,21 +1,24 @@
 #pragma once
 
+#include "HelpFile.h"
+
 #include <QString>
 #include <QWidget>
 
-class QHelpEngine;
 class QLineEdit;
+class QListWidget;
 class QTabWidget;
 class QTextBrowser;
+class QTreeWidget;
+class QUrl;
 
-// The help window of one help file (a Qt Help collection): contents, index
-// and full-text search on the left, the page on the right with back and
-// forward. A click on a contents entry opens its page; the contents follow
-// the page shown.
+// The help window of one help file: contents, index and full-text search on
+// the left, the page on the right with back and forward. A click on a
+// contents entry opens its page; the contents follow the page shown.
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit HelpWindow(const QString& collectionFile);
+    explicit HelpWindow(const QString& helpFile);
 
     void showContents();
     void showIndex(const QString& keyword);
@@ -24,20 +27,28 @@ public:
 
     QString currentPage() const;
     QTabWidget* tabs() const { return m_tabs; }
-    QHelpEngine* engine() const { return m_engine; }
-    // Full-text search; the results show in the search tab.
-    void search(const QString& words);
+    QTreeWidget* contents() const { return m_contents; }
+    const HelpFile& file() const { return m_file; }
+    // Full-text search; the results show in the search tab, and are returned
+    // as the pages found.
+    QStringList search(const QString& words);
 
 private:
     void buildTabs(QWidget* parent);
+    QWidget* buildIndex(QWidget* parent);
+    QWidget* buildSearch(QWidget* parent);
     void buildPage(QWidget* parent);
-    void wireTabs();
-    void open(const QUrl& url);
+    void filterIndex(const QString& text);
+    void openKeyword(const QString& keyword);
+    void open(const QString& page);
     void followInContents(const QUrl& url);
-    QString helpNamespace() const;
 
-    QHelpEngine* m_engine;
+    HelpFile m_file;
     QTabWidget* m_tabs;
-    QLineEdit* m_search;
+    QTreeWidget* m_contents;
+    QLineEdit* m_keyword;
+    QListWidget* m_index;
+    QLineEdit* m_words;
+    QListWidget* m_results;
     QTextBrowser* m_page;
 };

@@ -8,14 +8,10 @@
 
 #include <QAction>
 #include <QFile>
-#include <QHelpContentModel>
-#include <QHelpContentWidget>
-#include <QHelpEngine>
-#include <QHelpLink>
-#include <QHelpSearchEngine>
 #include <QLabel>
-#include <QSignalSpy>
+#include <QListWidget>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 namespace {
 
@@ -53,7 +49,7 @@ private slots:
     }
 
     void missingHelpFileDoesNothing() {
-        setApplicationHelpFile("/nicht/da/Talfix.qhc");
+        setApplicationHelpFile("/nicht/da/Talfix-Hilfe.rcc");
         helpViewer()->showTableOfContents();
         helpViewer()->showHelp("Start");
         helpViewer()->displayTopic("zeitnahme.html");
@@ -70,14 +66,16 @@ private slots:
         QCOMPARE(window->tabs()->currentIndex(), 0);
 
         // Every entry of the contents opens a page of the manual.
-        QHelpContentModel* contents = window->engine()->contentModel();
-        QTRY_VERIFY(!contents->isCreatingContents());
-        QHelpContentItem* root = contents->contentItemAt(contents->index(0, 0));
-        QVERIFY(root);
+        QTreeWidget* contents = window->contents();
+        QCOMPARE(contents->topLevelItemCount(), 1);
+        QTreeWidgetItem* root = contents->topLevelItem(0);
         QCOMPARE(root->childCount(), 14);
         for (int i = 0; i < root->childCount(); ++i) {
-            const QByteArray page = window->engine()->fileData(root->child(i)->url());
-            QVERIFY2(page.contains("<h1>"), qPrintable(root->child(i)->title()));
+            contents->setCurrentItem(root->child(i));
+            QTest::keyClick(contents, Qt::Key_Return);
+            const QString page = window->file().pageOf(QUrl(window->currentPage()));
+            QVERIFY2(window->file().pageHtml(page).contains("<h1>"),
+                     qPrintable(root->child(i)->text(0)));
         }
 
         helpViewer()->showHelp("Lichtschranke");
@@ -96,29 +94,34 @@ private slots:
         for (const char* word :
              {"Speichern", "Platz", "Startnummer", "Löschen", "PDF", "Drucken", "F5", "Σ",
               "Information", "Wiederherstellen", "NaS", "NiZ", "Disqualifikation", "Ergebnisliste",
-              "Klasse", "Urkunde", "Anzeigetafel", "Beamer"})
-            QVERIFY2(!window->engine()->documentsForKeyword(QString::fromUtf8(word)).isEmpty(),
-                     word);
+              "Klasse", "Urkunde", "Anzeigetafel", "Beamer", "lichtschranke"})
+            QVERIFY2(!window->file().pagesForKeyword(QString::fromUtf8(word)).isEmpty(), word);
 
-        QHelpSearchEngine* engine = window->engine()->searchEngine();
-        QSignalSpy indexed(engine, &QHelpSearchEngine::indexingFinished);
-        engine->reindexDocumentation();
-        QVERIFY(indexed.wait(20000));
-        // The engine indexes on its own when the window opens; a finish signal
-        // may be that run's while the one asked for still writes the index, and
-        // a search meanwhile finds nothing. Asked again, it finds the page.
-        QStringList pages;
-        for (int attempt = 0; attempt < 50 && !pages.contains("zeitnahme.html"); ++attempt) {
-            QSignalSpy searched(engine, &QHelpSearchEngine::searchingFinished);
-            window->search("Fehlstart");
-            QVERIFY(searched.wait(10000));
-            pages.clear();
-            for (const QHelpSearchResult& r : engine->searchResults(0, engine->searchResultCount()))
-                pages << r.url().fileName();
-            if (!pages.contains("zeitnahme.html"))
-                QTest::qWait(200);
-        }
-        QVERIFY2(pages.contains("zeitnahme.html"), qPrintable(pages.join(' ')));
+        // Typing in the index picks the first keyword that begins so; Enter opens it.
+        window->showIndex(QString());
+        auto* keyword = window->findChild<QLineEdit*>("HelpKeyword");
+        keyword->clear();
+        QTest::keyClicks(keyword, "fehls");
+        QCOMPARE(window->findChild<QListWidget*>("HelpIndex")->currentItem()->text(),
+                 QString("Fehlstart"));
+        QTest::keyClick(keyword, Qt::Key_Return);
+        QVERIFY(window->currentPage().endsWith("/zeitnahme.html"));
+
+        // Every word must be on the page; case and umlauts as typed or not.
+        const QStringList found = window->search("FEHLSTART");
+        QVERIFY2(found.contains("zeitnahme.html"), qPrintable(found.join(' ')));
+        QVERIFY(window->search("Fehlstart Lichtschranke").contains("zeitnahme.html"));
+        QVERIFY(!window->search("überblick").isEmpty());
+        QVERIFY(window->search("Fehlstart Quantenschaum").isEmpty());
+        QVERIFY(window->search("   ").isEmpty());
+        auto* results = window->findChild<QListWidget*>("HelpSearchResults");
+        QCOMPARE(results->count(), 1);
+        QCOMPARE(results->item(0)->text(), QString("Nichts gefunden"));
+        window->search("Fehlstart");
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
+                          results->visualItemRect(results->item(0)).center());
+        QVERIFY(window->currentPage().endsWith(".html"));
+        QCOMPARE(window->tabs()->currentIndex(), 2);
     }
 
     // One click on a contents entry opens it; back and forward; the contents follow.
@@ -128,17 +131,17 @@ private slots:
         QTRY_VERIFY(openHelpWindow());
         HelpWindow* window = openHelpWindow();
         QTRY_VERIFY(window->currentPage().endsWith("/ueberblick.html"));
-        QHelpContentWidget* contents = window->engine()->contentWidget();
-        const QModelIndex lights = contents->model()->index(1, 0, contents->model()->index(0, 0));
-        contents->scrollTo(lights);
+        QTreeWidget* contents = window->contents();
+        QTreeWidgetItem* lights = contents->topLevelItem(0)->child(1);
+        contents->scrollToItem(lights);
         QTest::mouseClick(contents->viewport(), Qt::LeftButton, {},
-                          contents->visualRect(lights).center());
+                          contents->visualItemRect(lights).center());
         QTRY_VERIFY(window->currentPage().endsWith("/lichtschranken.html"));
         window->showTopic("tasten.html");
-        QCOMPARE(contents->currentIndex().data().toString(), QString("Tastenkürzel"));
+        QCOMPARE(contents->currentItem()->text(0), QString("Tastenkürzel"));
         window->findChild<QAction*>("HelpBack")->trigger();
         QVERIFY(window->currentPage().endsWith("/lichtschranken.html"));
-        QCOMPARE(contents->currentIndex().data().toString(), QString("Lichtschranken"));
+        QCOMPARE(contents->currentItem()->text(0), QString("Lichtschranken"));
         window->findChild<QAction*>("HelpForward")->trigger();
         QVERIFY(window->currentPage().endsWith("/tasten.html"));
     }
@@ -201,17 +204,34 @@ private slots:
         part<QTimer>(*w, "Timer1")->stop();
     }
 
-    // Last: it takes the help away for a moment.
-    void missingHelpFileIsNamed() {
-        QString text;
+    // Last: it takes the help away for a moment. The program warns once and runs on.
+    void unusableHelpFileIsNamed_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        const QString missing = "/nicht/da/Talfix-Hilfe.rcc";
+        QTest::newRow("missing") << missing
+                                 << QString("Die Hilfedatei „%1“ fehlt.")
+                                        .arg(QDir::toNativeSeparators(missing));
+        const QString program = QCoreApplication::applicationFilePath();
+        QTest::newRow("no help file") << program
+                                      << QString("Die Hilfedatei „%1“ ist keine Hilfedatei.")
+                                             .arg(QDir::toNativeSeparators(program));
+    }
+    void unusableHelpFileIsNamed() {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        QString title, text;
         onModal([&](QWidget* w) {
+            title = w->windowTitle();
             text = qobject_cast<QMessageBox*>(w)->text();
             qobject_cast<QMessageBox*>(w)->accept();
         });
-        QVERIFY(!startHelp("/nicht/da/Talfix.qhc"));
-        QCOMPARE(text, QString("Die Hilfe kann nicht angezeigt werden: Die Hilfedatei "
-                               "„/nicht/da/Talfix.qhc“ fehlt."));
+        QVERIFY(!startHelp(file));
+        QCOMPARE(title, QString("Warning!"));
+        QCOMPARE(text, "Die Hilfe kann nicht angezeigt werden: " + reason);
+        QVERIFY(!helpAvailable());
         QVERIFY(!helpViewer());
+        endHelp(); // harmless without help
         QVERIFY(startHelp(TALFIX_HELP_FILE)); // as it was
     }
 };

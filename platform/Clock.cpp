@@ -12,7 +12,15 @@ namespace {
 
 QString machineBootId() {
 #ifdef Q_OS_WIN
-    // The boot's moment, to ten seconds: the same for every process until the next start.
+    // Windows counts its starts here (Windows 8 and later).
+    DWORD bootId = 0;
+    DWORD size = sizeof bootId;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE,
+                     L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management\\"
+                     L"PrefetchParameters",
+                     L"BootId", RRF_RT_REG_DWORD, nullptr, &bootId, &size) == ERROR_SUCCESS)
+        return QStringLiteral("boot %1").arg(bootId);
+    // Else the boot's moment, to ten seconds: the same for every process until the next start.
     const qint64 boot = QDateTime::currentMSecsSinceEpoch() - qint64(GetTickCount64());
     return QString::number(boot / 10000);
 #else

@@ -14,6 +14,10 @@ ModemLines::ModemLines(qintptr nativeHandle) {
         m_handle = fcntl(int(nativeHandle), F_DUPFD_CLOEXEC, 0);
 }
 
+bool ModemLines::isValid() const {
+    return m_handle >= 0;
+}
+
 ModemLines::~ModemLines() {
     if (m_handle >= 0)
         ::close(m_handle);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
 // The modem status lines of an open serial port, read through a handle of
 // their own: the port object may close its handle at any time (a pulled
@@ -15,14 +16,16 @@ public:
     ModemLines(const ModemLines&) = delete;
     ModemLines& operator=(const ModemLines&) = delete;
 
-    bool isValid() const { return m_handle >= 0; }
+    bool isValid() const;
     // The status word as Windows reports it (CTS 0x10, DSR 0x20, RING 0x40,
     // carrier 0x80); false, with the system's reason, when the port no longer
     // answers (the device is gone).
     bool read(quint32& word, QString& reason);
 
     // The edges the driver has counted on each line since the port opened,
-    // in its interrupt handler: a pulse between two looks still shows.
+    // in its interrupt handler: a pulse between two looks still shows. Where
+    // the system only reports that a line changed (Windows), each report
+    // counts one edge; the status read after it tells a pulse from a change.
     struct Counts {
         quint32 dsr = 0, cts = 0;
         bool operator==(const Counts&) const = default;
@@ -36,7 +39,12 @@ public:
     bool waitForEdge(int& error);
 
 private:
+#ifdef Q_OS_WIN
+    struct Port; // the handle, its pending wait and what that wait reports into
+    std::unique_ptr<Port> m_port;
+#else
     int m_handle = -1;
+#endif
 };
 
 // The driver cannot count or wait (ENOTTY, EINVAL); any other error is a

@@ -19,15 +19,11 @@ QString portStateError(const QSerialPort& port, const QString& location) {
 } // namespace
 
 QString serialPortLocation(const QString& name) {
-#ifdef Q_OS_WIN
-    return name;
-#else
     if (name == QLatin1String("COM1"))
         return QStringLiteral("/dev/ttyS0");
     if (name == QLatin1String("COM2"))
         return QStringLiteral("/dev/ttyS1");
     return name;
-#endif
 }
 
 QList<SerialPortEntry> availableSerialPorts() {
@@ -66,6 +62,14 @@ bool ModemPort::tryOpen(const QString& name, QString& reason) {
     m_port.setDataTerminalReady(true);
     setLowLatency(m_port.handle());
     return true;
+}
+
+bool ModemPort::isOpen() const {
+    return m_port.isOpen();
+}
+
+qintptr ModemPort::nativeHandle() const {
+    return m_port.isOpen() ? m_port.handle() : -1;
 }
 
 void ModemPort::close() {

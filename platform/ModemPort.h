@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
-#include <QSerialPort>
 #include <QString>
 #include <optional>
+#ifndef Q_OS_WIN
+#include <QSerialPort>
+#endif
 
 // Modem status bits as Windows reports them; the barrier logic reads these.
 inline constexpr quint32 kCtsOn = 0x10;
@@ -25,6 +27,11 @@ QList<SerialPortEntry> availableSerialPorts();
 // read.
 class ModemPort {
 public:
+    ModemPort() = default;
+    ~ModemPort() { close(); }
+    ModemPort(const ModemPort&) = delete;
+    ModemPort& operator=(const ModemPort&) = delete;
+
     // Opens and configures the port at 9600 baud, 8N1. Throws AppError
     // "Die Schnittstelle kann nicht eingestellt werden", with the system's reason, when it cannot.
     void open(const QString& name);
@@ -32,13 +39,19 @@ public:
     // opens but cannot be cleared is closed with an empty reason.
     bool tryOpen(const QString& name, QString& reason);
     void close();
-    bool isOpen() const { return m_port.isOpen(); }
-    qintptr nativeHandle() const { return m_port.handle(); }
+    bool isOpen() const;
+    // The system's handle of the open port (a HANDLE opened for overlapped
+    // I/O on Windows, a file descriptor elsewhere); -1 when closed.
+    qintptr nativeHandle() const;
 
     // The status word of the input lines, or nothing when the port is closed
     // or cannot be read (an adapter pulled out must not look like lines at rest).
     std::optional<quint32> status();
 
 private:
+#ifdef Q_OS_WIN
+    qintptr m_handle = -1;
+#else
     QSerialPort m_port;
+#endif
 };

@@ -6,8 +6,9 @@
 
 // Raises the calling thread to real-time priority where the system allows it
 // (SCHED_FIFO; else RealtimeKit, the desktop's service for it; else the
-// lowest nice value the user may take), so that a busy machine cannot keep
-// it from running. Says what it got, as the status bar and the journal name it.
+// lowest nice value the user may take; on Windows time-critical), so that a
+// busy machine cannot keep it from running. Says what it got, as the status
+// bar and the journal name it.
 QString raiseThreadPriority();
 // The calling thread's name, as ps, top or a debugger show it.
 void nameThisThread(const char* name);
@@ -30,7 +31,8 @@ private:
     int m_file = -1;
 };
 
-// A signal that does nothing but end a blocking call of the thread it is
-// sent to (EINTR). Installed once, before the first wake.
+// A signal (on Windows an empty asynchronous call) that does nothing but end
+// a blocking call of the thread it is sent to (EINTR). Installed once,
+// before the first wake.
 void installWakeSignal();
 void wakeThread(std::thread& thread);

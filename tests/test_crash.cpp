@@ -5,9 +5,8 @@
 #include "WindowHelpers.h"
 
 #include <QProcess>
-#include <QSocketNotifier>
 #include <cstdio>
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -26,15 +25,18 @@ int raceUntilKilled(int argc, char** argv) {
     w.record(RaceEvents::SetLock{Barrier::Finish, false});
     w.record(RaceEvents::ChooseRun{Run::Run2});
     w.record(RaceEvents::PickStartNumber{"12"});
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char c = 0;
-        if (::read(STDIN_FILENO, &c, 1) != 1)
+    // The input is read by a thread of its own (Windows cannot watch a pipe
+    // from the event loop); the start itself is made in the window's thread.
+    std::thread input([&w] {
+        if (std::fgetc(stdin) == EOF)
             return;
-        w.startRun(RunSource::Key);
-        std::printf("started\n");
-        std::fflush(stdout);
+        QMetaObject::invokeMethod(&w, [&w] {
+            w.startRun(RunSource::Key);
+            std::printf("started\n");
+            std::fflush(stdout);
+        });
     });
+    input.detach(); // ends with the process, killed
     // Ready once the window has done what its start-up leaves to the event
     // loop, so that a key is handled the moment it comes, as at the table.
     QTimer::singleShot(500, [] {

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "WindowHelpers.h"
 #include "app/MainWindow.h"
 #include "platform/AppError.h"
@@ -12,8 +13,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -338,19 +337,15 @@ private slots:
             many << row(QString::number(i), "", "00.10,00", "00.10,00");
         const Rows t = withHeader(many);
         // A disk that fills up midway: files may grow to 4 KiB only.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved;
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &small);
+        if (!limitFileSize(4096))
+            QSKIP("this system cannot limit the size of a file");
         QString message;
         try {
             saveProtocolText(path, t);
         } catch (const AppError& e) {
             message = e.message();
         }
-        setrlimit(RLIMIT_FSIZE, &saved);
+        unlimitFileSize();
         // Said as the runtime says it, with the system's reason.
         QCOMPARE(message, QString("Datenträger voll: %1 (File too large)").arg(path));
         QCOMPARE(fileBytes(path), old);

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Builds Talfix for Windows x86-64 on Debian 12: Qt and the libraries from
 # Debian's own sources with MinGW-w64 (once, into a cache outside the
-# repository, resumed when cut short), then the program and its tests.
-# Each stage prints how long it took.
+# repository, resumed when cut short), then the program and its tests, runs
+# the tests under Wine, and packs the installer and a portable zip into
+# build-windows/. Each stage prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 cache=${TALFIX_WINDOWS_CACHE:-$HOME/.cache/talfix-windows}
-prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter
+prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter, libjpeg
+build=$repo/build-windows
 jobs=$(nproc)
+version=$(sed -n 's/^project(Talfix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 export TALFIX_WINDOWS_PREFIX=$prefix
+export WINEPREFIX=${WINEPREFIX:-$cache/wine} WINEDEBUG=${WINEDEBUG:--all}
+wine=/usr/lib/wine/wine64
 toolchain=$repo/tools/windows/mingw-toolchain.cmake
 mkdir -p "$cache/src" "$cache/build" "$cache/done" "$prefix"
 
@@ -41,7 +46,11 @@ packages() {
   fi
 }
 
-# The sources of the same archive the machine installs from.
+source_dir() { find "$cache/src" -maxdepth 1 -type d -name "$1-*" | sort | tail -1; }
+
+# The sources of the same archive the machine installs from, each fetched once.
+# Debian's registry here lacks the sources of qt6-serialport and qt6-tools
+# (and the security update of zlib): the Windows side does without them.
 sources() {
   if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
@@ -49,13 +58,11 @@ sources() {
     $sudo apt-get update
   fi
   cd "$cache/src"
-  # Debian's registry here lacks the sources of qt6-serialport and qt6-tools
-  # (and the security update of zlib): the Windows side does without them.
-  apt-get source qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter
+  for wanted in qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter libjpeg-turbo; do
+    [ -n "$(source_dir "${wanted%%=*}")" ] || apt-get source "$wanted"
+  done
   cd "$repo"
 }
-
-source_dir() { find "$cache/src" -maxdepth 1 -type d -name "$1-*" | sort | tail -1; }
 
 cmake_windows() { # source build-folder options…
   local src=$1 build=$2
@@ -96,9 +103,99 @@ libxlsxwriter() {
     -DBUILD_EXAMPLES=OFF -DUSE_SYSTEM_MINIZIP=OFF
 }
 
+libjpeg() {
+  cmake_windows "$(source_dir libjpeg-turbo)" "$cache/build/libjpeg" -DENABLE_STATIC=OFF \
+    -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+}
+
+# The program and its tests; rebuilt as far as something changed.
+program() {
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  cmake --build "$build" --parallel "$jobs"
+}
+
+# A Wine of our own, made once, that each test copies; no display needed. Its
+# user folders are folders, not links into this machine's home.
+wine_prefix() {
+  if [ ! -e "$WINEPREFIX/system.reg" ]; then
+    $wine wineboot --init
+    /usr/lib/wine/wineserver -w
+  fi
+  find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -exec sh -c 'rm "$1" && mkdir "$1"' _ {} \;
+}
+
+tests() {
+  ctest --test-dir "$build" --output-on-failure --timeout 600
+}
+
+# The DLLs a program or library needs that Windows does not bring: Qt's, the
+# libraries' and MinGW's runtime, found by reading each file's import table.
+dll_dirs=("$prefix/bin" /usr/lib/gcc/x86_64-w64-mingw32/*-posix /usr/x86_64-w64-mingw32/lib)
+copy_dlls() { # file target-folder
+  local dll dir
+  while read -r dll; do
+    [ -e "$2/$dll" ] && continue
+    for dir in "${dll_dirs[@]}"; do
+      if [ -e "$dir/$dll" ]; then
+        cp "$dir/$dll" "$2/"
+        copy_dlls "$2/$dll" "$2"
+        break
+      fi
+    done
+  done < <(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p')
+}
+
+# The folder that is installed: the program, its help, DLLs, plugins and
+# Qt's German texts; a qt.conf tells Qt where they are.
+deploy() {
+  local stage=$build/stage/Talfix
+  rm -rf "$build/stage"
+  mkdir -p "$stage/translations"
+  cp "$build/Talfix.exe" "$build/Talfix-Hilfe.rcc" "$stage/"
+  cp resources/font/OFL.txt "$stage/LCD2-OFL.txt"
+  for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qjpeg.dll \
+    imageformats/qico.dll; do
+    if [ -e "$prefix/plugins/$plugin" ]; then
+      mkdir -p "$stage/plugins/$(dirname "$plugin")"
+      cp "$prefix/plugins/$plugin" "$stage/plugins/$plugin"
+    fi
+  done
+  for file in "$stage/Talfix.exe" "$stage"/plugins/*/*.dll; do copy_dlls "$file" "$stage"; done
+  cp /usr/share/qt6/translations/qtbase_de.qm "$stage/translations/"
+  printf '[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n' >"$stage/qt.conf"
+  x86_64-w64-mingw32-strip "$stage"/*.exe "$stage"/*.dll "$stage"/plugins/*/*.dll
+  # What the uninstaller removes: these files, then their folders if empty.
+  (cd "$stage" && find . -type f | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|' &&
+    find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|  RMDir "$INSTDIR\\&"|') \
+    >"$build/stage/remove.nsh"
+}
+
+package() {
+  rm -f "$build/Talfix-Setup-$version.exe" "$build/Talfix-$version-Windows.zip"
+  makensis -V2 -DVERSION="$version" -DSTAGE="$build/stage/Talfix" -DREMOVE="$build/stage/remove.nsh" \
+    -DOUTFILE="$build/Talfix-Setup-$version.exe" tools/windows/talfix.nsi
+  (cd "$build/stage" && zip -qr "$build/Talfix-$version-Windows.zip" Talfix)
+  ls -l "$build/Talfix-Setup-$version.exe" "$build/Talfix-$version-Windows.zip"
+}
+
+run() { # stage that runs every time
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "== $name: $((SECONDS - start)) s"
+}
+
 packages
-stage sources sources
+run sources sources
 stage qtbase qtbase
 stage zlib zlib
 stage libzip libzip
 stage libxlsxwriter libxlsxwriter
+stage libjpeg libjpeg
+run program program
+run wine wine_prefix
+run tests tests
+run deploy deploy
+run package package

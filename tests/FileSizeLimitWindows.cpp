@@ -1,0 +1,7 @@
+#include "FileSizeLimit.h"
+
+bool limitFileSize(qint64) {
+    return false;
+}
+
+void unlimitFileSize() {}

@@ -49,7 +49,8 @@ bool RaceJournal::begin(const QString& reason, const ProtocolState& state, qint6
         return false;
     }
     m_file.setFileName(folder.filePath(newJournalName(folder)));
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    // Lines end in "\n" on every system: a journal is read back byte for byte.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         m_error = QStringLiteral("%1 (%2)").arg(m_file.fileName(), m_file.errorString());
         return false;
     }

@@ -20,7 +20,11 @@
 namespace {
 
 bool diskFull(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+#ifdef EDQUOT
+    if (error == EDQUOT) // over the user's quota
+        return true;
+#endif
+    return error == ENOSPC || error == EFBIG;
 }
 
 // The runtime's words for what went wrong, then the file and the system's reason;

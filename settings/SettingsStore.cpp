@@ -2,6 +2,7 @@
 
 #include "ColorRef.h"
 #include "platform/AppError.h"
+#include "platform/SettingsLocation.h"
 
 #include <QStringList>
 #include <limits>
@@ -41,7 +42,7 @@ AppError invalidType(const QString& name) {
 } // namespace
 
 SettingsStore::SettingsStore()
-    : m_settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Talfix")) {}
+    : m_settings(programSettings()) {}
 
 void SettingsStore::ensureDefaults() {
     m_settings.sync(); // see what another program wrote since

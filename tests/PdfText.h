@@ -2,10 +2,16 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
 // A PDF read back with poppler's tools, as a user's viewer would show it.
+
+// Where the tools are not installed (Windows), a test that reads a PDF back is skipped.
+#define SKIP_WITHOUT_PDF_TOOLS()                                                                   \
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())                                     \
+        QSKIP("poppler's pdftotext is not installed");
 
 inline QString run(const QString& program, const QStringList& args) {
     QProcess p;

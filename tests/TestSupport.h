@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SettingsLocation.h"
 #include "platform/Clock.h"
 #include "platform/StringTable.h"
 
@@ -31,7 +32,7 @@ private:
 
 // The settings file every test of this executable works on.
 inline QSettings testSettings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Talfix"));
+    return programSettings();
 }
 
 // Removes the race journals, so that a window closed by a test without the

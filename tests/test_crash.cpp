@@ -53,7 +53,9 @@ class TestCrash : public QObject {
 private slots:
     void finishAfterACrashBooksTheWholeRun() {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--child"});
+        // The child shows its window where this test shows its own.
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--child", "-platform", QGuiApplication::platformName()});
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForReadyRead(20000));
         QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));

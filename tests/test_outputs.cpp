@@ -173,6 +173,7 @@ private slots:
         QTest::newRow("99 rows") << 98 << 3;
     }
     void printedPages() {
+        SKIP_WITHOUT_PDF_TOOLS();
         QFETCH(int, dataRows);
         QFETCH(int, pages);
         StringTable t(9, 1);
@@ -211,6 +212,7 @@ private slots:
     // Long names and clubs from the normal window: every time stays readable,
     // no text runs into the next column.
     void longTextsStayInTheirColumns() {
+        SKIP_WITHOUT_PDF_TOOLS();
         StringTable t(9, 1);
         fillProtocol(t, 60);
         for (int r = 1; r <= 60; ++r) {
@@ -285,6 +287,7 @@ private slots:
 
     // The print dialog's page range and order, printed with their true page numbers.
     void chosenPagesKeepTheirNumbers() {
+        SKIP_WITHOUT_PDF_TOOLS();
         StringTable t(9, 1);
         fillProtocol(t, 140); // three pages
         const QString path = dir.filePath("auswahl.pdf");

@@ -105,6 +105,7 @@ private slots:
 
     // The PDF read back: every participant once, blocks, marks, page numbers.
     void resultListPdf() {
+        SKIP_WITHOUT_PDF_TOOLS();
         const QString path = dir.filePath("liste.pdf");
         const LiveResults r = rankProtocol(race30(), "Kistenrennen Talheim", false, "");
         writeResultListPdf(path, r.title, r.classes, QDate(2026, 12, 16));
@@ -120,6 +121,7 @@ private slots:
     }
 
     void resultListPdfOverPages() {
+        SKIP_WITHOUT_PDF_TOOLS();
         QList<QStringList> rows;
         for (int i = 1; i <= 200; ++i)
             rows << QStringList{QString::number(i),
@@ -146,6 +148,7 @@ private slots:
 
     // Places 1 to n of every class, ties included; one page each.
     void certificates() {
+        SKIP_WITHOUT_PDF_TOOLS();
         QList<QStringList> rows{
             {"1", "Anna Alt", "A", "SC", "", "00.40,00", "00.40,00"},
             {"2", "Ben Bau", "A", "RV", "", "00.41,00", "00.41,00"},

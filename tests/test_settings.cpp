@@ -260,7 +260,7 @@ private slots:
         Dialog d;
         openDialogWindow(d);
         inDialog(d, [](SettingsDialog* f) {
-            part<QComboBox>(*f, "ComboBox1")->setEditText("COM9");
+            part<QComboBox>(*f, "ComboBox1")->setEditText("COM99"); // no such port
             part<QComboBox>(*f, "ComboBox2")->setEditText("Egal");
             part<QComboBox>(*f, "ComboBox3")->setEditText("Aus"); // typed, but an item
             part<QPushButton>(*f, "Button1")->click();

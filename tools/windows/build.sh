@@ -88,7 +88,16 @@ qtbase() {
 }
 
 zlib() {
-  cmake_windows "$(source_dir zlib)" "$cache/build/zlib"
+  local src
+  src=$(source_dir zlib)
+  # Debian's source leaves out the DLL's version resource: a plain one instead.
+  if [ ! -s "$src/win32/zlib1.rc" ]; then
+    mkdir -p "$src/win32"
+    printf '1 VERSIONINFO\nFILEVERSION 1,2,13,0\nPRODUCTVERSION 1,2,13,0\nBEGIN\nEND\n' >"$src/win32/zlib1.rc"
+  fi
+  cmake_windows "$src" "$cache/build/zlib"
+  # libzip's pkg-config file asks for -lz.
+  cp "$prefix/lib/libzlib.dll.a" "$prefix/lib/libz.dll.a"
 }
 
 libzip() {
@@ -108,8 +117,15 @@ libjpeg() {
     -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
 }
 
-# The program and its tests; rebuilt as far as something changed.
+# The program and its tests; rebuilt as far as something changed. MinGW's
+# runtime joins Qt's DLLs, where the tests under Wine find them.
 program() {
+  cp /usr/lib/gcc/x86_64-w64-mingw32/*-posix/{libgcc_s_seh-1,libstdc++-6}.dll \
+    /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$prefix/bin/"
+  # The tests' offscreen windows take their fonts from Qt's own font folder.
+  mkdir -p "$prefix/lib/fonts"
+  cp /usr/share/fonts/truetype/liberation2/*.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf \
+    "$prefix/lib/fonts/"
   cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
@@ -117,12 +133,19 @@ program() {
 }
 
 # A Wine of our own, made once, that each test copies; no display needed. Its
-# user folders are folders, not links into this machine's home.
+# user folders are folders, not links into this machine's home, and its COM1
+# to COM16 lead nowhere: Wine would give them this machine's serial ports, and
+# the first may be its console.
 wine_prefix() {
   if [ ! -e "$WINEPREFIX/system.reg" ]; then
     $wine wineboot --init
     /usr/lib/wine/wineserver -w
   fi
+  for n in $(seq 16); do
+    $wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ /d /dev/null /f >/dev/null
+  done
+  /usr/lib/wine/wineserver -w
+  rm -f "$WINEPREFIX"/dosdevices/com*
   find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -exec sh -c 'rm "$1" && mkdir "$1"' _ {} \;
 }
 
@@ -175,6 +198,7 @@ deploy() {
 package() {
   rm -f "$build/Talfix-Setup-$version.exe" "$build/Talfix-$version-Windows.zip"
   makensis -V2 -DVERSION="$version" -DSTAGE="$build/stage/Talfix" -DREMOVE="$build/stage/remove.nsh" \
+    -DICON="$repo/resources/talfix.ico" \
     -DOUTFILE="$build/Talfix-Setup-$version.exe" tools/windows/talfix.nsi
   (cd "$build/stage" && zip -qr "$build/Talfix-$version-Windows.zip" Talfix)
   ls -l "$build/Talfix-Setup-$version.exe" "$build/Talfix-$version-Windows.zip"

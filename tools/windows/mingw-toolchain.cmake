@@ -14,3 +14,6 @@ set(ENV{PKG_CONFIG_LIBDIR} "$ENV{TALFIX_WINDOWS_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 # Tests run under Wine, each in a Wine prefix of its own.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+# The libraries' own -l flags (-lz from xlsxwriter.pc) look there too.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-L$ENV{TALFIX_WINDOWS_PREFIX}/lib")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-L$ENV{TALFIX_WINDOWS_PREFIX}/lib")

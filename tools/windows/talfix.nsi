@@ -1,7 +1,7 @@
 ; The Windows installer: per user, no administrator needed. Built by
 ; tools/windows/build.sh with makensis -DVERSION=… -DSTAGE=<folder of the
 ; program, its DLLs, plugins and help> -DREMOVE=<the uninstaller's Delete and
-; RMDir lines for exactly those files> -DOUTFILE=….
+; RMDir lines for exactly those files> -DICON=<the program's icon> -DOUTFILE=….
 
 ; 64-bit like the program: runs where only 64-bit Windows (or Wine) is.
 Target amd64-unicode
@@ -17,8 +17,8 @@ SetCompressor /SOLID lzma
 ; Where an earlier version went; the settings key stays the program's alone.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 
-!define MUI_ICON "${__FILEDIR__}/../../resources/talfix.ico"
-!define MUI_UNICON "${__FILEDIR__}/../../resources/talfix.ico"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStatusBar>
 
@@ -417,8 +419,12 @@ private slots:
     }
 
     void unwritableJournalIsSaidOnceAndTimingGoesOn() {
-        writeBytes(dir.filePath("kein-ordner"), "eine Datei, wo der Ordner hin soll");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("kein-ordner")));
+        // A file where the journal's folder should be (the folder is the system's
+        // own on Windows, so the file takes its place rather than the folder moving).
+        QDir(journalFolder()).removeRecursively();
+        QDir().mkpath(QFileInfo(journalFolder()).path());
+        writeBytes(journalFolder(), "eine Datei, wo der Ordner hin soll");
+        const auto removeFile = qScopeGuard([] { QFile::remove(journalFolder()); });
         startProgram();
         QStringList said;
         const auto collect = [&] {

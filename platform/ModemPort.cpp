@@ -1,6 +1,5 @@
 #include "ModemPort.h"
 
-#include "AppError.h"
 #include "ModemLines.h"
 
 #include <QSerialPortInfo>
@@ -31,12 +30,6 @@ QList<SerialPortEntry> availableSerialPorts() {
     for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
         ports << SerialPortEntry{port.portName(), port.systemLocation()};
     return ports;
-}
-
-void ModemPort::open(const QString& name) {
-    QString reason;
-    if (!tryOpen(name, reason) && !reason.isEmpty())
-        throw AppError(reason);
 }
 
 bool ModemPort::tryOpen(const QString& name, QString& reason) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppError.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -34,7 +36,11 @@ public:
 
     // Opens and configures the port at 9600 baud, 8N1. Throws AppError
     // "Die Schnittstelle kann nicht eingestellt werden", with the system's reason, when it cannot.
-    void open(const QString& name);
+    void open(const QString& name) {
+        QString reason;
+        if (!tryOpen(name, reason) && !reason.isEmpty())
+            throw AppError(reason);
+    }
     // As open(), but says why it failed instead of throwing; a port that
     // opens but cannot be cleared is closed with an empty reason.
     bool tryOpen(const QString& name, QString& reason);

@@ -24,8 +24,6 @@ public:
     // one, else as a window of its own; hidden when shown.
     void toggle(const QWidget& beside);
 
-    QString finisher() const { return m_finisher; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

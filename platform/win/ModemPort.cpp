@@ -1,7 +1,6 @@
 #include "platform/ModemPort.h"
 
 #include "WindowsError.h"
-#include "platform/AppError.h"
 
 #include <windows.h>
 
@@ -84,12 +83,6 @@ bool ModemPort::isOpen() const {
 
 qintptr ModemPort::nativeHandle() const {
     return m_handle;
-}
-
-void ModemPort::open(const QString& name) {
-    QString reason;
-    if (!tryOpen(name, reason) && !reason.isEmpty())
-        throw AppError(reason);
 }
 
 bool ModemPort::tryOpen(const QString& name, QString& reason) {

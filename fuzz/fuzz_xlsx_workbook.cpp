@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     xlsxActiveSheetPath(xml, relations);
     xlsxActiveSheetPath(workbook, xml);
     xlsxUses1904Dates(xml);
-    xlsxStyleKinds(xml);
+    for (const NumberFormat& format : xlsxStyleFormats(xml))
+        format.show(45413.5, false);
     return 0;
 }

@@ -4,9 +4,9 @@
 #include <QString>
 
 // A sheet of a workbook, each cell as the text a user sees typed into it in
-// German notation: whole numbers without decimals, fractions with a decimal
-// comma, dates and times as Excel shows them, a formula as its text where the
-// file keeps it, an empty cell empty.
+// German notation: numbers, dates and times as their number format shows them
+// (see NumberFormat), a formula as its text where the file keeps it, an empty
+// cell empty.
 class SheetText {
 public:
     // col 0 is column A, row 1 the first row.

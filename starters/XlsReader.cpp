@@ -1,6 +1,7 @@
 #include "XlsReader.h"
 
 #include "CellNotation.h"
+#include "NumberFormat.h"
 #include "platform/CodePage.h"
 #include "platform/CompoundFile.h"
 
@@ -410,7 +411,8 @@ struct Globals {
     int activeTab = 0;
     bool from1904 = false;
     QHash<int, QString> formatCodes;
-    QList<int> cellFormats; // per cell style (XF): its number format
+    QList<int> cellFormatIds; // per cell style (XF): its number format's id
+    QList<NumberFormat> cellFormats; // per cell style: its number format
 };
 
 Version versionOf(const Record& bof) {
@@ -460,7 +462,7 @@ Globals readGlobals(QByteArrayView stream) {
         }
         case kXf:
             d.u16();
-            g.cellFormats << d.u16();
+            g.cellFormatIds << d.u16();
             break;
         case kSst: {
             d.u32();
@@ -470,6 +472,12 @@ Globals readGlobals(QByteArrayView stream) {
             break;
         }
         }
+    }
+    QHash<int, NumberFormat> formats;
+    for (const int id : std::as_const(g.cellFormatIds)) {
+        if (!formats.contains(id))
+            formats.insert(id, numberFormat(id, g.formatCodes));
+        g.cellFormats << formats.value(id);
     }
     return g;
 }
@@ -522,10 +530,7 @@ private:
     };
 
     QString numberText(double value, quint16 style) const {
-        const int format = m_g.cellFormats.value(style, 0);
-        const NumberKind kind = formatKind(format, m_g.formatCodes.value(format));
-        return kind == NumberKind::Plain ? germanNumber(value)
-                                         : germanSerial(value, kind, m_g.from1904);
+        return m_g.cellFormats.value(style).show(value, m_g.from1904);
     }
 
     void put(CellAt at, const QString& text) {

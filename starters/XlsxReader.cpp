@@ -1,5 +1,6 @@
 #include "XlsxReader.h"
 
+#include "CellNotation.h"
 #include "platform/ZipReader.h"
 
 #include <QRegularExpression>
@@ -132,8 +133,8 @@ QString shiftedFormula(const QString& formula, int dCol, int dRow) {
 
 } // namespace
 
-QList<NumberKind> xlsxStyleKinds(const QByteArray& stylesXml) {
-    QList<NumberKind> kinds;
+QList<NumberFormat> xlsxStyleFormats(const QByteArray& stylesXml) {
+    QList<NumberFormat> formats;
     QHash<int, QString> codes;
     bool inCellXfs = false;
     QXmlStreamReader xml(stylesXml);
@@ -150,11 +151,10 @@ QList<NumberKind> xlsxStyleKinds(const QByteArray& stylesXml) {
         else if (xml.name() == QLatin1String("cellXfs"))
             inCellXfs = true;
         else if (inCellXfs && xml.name() == QLatin1String("xf")) {
-            const int id = a.value(QLatin1String("numFmtId")).toInt();
-            kinds << formatKind(id, codes.value(id));
+            formats << numberFormat(a.value(QLatin1String("numFmtId")).toInt(), codes);
         }
     }
-    return kinds;
+    return formats;
 }
 
 bool xlsxUses1904Dates(const QByteArray& workbookXml) {
@@ -207,7 +207,7 @@ CellXml readCell(QXmlStreamReader& xml, int col, int row,
 } // namespace
 
 SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
-                    const QList<NumberKind>& kinds, bool from1904) {
+                    const QList<NumberFormat>& formats, bool from1904) {
     QXmlStreamReader xml(sheetXml);
     SheetText sheet;
     QHash<int, SharedFormula> sharedFormulas;
@@ -234,15 +234,13 @@ SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
         }
         sheetCol = col;
         const QString type = xml.attributes().value(QLatin1String("t")).toString();
-        const NumberKind kind =
-            kinds.value(xml.attributes().value(QLatin1String("s")).toInt(), NumberKind::Plain);
+        const int style = xml.attributes().value(QLatin1String("s")).toInt();
         const auto [value, formula, inlineText] = readCell(xml, col, row, sharedFormulas);
         QString text = cellText(type, value, formula, inlineText, strings);
         bool isNumber = false;
         const double number = value.toDouble(&isNumber);
-        if (formula.isEmpty() && kind != NumberKind::Plain && isNumber &&
-            (type.isEmpty() || type == QLatin1String("n")))
-            text = germanSerial(number, kind, from1904);
+        if (formula.isEmpty() && isNumber && (type.isEmpty() || type == QLatin1String("n")))
+            text = formats.value(style).show(number, from1904);
         if (placed && !text.isEmpty())
             sheet.set(col, row, text);
     }
@@ -261,5 +259,5 @@ SheetText readXlsx(const QByteArray& file, const QString& name) {
         xlsxActiveSheetPath(workbook, zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
     return xlsxSheet(
         zip.read(sheetPath), xlsxSharedStrings(member(QStringLiteral("xl/sharedStrings.xml"))),
-        xlsxStyleKinds(member(QStringLiteral("xl/styles.xml"))), xlsxUses1904Dates(workbook));
+        xlsxStyleFormats(member(QStringLiteral("xl/styles.xml"))), xlsxUses1904Dates(workbook));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellNotation.h"
+#include "NumberFormat.h"
 #include "SheetText.h"
 
 #include <QByteArray>
@@ -16,8 +16,8 @@ SheetText readXlsx(const QByteArray& file, const QString& name);
 
 // The texts that cells of type "s" point to (xl/sharedStrings.xml).
 QStringList xlsxSharedStrings(const QByteArray& sharedStringsXml);
-// The number kind of every cell style, the cell's "s" (xl/styles.xml).
-QList<NumberKind> xlsxStyleKinds(const QByteArray& stylesXml);
+// The number format of every cell style, the cell's "s" (xl/styles.xml).
+QList<NumberFormat> xlsxStyleFormats(const QByteArray& stylesXml);
 // The archive path of the sheet the workbook was saved with in front (its first
 // view's activeTab), else of the first sheet; from xl/workbook.xml and its
 // relations (xl/_rels/workbook.xml.rels).
@@ -25,4 +25,4 @@ QString xlsxActiveSheetPath(const QByteArray& workbookXml, const QByteArray& rel
 bool xlsxUses1904Dates(const QByteArray& workbookXml);
 // A sheet's cells (xl/worksheets/sheetN.xml). Throws BadWorkbook when the XML is damaged.
 SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
-                    const QList<NumberKind>& kinds, bool from1904);
+                    const QList<NumberFormat>& formats, bool from1904);

@@ -7,7 +7,7 @@
 #include "platform/StringGrid.h"
 #include "platform/ZipWriter.h"
 #include "protocol/ProtocolRow.h"
-#include "starters/CellNotation.h"
+#include "starters/NumberFormat.h"
 #include "starters/StarterFile.h"
 #include "starters/StarterImport.h"
 #include "starters/StarterListWindow.h"
@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <cstring>
 
 namespace {
 
@@ -584,34 +586,152 @@ private slots:
         const SheetText sheet = readActiveSheet(path);
         QCOMPARE(sheet.cell(0, 1), QString("01.05.2024"));
         QCOMPARE(sheet.cell(1, 1), QString("12:30:00"));
-        QCOMPARE(sheet.cell(2, 1), QString("01.05.2024 18:00:00"));
-        QCOMPARE(sheet.cell(3, 1), QString("3,5")); // a number format, no date: "s" is quoted
+        QCOMPARE(sheet.cell(2, 1), QString("01/05/2024 18:00"));
+        QCOMPARE(sheet.cell(3, 1), QString("3,50 s")); // a number format, no date: "s" is quoted
         QCOMPARE(sheet.cell(4, 1), QString("12"));
         QCOMPARE(sheet.cell(5, 1), QString("01.03.1900"));
     }
 
-    // A date cell whose number lies outside Excel's calendar (which shows only
-    // "###" for it) keeps its number; so does one that is no number at all.
+    // A date cell whose number lies outside the calendar (which spreadsheets
+    // show only as "###") keeps its number; so does one that is no number at all.
     void serialsOutsideTheCalendarStayNumbers_data() {
         QTest::addColumn<double>("serial");
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("from1904");
         QTest::addColumn<QString>("text");
-        const int date = int(NumberKind::Date), time = int(NumberKind::Time);
+        const QString date = "DD.MM.YYYY", time = "hh:mm:ss";
         QTest::newRow("last day") << 2958465.5 << date << false << "31.12.9999";
         QTest::newRow("after the last day") << 2958466.0 << date << false << "2958466";
+        QTest::newRow("rounded past the last day") << 2958465.999999999 << time << false
+                                                   << "2958466";
         QTest::newRow("last day, 1904") << 2957003.0 << date << true << "31.12.9999";
         QTest::newRow("after it, 1904") << 2957004.0 << date << true << "2957004";
+        QTest::newRow("first day, 1904") << 0.0 << date << true << "01.01.1904";
         QTest::newRow("negative") << -0.25 << time << false << "-0,25";
         QTest::newRow("far too large") << 1.0e300 << time << false << "1E+300";
         QTest::newRow("not a number") << qQNaN() << date << false << "nan";
+        QTest::newRow("infinite") << qInf() << "0.00" << false << "inf";
     }
     void serialsOutsideTheCalendarStayNumbers() {
         QFETCH(double, serial);
-        QFETCH(int, kind);
+        QFETCH(QString, code);
         QFETCH(bool, from1904);
         QFETCH(QString, text);
-        QCOMPARE(germanSerial(serial, NumberKind(kind), from1904), text);
+        QCOMPARE(NumberFormat(code).show(serial, from1904), text);
+    }
+
+    // A number cell as the sheet shows it, in German notation, read from an
+    // .xls and an .xlsx alike. `id` is the format's number in the file; an
+    // empty code means the file defines none for it (a built-in one).
+    void numberFormats_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        const struct {
+            const char* name;
+            int id;
+            const char* code;
+            double value;
+            const char* text;
+        } rows[] = {
+            {"leading zeros", 164, "000", 7, "007"},
+            {"more digits than zeros", 164, "000", 1234, "1234"},
+            {"file's own number 50 is no date", 50, "000", 1, "001"},
+            {"file's own code over a built-in date", 14, "0.00", 3, "3,00"},
+            {"fixed decimals", 164, "0.00", 12.5, "12,50"},
+            {"rounded as shown", 164, "0.00", 2.675, "2,68"},
+            {"rounded to nothing keeps its sign", 164, "0.00", -0.001, "-0,00"},
+            {"one decimal", 164, "0.0", 3, "3,0"},
+            {"thousands", 164, "#,##0", 1234567.891, "1.234.568"},
+            {"thousands, negative", 164, "#,##0.00", -1234.5, "-1.234,50"},
+            {"thousands of a zero", 164, "#,##0", 0, "0"},
+            {"optional digits", 164, "#.##", 0.5, ",5"},
+            {"blank digits", 164, "0.0??", 1.5, "1,5"},
+            {"percent", 164, "0%", 0.5, "50%"},
+            {"percent with decimals", 164, "0.00%", 0.125, "12,50%"},
+            {"currency as literal text", 164, "#,##0.00 \"€\"", 12.5, "12,50 €"},
+            {"currency symbol", 164, "#,##0.00\\ [$€-407]", 12.5, "12,50 €"},
+            {"escaped text and a space", 164, "0\\ \\k\\m_)", 42, "42 km"},
+            {"negative section", 164, "#,##0.00 \"€\";[Red]-#,##0.00 \"€\"", -3, "-3,00 €"},
+            {"negative in brackets", 164, "0;(0);\"null\"", -5, "(5)"},
+            {"zero section", 164, "0;(0);\"null\"", 0, "null"},
+            {"empty zero section", 164, "0;-0;;@", 0, ""},
+            {"colour skipped", 164, "[Blue]0.0", 3, "3,0"},
+            {"condition met", 164, "[>=100]\"viel\";[<0]\"neg\";0", 150, "viel"},
+            {"second condition", 164, "[>=100]\"viel\";[<0]\"neg\";0", -1, "neg"},
+            {"no condition met", 164, "[>=100]\"viel\";[<0]\"neg\";0", 5, "5"},
+            {"scaled by a thousand", 164, "#,##0.0,,\" Mio\"", 1234567, "1,2 Mio"},
+            {"scientific", 164, "0.00E+00", 12345, "1,23E+04"},
+            {"scientific, small", 164, "0.00E+00", 0.00012345, "1,23E-04"},
+            {"engineering", 164, "##0.0E+0", 0.0001234, "123,4E-6"},
+            {"text section", 164, "@", 5, "5"},
+            {"general with text", 164, "General\" kg\"", 2.5, "2,5 kg"},
+            {"date and time", 164, "DD.MM.YYYY hh:mm:ss", 45413.75, "01.05.2024 18:00:00"},
+            {"date with slashes", 164, "dd/mm/yyyy", 45413, "01/05/2024"},
+            {"German names", 164, "dddd, d. mmmm yyyy", 45413, "Mittwoch, 1. Mai 2024"},
+            {"short names", 164, "ddd d. mmm yy", 45367, "Sa 16. Mrz 24"},
+            {"elapsed hours", 164, "[h]:mm:ss", 1.0 + 1.0 / 24, "25:00:00"},
+            {"elapsed minutes", 164, "[mm]:ss", 1.0 / 24, "60:00"},
+            {"minutes before seconds", 164, "m:ss", 70.0 / 86400, "1:10"},
+            {"tenths of a second", 164, "mm:ss.0", 70.25 / 86400, "01:10,3"},
+            {"twelve hours", 164, "h:mm AM/PM", 0.75, "6:00 PM"},
+            {"day 0 of 1900", 164, "DD.MM.YYYY", 0, "00.01.1900"},
+            {"29 February 1900", 164, "DD.MM.YYYY", 60, "29.02.1900"},
+            {"negative date", 164, "DD.MM.YYYY", -1, "-1"},
+            {"fraction not honoured", 164, "# ?/?", 1.5, "1,5"},
+            {"code too long", 164, "0000000000000000000000000000000000000000000000000000000000000000"
+                                   "0000000000000000000000000000000000000000000000000000000000000000"
+                                   "0000000000000000000000000000000000000000000000000000000000000000"
+                                   "0000000000000000000000000000000000000000000000000000000000000000",
+             5, "5"},
+            {"unclosed bracket", 164, "[Red0", 5, "5"},
+            {"general", 164, "General", 3.5, "3,5"},
+            {"built-in date", 14, "", 45413, "01.05.2024"},
+            {"built-in date and time", 22, "", 45413.75, "01.05.2024 18:00"},
+            {"built-in percent", 9, "", 0.5, "50%"},
+            {"built-in thousands", 3, "", 1234, "1.234"},
+            {"built-in elapsed time", 46, "", 1.5, "36:00:00"},
+            {"East Asian built-in date", 57, "", 45413, "01.05.2024"},
+            {"number the file does not define", 164, "", 45413, "45413"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.name) << r.id << QString::fromUtf8(r.code) << r.value
+                                  << QString::fromUtf8(r.text);
+    }
+    void numberFormats() {
+        QFETCH(int, id);
+        QFETCH(QString, code);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        const QString number = QString::number(value, 'g', 17);
+
+        const QString path = dir.filePath("formate.xlsx");
+        QString styles = "<styleSheet>";
+        if (!code.isEmpty())
+            styles += QString("<numFmts><numFmt numFmtId=\"%1\" formatCode=\"%2\"/></numFmts>")
+                          .arg(id)
+                          .arg(code.toHtmlEscaped());
+        styles += QString("<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"%1\"/></cellXfs>"
+                          "</styleSheet>")
+                      .arg(id);
+        writeOneSheetWorkbook(path,
+                              "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>" +
+                                  number.toLatin1() + "</v></c></row></sheetData></worksheet>",
+                              styles.toUtf8());
+        QCOMPARE(readActiveSheet(path).cell(0, 1), text);
+
+        QByteArray globals;
+        if (!code.isEmpty())
+            globals += biff(0x041E, le(quint32(id), 2) + le(quint32(code.size()), 2) + char(1) +
+                                        QByteArray(reinterpret_cast<const char*>(code.utf16()),
+                                                   code.size() * 2));
+        globals += biff(0x00E0, le(0, 2) + le(0, 2) + QByteArray(16, '\0')) +
+                   biff(0x00E0, le(0, 2) + le(quint32(id), 2) + QByteArray(16, '\0'));
+        QByteArray bits(8, '\0');
+        std::memcpy(bits.data(), &value, 8);
+        const QByteArray cell = biff(0x0203, le(0, 2) + le(0, 2) + le(1, 2) + bits);
+        QCOMPARE(readWorkbook(xlsFile(globals, cell), "formate.xls").cell(0, 1), text);
     }
 
     // Every cell of a shared formula gives the formula as it stands for it.

@@ -127,13 +127,16 @@ void placeRows(QList<ProtocolRow>& rows, int n) {
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return totals[size_t(a)] < totals[size_t(b)]; });
-    QHash<QString, QList<int>> rowsByNumber;
-    for (int i = 0; i < n; ++i)
-        rowsByNumber[rows[i].startNumber] << i;
     // A place goes to every row whose start number reads as the entry's
-    // number; a later entry with the same number overwrites an earlier one.
+    // number ("007" as 7: numbers from a workbook keep their leading zeros);
+    // a later entry with the same number overwrites an earlier one. A row
+    // without start number is no number's row.
+    QHash<int, QList<int>> rowsByNumber;
+    for (int i = 0; i < n; ++i)
+        if (!rows[i].startNumber.isEmpty())
+            rowsByNumber[numbers[size_t(i)]] << i;
     for (int k = 0; k < n; ++k)
-        for (int i : rowsByNumber.value(QString::number(numbers[size_t(order[size_t(k)])])))
+        for (int i : rowsByNumber.value(numbers[size_t(order[size_t(k)])]))
             rows[i].place = QString::number(k + 1);
 
     if (n < 2)

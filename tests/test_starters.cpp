@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 
 #include <cstring>
 
@@ -732,6 +734,71 @@ private slots:
         std::memcpy(bits.data(), &value, 8);
         const QByteArray cell = biff(0x0203, le(0, 2) + le(0, 2) + le(1, 2) + bits);
         QCOMPARE(readWorkbook(xlsFile(globals, cell), "formate.xls").cell(0, 1), text);
+    }
+
+    // Workbooks of formatted numbers as office programs write them
+    // (tests/data/make_formats.py): each row holds a format's code, a number
+    // in it and the text the sheet shows for it.
+    void formatsAsOfficeProgramsWriteThem_data() {
+        QTest::addColumn<QString>("file");
+        for (const char* f : {"formats-gnumeric.xls", "formats-gnumeric.xlsx",
+                              "formats-libreoffice.xls", "formats-libreoffice.xlsx"})
+            QTest::newRow(f) << dataFile(f);
+    }
+    void formatsAsOfficeProgramsWriteThem() {
+        QFETCH(QString, file);
+        const SheetText sheet = readActiveSheet(file);
+        int rows = 0;
+        for (int row = 2; !sheet.cell(2, row).isEmpty(); ++row, ++rows)
+            QVERIFY2(sheet.cell(1, row) == sheet.cell(2, row),
+                     qPrintable(QString("%1: „%2“ shows „%3“, read „%4“")
+                                    .arg(row)
+                                    .arg(sheet.cell(0, row), sheet.cell(2, row),
+                                         sheet.cell(1, row))));
+        QCOMPARE(rows, 20);
+    }
+
+    // Start numbers in "000" from Gnumeric (which numbers its own formats from
+    // 50, where built-in dates once were) arrive as the sheet shows them, are
+    // taken over and ranked.
+    void startNumbersWithLeadingZerosAreRanked() {
+        part<QLineEdit>(*f5, "MaskEdit1")->setText("A");
+        part<QLineEdit>(*f5, "MaskEdit2")->setText("2");
+        answerFileDialog(dataFile("starters-000-gnumeric.xls"));
+        f5->importWorkbook();
+        const QStringList empty(4, QString());
+        QCOMPARE(listRows(), (QList<QStringList>{{"001", "Müller, Anna", "A", "SC Talheim"},
+                                                 {"002", "Schmidt, Bernd", "B", "RV Berg"},
+                                                 {"003", "Öz, Ümit", "A", "Verein & Co"},
+                                                 empty}));
+        onModal([&](QWidget* d) {
+            onModal([](QWidget* question) { part<QPushButton>(*question, "Button1")->click(); });
+            part<QPushButton>(*d, "Button3")->click();
+        });
+        part<QPushButton>(*w, "BitBtn1")->click();
+        // Both runs of each, the barriers freed, the number picked at the finish.
+        part<QToolButton>(*w, "LS1_2")->click();
+        part<QToolButton>(*w, "LS2_2")->click();
+        const qint64 ms[] = {50000, 20000, 30000};
+        for (const char* run : {"RadioButton2", "RadioButton3"}) {
+            part<QRadioButton>(*w, run)->click();
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(w->windowHandle(), Qt::Key_F5);
+                clock.advance(ms[i]);
+                auto* numbers = part<QComboBox>(*w, "ComboBox2");
+                numbers->setCurrentIndex(numbers->findText(QString("00%1").arg(i + 1)));
+                QTest::keyClick(w->windowHandle(), Qt::Key_F7);
+            }
+        }
+        part<QPushButton>(*w, "BitBtn2")->click();
+        const Race& race = w->race();
+        QCOMPARE(race.texts().mid(1), (QList<QStringList>{
+                     {"002", "Schmidt, Bernd", "B", "RV Berg", "", "00.20,00", "00.20,00",
+                      "00.40,00", "1"},
+                     {"003", "Öz, Ümit", "A", "Verein & Co", "", "00.30,00", "00.30,00",
+                      "01.00,00", "2"},
+                     {"001", "Müller, Anna", "A", "SC Talheim", "", "00.50,00", "00.50,00",
+                      "01.40,00", "3"}}));
     }
 
     // Every cell of a shared formula gives the formula as it stands for it.

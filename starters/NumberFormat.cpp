@@ -193,11 +193,16 @@ bool settleNumber(Section& s) {
     bool digits = false;
     for (const Token& token : t)
         digits = digits || isDigit(token.part);
-    bool afterPoint = false;
+    bool afterPoint = false, afterExponent = false;
     for (qsizetype k = 0; k < t.size(); ++k) {
         const Part part = t[k].part;
         if (part == Part::Literal && t[k].text == QLatin1String("/") && digits)
             return false; // a fraction
+        if (afterExponent && (isDigit(part) || part == Part::Point || part == Part::Comma)) {
+            t[k] = literal(symbolOf(part)); // the exponent's digits came right after it
+            continue;
+        }
+        afterExponent = afterExponent || part == Part::Exponent;
         if (part == Part::Percent) {
             s.shift += 2;
         } else if (part == Part::Point) {

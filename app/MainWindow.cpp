@@ -197,7 +197,9 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::activate() {
     buildDialogs();
     m_form.activate();
-    offerRestore(); // before the barriers can change the protocol
+    // Before the barriers can change the protocol; whatever becomes of it,
+    // the barriers are watched afterwards.
+    guarded([this] { offerRestore(); });
     m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
     m_barrierStatus->openStoredPort();
 }
@@ -430,7 +432,11 @@ void MainWindow::offerRestore() {
     record(restored->protocol);
     arrangeLayout();
     m_form.statusBar->showMessage(restoredSummary(m_race, m_clock.nowMs()), 60000);
-    if (restored->lostRun) // said once the window is ready, not in the middle of activation
+    // Said once the window is ready, not in the middle of activation.
+    if (!restored->skipped.isEmpty())
+        QTimer::singleShot(0, this,
+                           [text = skippedText(restored->skipped)] { showErrorBox(text); });
+    if (restored->lostRun)
         QTimer::singleShot(0, this,
                            [text = lostRunText(restored->lostStartNumber)] { showErrorBox(text); });
 }

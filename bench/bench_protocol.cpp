@@ -1,4 +1,8 @@
-// "Berechnen" and the protocol text file on large fields of participants.
+// "Berechnen" and the protocol text file on large fields of participants;
+// the look at the last race journal that every start of the program takes.
+#include "journal/JournalLine.h"
+#include "journal/JournalReplay.h"
+#include "journal/RaceJournal.h"
 #include "protocol/ProtocolFile.h"
 #include "protocol/Ranking.h"
 #include "timing/TimeText.h"
@@ -54,5 +58,29 @@ void saveAndOpen(benchmark::State& state) {
 BENCHMARK(saveAndOpen)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// A journal of a long day (a million events after its protocol), ended
+// normally: whether to offer it again is read from its end.
+void journalAtStart(benchmark::State& state) {
+    QTemporaryDir dir;
+    const ProtocolState start{{{"StNr."}}, {}, QString(), {}, false};
+    QByteArray text;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const JournalLine& line : protocolLines(QStringLiteral("x"), start, now, 0))
+        text += journalLineText(line).toUtf8() + '\n';
+    const QByteArray event =
+        journalLineText({now, 1, QStringLiteral("Zelle"), {"1", "4", "", "00.40,00"}}).toUtf8() +
+        '\n';
+    for (int i = 0; i < state.range(0); ++i)
+        text += event;
+    text += journalLineText({now, 2, QStringLiteral("Programm beendet"), {}}).toUtf8() + '\n';
+    QFile file(dir.filePath(QStringLiteral("Journal 2026-05-01 10-00-00.000.txt")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        state.SkipWithError("cannot write the journal");
+    file.close();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RaceJournal::unfinished(dir.path()));
+}
+BENCHMARK(journalAtStart)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

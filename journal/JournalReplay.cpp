@@ -12,12 +12,20 @@ const QStringList kRunNames = {QStringLiteral("Vorlauf"), QStringLiteral("Lauf1"
                                QStringLiteral("Lauf2")};
 constexpr int kFirstRunColumn = 4;
 
+// A line as it stands in the file; one copied on Windows may end in "\r\n".
+std::optional<JournalLine> parsedLine(QByteArrayView raw) {
+    if (raw.endsWith('\r'))
+        raw.chop(1);
+    return parseJournalLine(QString::fromUtf8(raw));
+}
+
+// The lines up to the first that is none (cut short by a crash); the first is line 1.
 QList<JournalLine> parsedLines(const QByteArray& text) {
     QList<JournalLine> lines;
     const QList<QByteArray> raw = text.split('\n');
     // The last piece is empty after a complete line, or a line cut short.
     for (qsizetype i = 0; i + 1 < raw.size(); ++i) {
-        const auto line = parseJournalLine(QString::fromUtf8(raw[i]));
+        const auto line = parsedLine(raw[i]);
         if (!line)
             break;
         lines << *line;
@@ -71,6 +79,10 @@ void replay(Race& race, const RaceEvent& event) {
     }
 }
 
+QString skippedLine(qsizetype number, const JournalLine& line, const QString& why) {
+    return QStringLiteral("Journalzeile %1 („%2“): %3").arg(number).arg(line.event, why);
+}
+
 } // namespace
 
 QString runName(int column) {
@@ -99,27 +111,36 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
     return lines;
 }
 
-std::optional<ProtocolState> replayJournal(const QByteArray& text) {
+std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* skipped) {
     Race race;
     SaveState save;
     bool restored = false;
     SnapshotReader snapshot;
-    for (const JournalLine& line : parsedLines(text)) {
-        if (line.event == JournalEvent::Protocol) {
-            snapshot.begin(line.fields.value(0));
-        } else if (snapshot.reading()) {
-            if (const auto whole = snapshot.read(line)) {
-                save.follow(*whole);
-                race.apply(*whole);
-                restored = true;
+    const QList<JournalLine> lines = parsedLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const JournalLine& line = lines[i];
+        // An event that does not fit (a hand edit, a fault) is left out with
+        // a word; everything around it is restored.
+        try {
+            if (line.event == JournalEvent::Protocol) {
+                snapshot.begin(line.fields.value(0));
+            } else if (snapshot.reading()) {
+                if (const auto whole = snapshot.read(line)) {
+                    race.apply(*whole);
+                    save.follow(*whole);
+                    restored = true;
+                }
+            } else if (!restored) {
+                continue; // before the first protocol there is nothing to apply it to
+            } else if (line.event == JournalEvent::Saved) {
+                save.saved();
+            } else if (const auto event = lineEvent(line)) {
+                replay(race, *event);
+                save.follow(*event);
             }
-        } else if (!restored) {
-            continue; // before the first protocol there is nothing to apply it to
-        } else if (line.event == JournalEvent::Saved) {
-            save.saved();
-        } else if (const auto event = lineEvent(line)) {
-            save.follow(*event);
-            replay(race, *event);
+        } catch (const AppError& e) {
+            if (skipped)
+                *skipped << skippedLine(i + 1, line, e.message());
         }
     }
     if (!restored)
@@ -129,7 +150,8 @@ std::optional<ProtocolState> replayJournal(const QByteArray& text) {
 }
 
 std::optional<RestoredRace> restoredRace(const QString& path, const QString& bootId) {
-    const auto state = replayJournal(readWholeFile(path));
+    QStringList skipped;
+    const auto state = replayJournal(readWholeFile(path), &skipped);
     if (!state)
         return std::nullopt;
     RestoredRace restored{{NewProtocolKind::Restored,
@@ -137,7 +159,8 @@ std::optional<RestoredRace> restoredRace(const QString& path, const QString& boo
                            state->rows.value(0), protocolRows(state->rows.mid(1)),
                            state->startNumbers, state->title, state->run, state->unsaved},
                           false,
-                          QString()};
+                          QString(),
+                          skipped};
     std::optional<RunState>& run = restored.protocol.run;
     if (run && run->carOnCourse() && run->startBootId != bootId) {
         restored.lostRun = true;
@@ -170,16 +193,30 @@ QString lostRunText(const QString& startNumber) {
                                 "starten.");
 }
 
-JournalEnd journalEnd(const QByteArray& text) {
-    const QList<JournalLine> lines = parsedLines(text);
-    if (lines.isEmpty())
+JournalEnd journalEnd(const QByteArray& end) {
+    // Its last complete line: what follows the last line feed was cut short.
+    const qsizetype lineEnd = end.lastIndexOf('\n');
+    if (lineEnd < 0)
         return JournalEnd::Abnormal;
-    const JournalLine& last = lines.last();
-    if (last.event == JournalEvent::RestoreDeclined)
+    const qsizetype lineStart = lineEnd == 0 ? 0 : end.lastIndexOf('\n', lineEnd - 1) + 1;
+    const auto last = parsedLine(QByteArrayView(end).sliced(lineStart, lineEnd - lineStart));
+    if (!last)
+        return JournalEnd::Abnormal;
+    if (last->event == JournalEvent::RestoreDeclined)
         return JournalEnd::Done;
-    if (last.event != JournalEvent::ProgramEnd)
+    if (last->event != JournalEvent::ProgramEnd)
         return JournalEnd::Abnormal;
-    return last.fields == programEndFields(true) ? JournalEnd::Unsaved : JournalEnd::Done;
+    return last->fields == programEndFields(true) ? JournalEnd::Unsaved : JournalEnd::Done;
+}
+
+QString skippedText(const QStringList& skipped) {
+    constexpr qsizetype kNamed = 10;
+    QString text = QStringLiteral("Das Journal enthält Ereignisse, die nicht zum Protokoll passen. "
+                                  "Sie wurden übersprungen, alles andere ist wiederhergestellt:\n") +
+                   skipped.mid(0, kNamed).join(QLatin1Char('\n'));
+    if (skipped.size() > kNamed)
+        text += QStringLiteral("\nund %1 weitere").arg(skipped.size() - kNamed);
+    return text;
 }
 
 QStringList programEndFields(bool unsaved) {

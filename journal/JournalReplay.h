@@ -47,9 +47,10 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
 // The protocol as it stood after the journal's last complete event, its
 // events applied to a race as they were when they happened; nothing when the
 // journal holds no complete protocol. A line cut short by a crash ends the
-// replay. Throws AppError for an event that does not fit the protocol (a
-// journal edited by hand).
-std::optional<ProtocolState> replayJournal(const QByteArray& text);
+// replay. An event that does not fit the protocol (a journal edited by hand)
+// is left out and named in `skipped` with its line.
+std::optional<ProtocolState> replayJournal(const QByteArray& text,
+                                           QStringList* skipped = nullptr);
 
 // A journal's race brought back: the event that shows it again, with the run
 // as it stood. A car on the course whose start was stamped before the machine
@@ -59,6 +60,7 @@ struct RestoredRace {
     RaceEvents::NewProtocol protocol;
     bool lostRun = false;
     QString lostStartNumber; // the car picked for it, if any
+    QStringList skipped;     // the events left out, with their lines
 };
 std::optional<RestoredRace> restoredRace(const QString& path, const QString& bootId);
 
@@ -67,11 +69,14 @@ std::optional<RestoredRace> restoredRace(const QString& path, const QString& boo
 QString restoredSummary(const Race& race, qint64 nowMs);
 // What is said when a car's run was lost with the machine's restart.
 QString lostRunText(const QString& startNumber);
+// What is said when events were left out of a restore.
+QString skippedText(const QStringList& skipped);
 
 // How a journal ended: not at all (the program was killed or crashed), with
 // changes left unsaved at a normal end, or done with (closed after saving, or
-// its offer declined).
+// its offer declined). Its last complete line tells; `end` is the journal or
+// its last part.
 enum class JournalEnd { Abnormal, Unsaved, Done };
-JournalEnd journalEnd(const QByteArray& text);
+JournalEnd journalEnd(const QByteArray& end);
 // The last line of a normal end, with what it leaves unsaved.
 QStringList programEndFields(bool unsaved);

@@ -32,6 +32,24 @@ bool appendSynced(QFile& file, const QList<JournalLine>& lines) {
     return file.write(bytes) == bytes.size() && file.flush() && syncFileData(file);
 }
 
+// Whether a whole protocol was written: its last line stands near the journal's start.
+bool holdsWholeProtocol(QFile& file) {
+    const QByteArray mark = JournalEvent::ProtocolEnd.toUtf8();
+    constexpr qint64 kChunk = 1024 * 1024;
+    if (!file.seek(0))
+        return false;
+    QByteArray carried;
+    while (!file.atEnd()) {
+        const QByteArray chunk = carried + file.read(kChunk);
+        if (chunk.contains(mark))
+            return true;
+        if (chunk.size() == carried.size())
+            return false; // nothing more could be read
+        carried = chunk.right(mark.size() - 1);
+    }
+    return false;
+}
+
 } // namespace
 
 QString RaceJournal::defaultFolder() {
@@ -80,9 +98,13 @@ std::optional<RaceJournal::Unfinished> RaceJournal::unfinished(const QString& fo
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray text = file.readAll();
-    const JournalEnd end = journalEnd(text);
-    if (end == JournalEnd::Done || !text.contains(JournalEvent::ProtocolEnd.toUtf8()))
+    // How it ended is in its last line; a journal of a long race day is not
+    // read whole for it, only its end.
+    constexpr qint64 kEndBytes = 64 * 1024;
+    if (!file.seek(qMax<qint64>(0, file.size() - kEndBytes)))
+        return std::nullopt;
+    const JournalEnd end = journalEnd(file.read(kEndBytes));
+    if (end == JournalEnd::Done || !holdsWholeProtocol(file))
         return std::nullopt;
     return Unfinished{path, end == JournalEnd::Unsaved};
 }

@@ -215,6 +215,47 @@ private slots:
                  JournalEnd::Done);
     }
 
+    // An event that does not fit (a hand edit, a fault) is left out and
+    // named with its line; every sound event around it is applied.
+    void replaySkipsWhatDoesNotFit() {
+        ProtocolState start{{kHeader, {"7", "Anna"}, {"9", "Ben"}}, {"7", "9"}, "", {}, false};
+        QList<JournalLine> lines =
+            protocolLines("Starterliste übernommen", start, QDateTime::currentDateTime(), 5);
+        QCOMPARE(lines.size(), 7);
+        lines << entry("Ziel", {"Taste", "7", "Vorlauf", "00.40,00"})
+              << entry("Zelle", {"999", "4", "", "00.10,00"})
+              << entry("Ziel", {"Taste", "9", "Lauf9", "00.41,00"})
+              << entry("Zelle", {"1", "99", "", "x"}) << entry("Zelle", {"x", "4", "", "y"})
+              << entry("Ziel", {"Taste", "9", "Vorlauf", "00.42,00"});
+        QStringList skipped;
+        const auto state = replayJournal(journal(lines), &skipped);
+        QVERIFY(state);
+        QCOMPARE(state->rows[1][4], QString("00.40,00"));
+        QCOMPARE(state->rows[2][4], QString("00.42,00"));
+        QCOMPARE(skipped.size(), 4);
+        QCOMPARE(skipped[0], QString("Journalzeile 9 („Zelle“): Zeile oder Spalte außerhalb des "
+                                     "Protokolls"));
+        QVERIFY2(skipped[1].startsWith("Journalzeile 10 („Ziel“)") && skipped[1].contains("Lauf9"),
+                 qPrintable(skipped[1]));
+        QVERIFY(skipped[2].startsWith("Journalzeile 11 („Zelle“)"));
+        QVERIFY(skipped[3].startsWith("Journalzeile 12 („Zelle“)"));
+    }
+
+    // A journal copied through Windows ends its lines in "\r\n": read the same.
+    void windowsLineEndingsReadAlike() {
+        ProtocolState start{{kHeader, {"7", "Anna"}}, {"7"}, "", {}, false};
+        QByteArray text = journal(protocolLines("x", start, QDateTime::currentDateTime(), 5));
+        text += journal({entry("Ziel", {"Taste", "7", "Vorlauf", "00.40,00"}),
+                         entry("Programm beendet")});
+        text.replace("\n", "\r\n");
+        const auto state = replayJournal(text);
+        QVERIFY(state);
+        QCOMPARE(state->rows[1][4], QString("00.40,00"));
+        QCOMPARE(journalEnd(text), JournalEnd::Done);
+        QCOMPARE(journalEnd(text.replace("Programm beendet", "Programm beendet\tungespeichert")),
+                 JournalEnd::Unsaved);
+    }
+
     // ---- the window
 
     void everyEventIsJournalled() {
@@ -356,6 +397,34 @@ private slots:
         QVERIFY(!part<QPushButton>(*w, "ZielBitBtn")->isEnabled());
         QTest::keyClick(w->windowHandle(), Qt::Key_F7);
         QCOMPARE(protocol().rowCount(), 2); // nothing booked
+    }
+
+    // A journal with a bad event in the middle: everything around it comes
+    // back, the event is named, and the barriers are watched in that session.
+    void restoreSkipsABadEventAndWatchesTheBarriers() {
+        ProtocolState start{{kHeader, {"7", "Anna"}, {"9", "Ben"}}, {"7", "9"}, "Rennen", {},
+                            false};
+        QList<JournalLine> lines =
+            protocolLines("Starterliste übernommen", start, QDateTime::currentDateTime(), 5);
+        lines << entry("Ziel", {"Taste", "7", "Vorlauf", "00.40,00"})
+              << entry("Zelle", {"999", "4", "", "00.10,00"})
+              << entry("Ziel", {"Taste", "9", "Vorlauf", "00.42,00"});
+        QVERIFY(QDir().mkpath(journalFolder()));
+        writeBytes(journalFolder() + "/Journal 2026-05-01 10-00-00.000.txt", journal(lines));
+
+        QString said;
+        answerErrorBox(&said);
+        answerConfirmation(true);
+        startProgram();
+        QTRY_VERIFY(!said.isEmpty());
+        QCOMPARE(said, QString("Das Journal enthält Ereignisse, die nicht zum Protokoll passen. "
+                               "Sie wurden übersprungen, alles andere ist wiederhergestellt:\n"
+                               "Journalzeile 9 („Zelle“): Zeile oder Spalte außerhalb des "
+                               "Protokolls.")); // the error box's full stop
+        QCOMPARE(protocol().cell(4, 1), QString("00.40,00"));
+        QCOMPARE(protocol().cell(4, 2), QString("00.42,00"));
+        QCOMPARE(part<QLabel>(*w, "barrierPort")->text(),
+                 QString("Lichtschranken: keine Schnittstelle"));
     }
 
     void declinedRestoreStartsEmptyAndKeepsTheJournal() {

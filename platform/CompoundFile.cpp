@@ -50,7 +50,10 @@ public:
         m_miniStream = streamOf(root, m_fat, m_sectorBytes, &Container::sector);
     }
 
-    QByteArray stream(const QStringList& names) const {
+    // The stream of the first of `names` the file holds, wherever it stands.
+    std::optional<CompoundStream> stream(const QStringList& names) const {
+        qsizetype best = names.size();
+        QByteArrayView found;
         for (qsizetype at = 0; at + kDirectoryEntryBytes <= m_directory.size();
              at += kDirectoryEntryBytes) {
             const QByteArrayView e = entry(at / kDirectoryEntryBytes);
@@ -59,13 +62,18 @@ public:
             const int nameBytes = qBound(0, int(le16(e, 64)) - 2, 62);
             const QString name =
                 QString::fromUtf16(reinterpret_cast<const char16_t*>(e.data()), nameBytes / 2);
-            if (!names.contains(name, Qt::CaseInsensitive))
-                continue;
-            if (le32(e, 120) < m_miniCutoff)
-                return streamOf(e, m_miniFat, 64, &Container::miniSector);
-            return streamOf(e, m_fat, m_sectorBytes, &Container::sector);
+            for (qsizetype rank = 0; rank < best; ++rank) {
+                if (names[rank].compare(name, Qt::CaseInsensitive) == 0) {
+                    best = rank;
+                    found = e;
+                }
+            }
         }
-        throw CompoundFileError{QStringLiteral("die Datei enthält keine Arbeitsmappe")};
+        if (found.isNull())
+            return std::nullopt;
+        if (le32(found, 120) < m_miniCutoff)
+            return CompoundStream{names[best], streamOf(found, m_miniFat, 64, &Container::miniSector)};
+        return CompoundStream{names[best], streamOf(found, m_fat, m_sectorBytes, &Container::sector)};
     }
 
 private:
@@ -173,6 +181,6 @@ private:
 
 } // namespace
 
-QByteArray compoundFileStream(QByteArrayView file, const QStringList& names) {
+std::optional<CompoundStream> compoundFileStream(QByteArrayView file, const QStringList& names) {
     return Container(file).stream(names);
 }

@@ -40,6 +40,9 @@ enum RecordType : quint16 {
     kBof = 0x0809,
 };
 
+const QString kPasswordProtected =
+    QStringLiteral("die Arbeitsmappe ist mit einem Kennwort geschützt");
+
 [[noreturn]] void damaged() {
     throw BadWorkbook{QStringLiteral("die Datei ist beschädigt")};
 }
@@ -438,7 +441,7 @@ Globals readGlobals(QByteArrayView stream) {
         RecordData d = r.data();
         switch (r.type) {
         case kFilePass:
-            throw BadWorkbook{QStringLiteral("die Arbeitsmappe ist mit einem Kennwort geschützt")};
+            throw BadWorkbook{kPasswordProtected};
         case kBoundSheet: {
             const qsizetype offset = d.u32();
             d.u8(); // visible or hidden
@@ -688,13 +691,20 @@ private:
 } // namespace
 
 SheetText readXls(QByteArrayView file) {
-    QByteArray stream;
+    // A file saved as "Excel 97 & 5.0/95" holds both: the newer one ("Workbook") is read.
+    // An .xlsx with a password to open is a compound file holding it encrypted.
+    std::optional<CompoundStream> stream;
     try {
-        stream = compoundFileStream(file, {QStringLiteral("Workbook"), QStringLiteral("Book")});
+        stream = compoundFileStream(file, {QStringLiteral("Workbook"), QStringLiteral("Book"),
+                                           QStringLiteral("EncryptedPackage")});
     } catch (const CompoundFileError& e) {
         throw BadWorkbook{e.why};
     }
-    return readXlsStream(stream);
+    if (!stream)
+        throw BadWorkbook{QStringLiteral("die Datei enthält keine Arbeitsmappe")};
+    if (stream->name == QLatin1String("EncryptedPackage"))
+        throw BadWorkbook{kPasswordProtected};
+    return readXlsStream(stream->bytes);
 }
 
 SheetText readXlsStream(QByteArrayView stream) {

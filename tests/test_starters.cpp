@@ -737,7 +737,7 @@ private slots:
     }
 
     // Workbooks of formatted numbers as office programs write them
-    // (tests/data/make_formats.py): each row holds a format's code, a number
+    // (tests/data/make_workbooks.py): each row holds a format's code, a number
     // in it and the text the sheet shows for it.
     void formatsAsOfficeProgramsWriteThem_data() {
         QTest::addColumn<QString>("file");
@@ -756,6 +756,16 @@ private slots:
                                     .arg(sheet.cell(0, row), sheet.cell(2, row),
                                          sheet.cell(1, row))));
         QCOMPARE(rows, 20);
+    }
+
+    // A file saved as "Excel 97 & 5.0/95" holds the workbook twice; its Excel
+    // 95 copy (first here) has no place for "Ł" and keeps formulas as values.
+    void dualFormatXlsIsReadFromItsNewerCopy() {
+        const SheetText sheet = readActiveSheet(dataFile("dual-gnumeric.xls"));
+        QCOMPARE(sheet.cell(1, 2), QString("Nowak, Łukasz"));
+        QCOMPARE(sheet.cell(3, 2), QString("KS Łódź"));
+        QCOMPARE(sheet.cell(0, 3), QString("=A2+1"));
+        QCOMPARE(sheet.cell(1, 3), QString("Dvořák, Jiří"));
     }
 
     // Start numbers in "000" from Gnumeric (which numbers its own formats from
@@ -918,6 +928,8 @@ private slots:
         QTest::newRow("only a chart") << xlsFile({}, {}, 0x0600, 2) << "kein Tabellenblatt";
         QTest::newRow("Excel 4") << xlsFile({}, {}, 0x0400) << "zu alt";
         QTest::newRow("no workbook stream") << compoundFile("x", "Daten") << "keine Arbeitsmappe";
+        QTest::newRow(".xlsx with a password to open")
+            << compoundFile("x", "EncryptedPackage") << "mit einem Kennwort geschützt";
         QByteArray circle = xlsFile({}, {});
         circle.replace(512 + 8 + 4, 4, le(3, 4)); // the stream's second sector points back
         QTest::newRow("chain in a circle") << circle << "beschädigt";

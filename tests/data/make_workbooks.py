@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Makes the workbooks of formatted numbers as office programs write them:
+"""Makes workbooks as office programs write them:
 formats-gnumeric.xls/.xlsx and starters-000-gnumeric.xls by Gnumeric (ssconvert),
-formats-libreoffice.xls/.xlsx by LibreOffice from Gnumeric's .xlsx.
+formats-libreoffice.xls/.xlsx by LibreOffice from Gnumeric's .xlsx;
 formats.gnumeric holds each format's code (column A), a number in it (B) and
 the text the sheet shows for it under German settings (C).
-Run: python3 make_formats.py (needs gnumeric and libreoffice-calc-nogui)."""
+dual-gnumeric.xls: one file "Excel 97 & 5.0/95", its Excel 95 copy first.
+Run: python3 make_workbooks.py (needs gnumeric and libreoffice-calc-nogui)."""
 import os, shutil, subprocess, tempfile
 from xml.sax.saxutils import escape, quoteattr
 
@@ -33,6 +34,10 @@ FORMATS = [
     ("General", 3.5, "3,5"),
 ]
 
+DUAL = [("StNr.", "Name, Vorname", "Klasse", "Verein"),
+        (1, "Nowak, Łukasz", "A", "KS Łódź"),
+        ("=A2+1", "Dvořák, Jiří", "B", "SK Brno")]
+
 STARTERS = [("StNr.", "Name, Vorname", "Klasse", "Verein"),
             (1, "Müller, Anna", "A", "SC Talheim"),
             (2, "Schmidt, Bernd", "B", "RV Berg"),
@@ -44,8 +49,11 @@ def workbook(rows, formats):
     cells, styles = [], []
     for r, row in enumerate(rows):
         for c, value in enumerate(row):
-            kind = "40" if isinstance(value, (int, float)) else "60"
             text = repr(value) if isinstance(value, float) else str(value)
+            if isinstance(value, str) and value.startswith("="):  # a formula
+                cells.append(f'<gnm:Cell Row="{r}" Col="{c}">{escape(text)}</gnm:Cell>')
+                continue
+            kind = "40" if isinstance(value, (int, float)) else "60"
             cells.append(f'<gnm:Cell Row="{r}" Col="{c}" ValueType="{kind}">{escape(text)}</gnm:Cell>')
     for (r, c), code in formats.items():
         styles.append(f'<gnm:StyleRegion startCol="{c}" startRow="{r}" endCol="{c}" endRow="{r}">'
@@ -77,6 +85,10 @@ with tempfile.TemporaryDirectory() as tmp:
     with open(starters, "w", encoding="utf-8") as f:
         f.write(workbook(STARTERS, {(r, 0): "000" for r in range(1, len(STARTERS))}))
     ssconvert(starters, os.path.join(here, "starters-000-gnumeric.xls"), "Gnumeric_Excel:excel_biff8")
+    dual = os.path.join(tmp, "dual.gnumeric")
+    with open(dual, "w", encoding="utf-8") as f:
+        f.write(workbook(DUAL, {}))
+    ssconvert(dual, os.path.join(here, "dual-gnumeric.xls"), "Gnumeric_Excel:excel_dsf")
 
     for ext, flt in (("xls", "xls:MS Excel 97"), ("xlsx", "xlsx:Calc MS Excel 2007 XML")):
         subprocess.run(["soffice", "--headless", "--norestore", "-env:UserInstallation=file://" + tmp + "/profile",

@@ -11,8 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
         "<Relationship Id=\"rId2\" Target=\"/xl/worksheets/sheet2.xml\"/></Relationships>";
     const QByteArray xml(reinterpret_cast<const char*>(data), qsizetype(size));
-    xlsxActiveSheetPath(xml, relations);
-    xlsxActiveSheetPath(workbook, xml);
+    for (const auto& [workbookXml, relationsXml] : {std::pair{xml, relations}, {workbook, xml}}) {
+        try {
+            xlsxSheetToRead(workbookXml, relationsXml);
+        } catch (const BadWorkbook&) {
+        }
+    }
     xlsxUses1904Dates(xml);
     for (const NumberFormat& format : xlsxStyleFormats(xml))
         format.show(45413.5, false);

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 
@@ -255,6 +256,12 @@ void StarterListWindow::importWorkbook() {
     importStarters(sheet, column, strToInt(m_importRow->text()), imported);
     clearList();
     m_list->setDataRows(imported.dataRows(1, imported.rows() - 1));
+    if (!sheet.note().isEmpty()) {
+        QMessageBox box(QMessageBox::Information, windowTitle(), sheet.note() + QLatin1Char('.'),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("SheetNote"));
+        box.exec();
+    }
 }
 
 void StarterListWindow::askSave() {

@@ -405,6 +405,7 @@ QString formulaText(QList<QByteArrayView> tokens, CellAt cell, bool shared) {
 struct Sheet {
     qsizetype offset;
     quint8 kind; // 0 = worksheet; charts and macro sheets have no cells to read
+    QString name;
 };
 
 struct Globals {
@@ -445,7 +446,8 @@ Globals readGlobals(QByteArrayView stream) {
         case kBoundSheet: {
             const qsizetype offset = d.u32();
             d.u8(); // visible or hidden
-            g.sheets << Sheet{offset, d.u8()};
+            const quint8 kind = d.u8();
+            g.sheets << Sheet{offset, kind, readText(d, g.version, true)};
             break;
         }
         case kWindow1: // the first window's sheet in front
@@ -486,12 +488,12 @@ Globals readGlobals(QByteArrayView stream) {
 }
 
 // The sheet to read: the active one if it is a worksheet, else the first worksheet.
-qsizetype sheetOffset(const Globals& g) {
+const Sheet& sheetToRead(const Globals& g) {
     if (g.activeTab >= 0 && g.activeTab < g.sheets.size() && g.sheets[g.activeTab].kind == 0)
-        return g.sheets[g.activeTab].offset;
+        return g.sheets[g.activeTab];
     for (const Sheet& s : g.sheets)
         if (s.kind == 0)
-            return s.offset;
+            return s;
     throw BadWorkbook{QStringLiteral("die Mappe hat kein Tabellenblatt")};
 }
 
@@ -710,6 +712,10 @@ SheetText readXls(QByteArrayView file) {
 SheetText readXlsStream(QByteArrayView stream) {
     const Globals globals = readGlobals(stream);
     SheetText sheet;
-    SheetReader(globals, sheet).read(stream, sheetOffset(globals));
+    const Sheet& read = sheetToRead(globals);
+    SheetReader(globals, sheet).read(stream, read.offset);
+    const qsizetype front = globals.activeTab;
+    if (front >= 0 && front < globals.sheets.size() && &globals.sheets[front] != &read)
+        sheet.setNote(otherSheetNote(globals.sheets[front].name, read.name));
     return sheet;
 }

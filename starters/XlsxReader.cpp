@@ -8,6 +8,31 @@
 
 namespace {
 
+// A text as the file keeps it: a character XML cannot hold written as _xHHHH_
+// (_x000D_ a carriage return), and "_x005F_" an underscore that would
+// otherwise begin such an escape.
+QString unescaped(const QString& text) {
+    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        const ushort code =
+            i + 6 < text.size() && text[i] == QLatin1Char('_') && text[i + 6] == QLatin1Char('_') &&
+                    text[i + 1].toLower() == QLatin1Char('x')
+                ? QStringView(text).mid(i + 2, 4).toUShort(&ok, 16)
+                : 0;
+        if (ok) {
+            out += QChar(code);
+            i += 6;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // The text of every <t> below the current element, which the reader has just entered.
 QString innerText(QXmlStreamReader& xml) {
     QString text;
@@ -21,7 +46,7 @@ QString innerText(QXmlStreamReader& xml) {
         else if (xml.isEndElement() && xml.name() == end)
             break;
     }
-    return text;
+    return unescaped(text);
 }
 
 } // namespace
@@ -37,8 +62,11 @@ QStringList xlsxSharedStrings(const QByteArray& sharedStringsXml) {
     return strings;
 }
 
-QString xlsxActiveSheetPath(const QByteArray& workbookXml, const QByteArray& relationsXml) {
-    QStringList relIds;
+XlsxSheetChoice xlsxSheetToRead(const QByteArray& workbookXml, const QByteArray& relationsXml) {
+    struct SheetEntry {
+        QString name, relId;
+    };
+    QList<SheetEntry> sheets;
     int activeTab = -1;
     QXmlStreamReader workbook(workbookXml);
     while (!workbook.atEnd()) {
@@ -47,22 +75,49 @@ QString xlsxActiveSheetPath(const QByteArray& workbookXml, const QByteArray& rel
             continue;
         if (workbook.name() == QLatin1String("workbookView") && activeTab < 0)
             activeTab = workbook.attributes().value(QLatin1String("activeTab")).toInt();
-        else if (workbook.name() == QLatin1String("sheet"))
+        else if (workbook.name() == QLatin1String("sheet")) {
+            SheetEntry sheet{workbook.attributes().value(QLatin1String("name")).toString(), {}};
             for (const QXmlStreamAttribute& a : workbook.attributes())
                 if (a.name() == QLatin1String("id"))
-                    relIds << a.value().toString();
+                    sheet.relId = a.value().toString();
+            sheets << sheet;
+        }
     }
-    const QString relId = relIds.value(activeTab, relIds.value(0));
+    struct Target {
+        QString path;
+        bool worksheet;
+    };
+    QHash<QString, Target> targets;
     QXmlStreamReader rels(relationsXml);
     while (!rels.atEnd()) {
         rels.readNext();
-        if (rels.isStartElement() && rels.attributes().value(QLatin1String("Id")) == relId) {
-            QString target = rels.attributes().value(QLatin1String("Target")).toString();
-            return target.startsWith(QLatin1Char('/')) ? target.mid(1)
-                                                       : QStringLiteral("xl/") + target;
-        }
+        if (!rels.isStartElement() || rels.name() != QLatin1String("Relationship"))
+            continue;
+        const QXmlStreamAttributes a = rels.attributes();
+        const QString target = a.value(QLatin1String("Target")).toString();
+        // Charts, dialogs and macro sheets have no cells to read.
+        const QStringView type = a.value(QLatin1String("Type"));
+        const bool worksheet = !type.endsWith(QLatin1String("/chartsheet")) &&
+                               !type.endsWith(QLatin1String("/dialogsheet")) &&
+                               !type.endsWith(QLatin1String("macrosheet"));
+        targets.insert(a.value(QLatin1String("Id")).toString(),
+                       {target.startsWith(QLatin1Char('/')) ? target.mid(1)
+                                                            : QStringLiteral("xl/") + target,
+                        worksheet});
     }
-    return QStringLiteral("xl/worksheets/sheet1.xml");
+    if (sheets.isEmpty())
+        return {QStringLiteral("xl/worksheets/sheet1.xml"), QString()};
+    const qsizetype front = activeTab >= 0 && activeTab < sheets.size() ? activeTab : 0;
+    const auto readable = [&](qsizetype i) {
+        return targets.value(sheets[i].relId, {QString(), false}).worksheet;
+    };
+    if (readable(front))
+        return {targets.value(sheets[front].relId).path, QString()};
+    for (qsizetype i = 0; i < sheets.size(); ++i)
+        if (readable(i))
+            return {targets.value(sheets[i].relId).path,
+                    otherSheetNote(sheets[front].name, sheets[i].name)};
+    throw BadWorkbook{QStringLiteral("die Mappe hat kein Tabellenblatt")};
 }
 
 namespace {
@@ -255,9 +310,11 @@ SheetText readXlsx(const QByteArray& file, const QString& name) {
         return zip.contains(path) ? zip.read(path) : QByteArray();
     };
     const QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
-    const QString sheetPath =
-        xlsxActiveSheetPath(workbook, zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
-    return xlsxSheet(
-        zip.read(sheetPath), xlsxSharedStrings(member(QStringLiteral("xl/sharedStrings.xml"))),
+    const XlsxSheetChoice choice =
+        xlsxSheetToRead(workbook, zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    SheetText sheet = xlsxSheet(
+        zip.read(choice.path), xlsxSharedStrings(member(QStringLiteral("xl/sharedStrings.xml"))),
         xlsxStyleFormats(member(QStringLiteral("xl/styles.xml"))), xlsxUses1904Dates(workbook));
+    sheet.setNote(choice.note);
+    return sheet;
 }

@@ -18,10 +18,15 @@ SheetText readXlsx(const QByteArray& file, const QString& name);
 QStringList xlsxSharedStrings(const QByteArray& sharedStringsXml);
 // The number format of every cell style, the cell's "s" (xl/styles.xml).
 QList<NumberFormat> xlsxStyleFormats(const QByteArray& stylesXml);
-// The archive path of the sheet the workbook was saved with in front (its first
-// view's activeTab), else of the first sheet; from xl/workbook.xml and its
-// relations (xl/_rels/workbook.xml.rels).
-QString xlsxActiveSheetPath(const QByteArray& workbookXml, const QByteArray& relationsXml);
+// The sheet to read: the one the workbook was saved with in front (its first
+// view's activeTab); where that is a chart, the first worksheet, with a note
+// that says so. From xl/workbook.xml and its relations
+// (xl/_rels/workbook.xml.rels); throws BadWorkbook when no sheet has cells.
+struct XlsxSheetChoice {
+    QString path; // in the archive
+    QString note;
+};
+XlsxSheetChoice xlsxSheetToRead(const QByteArray& workbookXml, const QByteArray& relationsXml);
 bool xlsxUses1904Dates(const QByteArray& workbookXml);
 // A sheet's cells (xl/worksheets/sheetN.xml). Throws BadWorkbook when the XML is damaged.
 SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,

@@ -14,6 +14,7 @@
 #include "starters/StripTrailingBlanks.h"
 #include "starters/TakeOver.h"
 #include "starters/WorkbookReader.h"
+#include "starters/XlsxReader.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -102,7 +103,7 @@ QByteArray xlsFile(const QByteArray& globals, const QByteArray& cells, quint16 v
     const QByteArray sheetBof = biff(0x0809, le(version, 2) + le(0x0010, 2) + QByteArray(12, '\0'));
     const QByteArray eof = biff(0x000A, {});
     const QByteArray name =
-        version == 0x0600 ? QByteArray("\x06\x00Blatt1", 8) : QByteArray("\x06Blatt1", 7);
+        version == 0x0600 ? QByteArray("\x06\x00" "Blatt1", 8) : QByteArray("\x06" "Blatt1", 7);
     const qsizetype sheetAt = bof.size() + globals.size() + 4 + 6 + name.size() + eof.size();
     return compoundFile(bof + globals +
                         biff(0x0085, le(quint32(sheetAt), 4) + char(0) + char(sheetKind) + name) +
@@ -569,6 +570,94 @@ private slots:
         QCOMPARE(sheet.cell(0, 2), QString("8"));
         QCOMPARE(sheet.cell(1, 2), QString("Ben"));
         QCOMPARE(sheet.cell(3, 2), QString("RV"));
+    }
+
+    // Characters XML cannot hold are written _xHHHH_; "_x005F_" is an
+    // underscore, so "_x005F_x000D_" stays the text "_x000D_".
+    void xlsxEscapedCharacters_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("carriage return") << "Zeile_x000D_zwei" << "Zeile\rzwei";
+        QTest::newRow("tab, lower-case hex") << "Nr_x0009_1_x00e4_" << "Nr\t1ä";
+        QTest::newRow("escaped underscore") << "_x005F_x000D_" << "_x000D_";
+        QTest::newRow("no escape") << "A_x12_B_xZZZZ_" << "A_x12_B_xZZZZ_";
+    }
+    void xlsxEscapedCharacters() {
+        QFETCH(QString, stored);
+        QFETCH(QString, text);
+        QCOMPARE(xlsxSharedStrings("<sst><si><t>" + stored.toUtf8() + "</t></si></sst>"),
+                 QStringList{text});
+        const QString path = dir.filePath("escapes.xlsx");
+        writeOneSheetWorkbook(path, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
+                                    "t=\"inlineStr\"><is><t>" +
+                                        stored.toUtf8() + "</t></is></c></row></sheetData></worksheet>");
+        QCOMPARE(readActiveSheet(path).cell(0, 1), text);
+    }
+
+    // A chart in front has no cells: the first worksheet is read, and the
+    // user is told which, in the starter list window too.
+    void chartSheetInFront_data() {
+        QTest::addColumn<QString>("file");
+        const QString xlsx = dir.filePath("diagramm-vorn.xlsx");
+        writeZip(
+            xlsx,
+            {{"xl/workbook.xml",
+              "<workbook xmlns:r=\"rel\"><bookViews><workbookView activeTab=\"0\"/></bookViews>"
+              "<sheets><sheet name=\"Diagramm1\" r:id=\"rId1\"/><sheet name=\"Teilnehmer\" "
+              "r:id=\"rId2\"/></sheets></workbook>"},
+             {"xl/_rels/workbook.xml.rels",
+              "<Relationships><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
+              "officeDocument/2006/relationships/chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
+              "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+              "2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+             {"xl/chartsheets/sheet1.xml", "<chartsheet/>"},
+             {"xl/worksheets/sheet1.xml",
+              "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c><c r=\"B1\" "
+              "t=\"inlineStr\"><is><t>Anna</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>A</t>"
+              "</is></c><c r=\"D1\" t=\"inlineStr\"><is><t>SC</t></is></c></row></sheetData>"
+              "</worksheet>"}});
+        QTest::newRow("xlsx") << xlsx;
+        // Two sheets: a chart in front, then the worksheet (both entries point
+        // to the one sheet part; only the worksheet's is read).
+        const QByteArray bof = biff(0x0809, le(0x0600, 2) + le(0x0005, 2) + QByteArray(12, '\0'));
+        const QByteArray sheetBof =
+            biff(0x0809, le(0x0600, 2) + le(0x0010, 2) + QByteArray(12, '\0'));
+        const QByteArray eof = biff(0x000A, {});
+        const QByteArray window = biff(0x003D, QByteArray(10, '\0') + le(0, 2) + QByteArray(6, '\0'));
+        const auto bound = [&](quint32 at, quint8 kind, const QByteArray& name) {
+            return biff(0x0085, le(at, 4) + char(0) + char(kind) + char(name.size()) + char(0) +
+                                    name);
+        };
+        const qsizetype sheetAt = bof.size() + window.size() + bound(0, 0, "Diagramm1").size() +
+                                  bound(0, 0, "Teilnehmer").size() + eof.size();
+        const QByteArray cells =
+            biff(0x0203, le(0, 2) + le(0, 2) + le(0, 2) + QByteArray("\0\0\0\0\0\0\x1c\x40", 8)) +
+            biff(0x0204, le(0, 2) + le(1, 2) + le(0, 2) + le(4, 2) + char(0) + "Anna") +
+            biff(0x0204, le(0, 2) + le(2, 2) + le(0, 2) + le(1, 2) + char(0) + "A") +
+            biff(0x0204, le(0, 2) + le(3, 2) + le(0, 2) + le(2, 2) + char(0) + "SC");
+        const QString xls = dir.filePath("diagramm-vorn.xls");
+        writeBytes(xls, compoundFile(bof + window + bound(quint32(sheetAt), 2, "Diagramm1") +
+                                     bound(quint32(sheetAt), 0, "Teilnehmer") + eof + sheetBof +
+                                     cells + eof));
+        QTest::newRow("xls") << xls;
+    }
+    void chartSheetInFront() {
+        QFETCH(QString, file);
+        const SheetText sheet = readActiveSheet(file);
+        QCOMPARE(sheet.cell(1, 1), QString("Anna"));
+        QCOMPARE(sheet.note(), QString("Das vordere Blatt „Diagramm1“ ist kein Tabellenblatt; "
+                                       "gelesen wurde das Blatt „Teilnehmer“"));
+        part<QLineEdit>(*f5, "MaskEdit1")->setText("A");
+        part<QLineEdit>(*f5, "MaskEdit2")->setText("1");
+        answerFileDialog(file);
+        QString said;
+        onModal([&](QWidget* box) {
+            said = qobject_cast<QMessageBox*>(box)->text();
+            qobject_cast<QMessageBox*>(box)->accept();
+        });
+        f5->importWorkbook();
+        QCOMPARE(said, sheet.note() + ".");
+        QCOMPARE(listRows().value(0), QStringList({"7", "Anna", "A", "SC"}));
     }
 
     // Dates and times arrive as Excel shows them under German settings.

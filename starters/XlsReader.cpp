@@ -2,6 +2,7 @@
 
 #include "CellNotation.h"
 #include "NumberFormat.h"
+#include "XlsDecryption.h"
 #include "platform/CodePage.h"
 #include "platform/CompoundFile.h"
 
@@ -430,7 +431,17 @@ Version versionOf(const Record& bof) {
                                      "97–2003) oder .xlsx speichern")};
 }
 
-Globals readGlobals(QByteArrayView stream) {
+// FILEPASS, if the workbook is encrypted: where the records after it begin, and its data.
+std::optional<std::pair<qsizetype, QByteArrayView>> filePass(QByteArrayView stream) {
+    RecordReader records(stream);
+    Record r;
+    while (records.next(r) && r.type != kEof)
+        if (r.type == kFilePass)
+            return std::pair{r.offset + 4 + r.parts.value(0).size(), r.parts.value(0)};
+    return std::nullopt;
+}
+
+Globals readGlobals(QByteArrayView stream, bool decrypted) {
     RecordReader records(stream);
     Record r;
     if (!records.next(r) || r.type != kBof)
@@ -442,7 +453,9 @@ Globals readGlobals(QByteArrayView stream) {
         RecordData d = r.data();
         switch (r.type) {
         case kFilePass:
-            throw BadWorkbook{kPasswordProtected};
+            if (!decrypted)
+                throw BadWorkbook{kPasswordProtected};
+            break;
         case kBoundSheet: {
             const qsizetype offset = d.u32();
             d.u8(); // visible or hidden
@@ -710,7 +723,17 @@ SheetText readXls(QByteArrayView file) {
 }
 
 SheetText readXlsStream(QByteArrayView stream) {
-    const Globals globals = readGlobals(stream);
+    // Encrypted without a password set (its structure protected): read as
+    // spreadsheet programs read it; with a password the user set: refused.
+    QByteArray decrypted;
+    if (const auto pass = filePass(stream)) {
+        const auto plain = decryptedWithoutPassword(stream, pass->first, pass->second);
+        if (!plain)
+            throw BadWorkbook{kPasswordProtected};
+        decrypted = *plain;
+        stream = decrypted;
+    }
+    const Globals globals = readGlobals(stream, !decrypted.isNull());
     SheetText sheet;
     const Sheet& read = sheetToRead(globals);
     SheetReader(globals, sheet).read(stream, read.offset);

@@ -857,6 +857,24 @@ private slots:
         QCOMPARE(sheet.cell(1, 3), QString("Dvořák, Jiří"));
     }
 
+    // A workbook protected only against changes to its structure is saved
+    // encrypted with the password of files that have none: read as any
+    // spreadsheet program reads it, over several of its key blocks. One with
+    // a password to open is refused as such (tests/data/make_protected.py).
+    void protectedWorkbooks() {
+        const SheetText sheet = readActiveSheet(dataFile("geschuetzt-libreoffice.xls"));
+        QCOMPARE(sheet.cell(1, 2), QString("Berg, Anna"));
+        QCOMPARE(sheet.cell(3, 3), QString("RV Berg"));
+        QCOMPARE(sheet.cell(0, 80), QString("79"));
+        QCOMPARE(sheet.cell(1, 80), QString("Läufer 79"));
+        try {
+            readActiveSheet(dataFile("passwort-libreoffice.xls"));
+            QFAIL("read");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("mit einem Kennwort geschützt"), qPrintable(e.message()));
+        }
+    }
+
     // Start numbers in "000" from Gnumeric (which numbers its own formats from
     // 50, where built-in dates once were) arrive as the sheet shows them, are
     // taken over and ranked.

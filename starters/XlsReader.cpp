@@ -5,6 +5,7 @@
 #include "XlsDecryption.h"
 #include "platform/CodePage.h"
 #include "platform/CompoundFile.h"
+#include "platform/WindowsCodePages.h"
 
 #include <QHash>
 #include <QList>
@@ -23,6 +24,7 @@ enum RecordType : quint16 {
     kEof = 0x000A,
     kFilePass = 0x002F,
     kDateMode = 0x0022,
+    kCodePage = 0x0042,
     kContinue = 0x003C,
     kWindow1 = 0x003D,
     kBoundSheet = 0x0085,
@@ -168,13 +170,17 @@ private:
 enum class Version { Biff5, Biff8 };
 
 // Text as Excel 97 and later store it: a count, a flag byte, the characters;
-// Excel 5/95 stores a count and bytes in the Windows code page.
-QString readText(RecordData& d, Version version, bool shortCount) {
+// Excel 5/95 stores a count and bytes in the workbook's code page (its
+// CODEPAGE record; Windows-1252 where it has none this system knows).
+QString readText(RecordData& d, Version version, bool shortCount, int codePage) {
     const quint32 count = shortCount ? d.u8() : d.u16();
     if (version == Version::Biff5) {
         QByteArray bytes;
         for (quint32 i = 0; i < count; ++i)
             bytes += char(d.u8());
+        if (codePage != 1252)
+            if (const auto text = fromWindowsCodePage(codePage, bytes))
+                return *text;
         return fromWindows1252(bytes);
     }
     return d.characters(count, d.u8() & 0x01);
@@ -310,7 +316,7 @@ bool basicToken(quint8 token, RecordData& d, QStringList& stack) {
         stack << QString();
         return true;
     case 0x17: {
-        const QString text = readText(d, Version::Biff8, true);
+        const QString text = readText(d, Version::Biff8, true, 1252);
         stack << QLatin1Char('"') + QString(text).replace(u'"', QStringLiteral("\"\"")) +
                      QLatin1Char('"');
         return true;
@@ -415,6 +421,7 @@ struct Globals {
     QList<Sheet> sheets;
     int activeTab = 0;
     bool from1904 = false;
+    int codePage = 1252; // of Excel 5/95 texts
     QHash<int, QString> formatCodes;
     QList<int> cellFormatIds; // per cell style (XF): its number format's id
     QList<NumberFormat> cellFormats; // per cell style: its number format
@@ -460,7 +467,7 @@ Globals readGlobals(QByteArrayView stream, bool decrypted) {
             const qsizetype offset = d.u32();
             d.u8(); // visible or hidden
             const quint8 kind = d.u8();
-            g.sheets << Sheet{offset, kind, readText(d, g.version, true)};
+            g.sheets << Sheet{offset, kind, readText(d, g.version, true, g.codePage)};
             break;
         }
         case kWindow1: // the first window's sheet in front
@@ -473,9 +480,12 @@ Globals readGlobals(QByteArrayView stream, bool decrypted) {
         case kDateMode:
             g.from1904 = d.u16() == 1;
             break;
+        case kCodePage:
+            g.codePage = d.u16();
+            break;
         case kFormat: {
             const int id = d.u16();
-            g.formatCodes.insert(id, readText(d, g.version, g.version == Version::Biff5));
+            g.formatCodes.insert(id, readText(d, g.version, g.version == Version::Biff5, g.codePage));
             break;
         }
         case kXf:
@@ -569,7 +579,7 @@ private:
         case kRString: {
             const CellAt at = position(d);
             d.u16();
-            put(at, readText(d, m_g.version, false));
+            put(at, readText(d, m_g.version, false, m_g.codePage));
             return;
         }
         case kNumber: {
@@ -606,7 +616,7 @@ private:
             return;
         case kString:
             if (m_awaitingString && !m_formulas.isEmpty())
-                m_formulas.last().value = readText(d, m_g.version, false);
+                m_formulas.last().value = readText(d, m_g.version, false, m_g.codePage);
             m_awaitingString = false;
             return;
         case kShrFmla: {

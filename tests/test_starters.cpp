@@ -1001,6 +1001,29 @@ private slots:
         QCOMPARE(sheet.cell(1, 1), QString("3,5"));
     }
 
+    // Excel 5/95 texts are bytes in the code page the workbook names.
+    void excel95CodePages_data() {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Central European") << 1250 << QByteArray("\xA3\xF3\x64\x9F") << "Łódź";
+        QTest::newRow("Japanese") << 932 << QByteArray("\x93\xFA\x96\x7B") << "日本";
+        QTest::newRow("Cyrillic") << 1251 << QByteArray("\xCC\xE8\xF0") << "Мир";
+        QTest::newRow("Macintosh, as Excel names it") << 32768 << QByteArray("M\x9Fller") << "Müller";
+        QTest::newRow("Western") << 1252 << QByteArray("M\xFCller \x80") << "Müller €";
+        QTest::newRow("unknown: Western") << 12345 << QByteArray("M\xFCller") << "Müller";
+    }
+    void excel95CodePages() {
+        QFETCH(int, codePage);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const QByteArray label = biff(0x0204, le(0, 2) + le(0, 2) + le(0, 2) +
+                                                  le(quint32(bytes.size()), 2) + bytes);
+        const SheetText sheet =
+            readWorkbook(xlsFile(biff(0x0042, le(quint32(codePage), 2)), label, 0x0500), "alt.xls");
+        QCOMPARE(sheet.cell(0, 1), text);
+    }
+
     // A formula record with an empty token stream shows its value; the byte
     // after the record (here a BLANK record's 0x01) is never read as a token.
     void xlsFormulaWithoutTokens() {

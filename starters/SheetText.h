@@ -3,15 +3,34 @@
 #include <QHash>
 #include <QString>
 
+#include <limits>
+
 // A sheet of a workbook, each cell as the text a user sees typed into it in
 // German notation: numbers, dates and times as their number format shows them
 // (see NumberFormat), a formula as its text where the file keeps it, an empty
 // cell empty.
+// The part of a sheet a reader keeps, col 0 being column A and row 1 the
+// first row: the cells an import reads. Cells outside it are passed over, so
+// a large sheet costs no memory for what nobody reads.
+struct SheetWindow {
+    int firstCol = 0, lastCol = std::numeric_limits<int>::max();
+    int firstRow = 1;
+    bool holds(int col, int row) const {
+        return col >= firstCol && col <= lastCol && row >= firstRow;
+    }
+};
+
 class SheetText {
 public:
+    explicit SheetText(SheetWindow window = {})
+        : m_window(window) {}
     // col 0 is column A, row 1 the first row.
     QString cell(int col, int row) const { return m_cells.value(key(col, row)); }
-    void set(int col, int row, const QString& text) { m_cells.insert(key(col, row), text); }
+    bool wants(int col, int row) const { return m_window.holds(col, row); }
+    void set(int col, int row, const QString& text) {
+        if (wants(col, row))
+            m_cells.insert(key(col, row), text);
+    }
     // What the user is told about the reading: which sheet was read where the
     // one in front has no cells (a chart); empty when there is nothing to say.
     const QString& note() const { return m_note; }
@@ -19,6 +38,7 @@ public:
 
 private:
     static quint64 key(int col, int row) { return (quint64(quint32(row)) << 32) | quint32(col); }
+    SheetWindow m_window;
     QHash<quint64, QString> m_cells;
     QString m_note;
 };

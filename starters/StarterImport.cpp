@@ -44,3 +44,12 @@ void importStarters(const SheetText& sheet, QChar startColumn, int startRow, Str
     }
     list.removeRow(list.rows() - 1);
 }
+
+SheetWindow importWindow(QChar startColumn, int startRow) {
+    try {
+        const int first = sheetColumn(startColumn, 0, startRow);
+        return {first, first + 3, startRow};
+    } catch (const AppError&) {
+        return {};
+    }
+}

@@ -10,3 +10,6 @@
 // becomes the list's last row. Throws AppError for a cell that has no
 // address (columns beyond W, rows below 1); the rows read before stay.
 void importStarters(const SheetText& sheet, QChar startColumn, int startRow, StringTable& list);
+// The cells that import reads: its four columns from the start row down; the
+// whole sheet where the start is no cell (the import then says so).
+SheetWindow importWindow(QChar startColumn, int startRow);

@@ -249,11 +249,12 @@ void StarterListWindow::importWorkbook() {
     const QString path = chooseFile(m_importDialog);
     if (path.isEmpty())
         return;
-    const SheetText sheet = readActiveSheet(path);
     const QString typed = m_importColumn->text();
     const QChar column = typed.isEmpty() ? QChar() : typed.front();
+    const int row = strToInt(m_importRow->text());
+    const SheetText sheet = readActiveSheet(path, importWindow(column, row));
     StringTable imported(m_list->cols(), 2);
-    importStarters(sheet, column, strToInt(m_importRow->text()), imported);
+    importStarters(sheet, column, row, imported);
     clearList();
     m_list->setDataRows(imported.dataRows(1, imported.rows() - 1));
     if (!sheet.note().isEmpty()) {

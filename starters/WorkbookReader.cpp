@@ -18,18 +18,18 @@ AppError unreadable(const QString& name, const QString& why) {
 
 } // namespace
 
-SheetText readWorkbook(const QByteArray& file, const QString& name) {
+SheetText readWorkbook(const QByteArray& file, const QString& name, SheetWindow window) {
     try {
         if (file.startsWith("PK"))
-            return readXlsx(file, name);
+            return readXlsx(file, name, window);
         if (file.startsWith(QByteArrayView("\xD0\xCF\x11\xE0", 4)))
-            return readXls(file);
+            return readXls(file, window);
     } catch (const BadWorkbook& e) {
         throw unreadable(name, e.why);
     }
     throw unreadable(name, QStringLiteral("keine Excel-Arbeitsmappe (.xls oder .xlsx)"));
 }
 
-SheetText readActiveSheet(const QString& path) {
-    return readWorkbook(readWholeFile(path, kMaxWorkbookBytes), path);
+SheetText readActiveSheet(const QString& path, SheetWindow window) {
+    return readWorkbook(readWholeFile(path, kMaxWorkbookBytes), path, window);
 }

@@ -5,9 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
-// The workbook's active sheet, .xls or .xlsx told apart by their content.
-// Throws AppError naming the file when it cannot be read.
-SheetText readActiveSheet(const QString& path);
+// The workbook's active sheet, .xls or .xlsx told apart by their content;
+// the cells within `window`. Throws AppError naming the file when it cannot
+// be read.
+SheetText readActiveSheet(const QString& path, SheetWindow window = {});
 
 // The same for a workbook read into memory; `name` names it in messages.
-SheetText readWorkbook(const QByteArray& file, const QString& name);
+SheetText readWorkbook(const QByteArray& file, const QString& name, SheetWindow window = {});

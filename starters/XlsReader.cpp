@@ -681,7 +681,10 @@ private:
         const quint16 length = quint16(byte(20) | byte(21) << 8);
         if (m_g.version == Version::Biff8)
             f.tokens = tokenParts(r, 22, length);
-        m_formulas << f;
+        if (m_sheet.wants(f.at.col, f.at.row + 1))
+            m_formulas << f;
+        else
+            m_awaitingString = false; // its text is nobody's
     }
 
     // Formulas are spelled out once the whole sheet is read: a shared one
@@ -715,7 +718,7 @@ private:
 
 } // namespace
 
-SheetText readXls(QByteArrayView file) {
+SheetText readXls(QByteArrayView file, SheetWindow window) {
     // A file saved as "Excel 97 & 5.0/95" holds both: the newer one ("Workbook") is read.
     // An .xlsx with a password to open is a compound file holding it encrypted.
     std::optional<CompoundStream> stream;
@@ -729,10 +732,10 @@ SheetText readXls(QByteArrayView file) {
         throw BadWorkbook{QStringLiteral("die Datei enthält keine Arbeitsmappe")};
     if (stream->name == QLatin1String("EncryptedPackage"))
         throw BadWorkbook{kPasswordProtected};
-    return readXlsStream(stream->bytes);
+    return readXlsStream(stream->bytes, window);
 }
 
-SheetText readXlsStream(QByteArrayView stream) {
+SheetText readXlsStream(QByteArrayView stream, SheetWindow window) {
     // Encrypted without a password set (its structure protected): read as
     // spreadsheet programs read it; with a password the user set: refused.
     QByteArray decrypted;
@@ -744,7 +747,7 @@ SheetText readXlsStream(QByteArrayView stream) {
         stream = decrypted;
     }
     const Globals globals = readGlobals(stream, !decrypted.isNull());
-    SheetText sheet;
+    SheetText sheet(window);
     const Sheet& read = sheetToRead(globals);
     SheetReader(globals, sheet).read(stream, read.offset);
     const qsizetype front = globals.activeTab;

@@ -5,7 +5,8 @@
 #include <QByteArrayView>
 
 // The active sheet of an Excel 97–2003 (or 5.0/95) workbook (.xls): the sheet
-// its first window shows, else its first worksheet. Throws BadWorkbook.
-SheetText readXls(QByteArrayView file);
+// its first window shows, else its first worksheet; the cells within
+// `window`. Throws BadWorkbook.
+SheetText readXls(QByteArrayView file, SheetWindow window = {});
 // The same from the workbook stream itself, as it lies in the compound file.
-SheetText readXlsStream(QByteArrayView stream);
+SheetText readXlsStream(QByteArrayView stream, SheetWindow window = {});

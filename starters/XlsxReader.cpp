@@ -262,9 +262,9 @@ CellXml readCell(QXmlStreamReader& xml, int col, int row,
 } // namespace
 
 SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
-                    const QList<NumberFormat>& formats, bool from1904) {
+                    const QList<NumberFormat>& formats, bool from1904, SheetWindow window) {
     QXmlStreamReader xml(sheetXml);
-    SheetText sheet;
+    SheetText sheet(window);
     QHash<int, SharedFormula> sharedFormulas;
     // Rows and cells may leave out their address ("r"): they then follow the one before.
     int sheetRow = 0, sheetCol = -1;
@@ -291,12 +291,14 @@ SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
         const QString type = xml.attributes().value(QLatin1String("t")).toString();
         const int style = xml.attributes().value(QLatin1String("s")).toInt();
         const auto [value, formula, inlineText] = readCell(xml, col, row, sharedFormulas);
+        if (!placed || !sheet.wants(col, row))
+            continue; // read, for the shared formulas it may begin, and passed over
         QString text = cellText(type, value, formula, inlineText, strings);
         bool isNumber = false;
         const double number = value.toDouble(&isNumber);
         if (formula.isEmpty() && isNumber && (type.isEmpty() || type == QLatin1String("n")))
             text = formats.value(style).show(number, from1904);
-        if (placed && !text.isEmpty())
+        if (!text.isEmpty())
             sheet.set(col, row, text);
     }
     if (xml.hasError())
@@ -304,7 +306,7 @@ SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
     return sheet;
 }
 
-SheetText readXlsx(const QByteArray& file, const QString& name) {
+SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow window) {
     const ZipReader zip(file, name);
     const auto member = [&zip](const QString& path) {
         return zip.contains(path) ? zip.read(path) : QByteArray();
@@ -314,7 +316,8 @@ SheetText readXlsx(const QByteArray& file, const QString& name) {
         xlsxSheetToRead(workbook, zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
     SheetText sheet = xlsxSheet(
         zip.read(choice.path), xlsxSharedStrings(member(QStringLiteral("xl/sharedStrings.xml"))),
-        xlsxStyleFormats(member(QStringLiteral("xl/styles.xml"))), xlsxUses1904Dates(workbook));
+        xlsxStyleFormats(member(QStringLiteral("xl/styles.xml"))), xlsxUses1904Dates(workbook),
+        window);
     sheet.setNote(choice.note);
     return sheet;
 }

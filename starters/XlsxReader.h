@@ -10,7 +10,7 @@
 // The active sheet of an Office Open XML workbook (.xlsx): the sheet it was
 // saved with in front. Throws BadWorkbook, or AppError naming `name` when the
 // archive itself is damaged or would unpack too large.
-SheetText readXlsx(const QByteArray& file, const QString& name);
+SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow window = {});
 
 // The parts of a workbook, each read from its XML as it lies in the archive.
 
@@ -28,6 +28,7 @@ struct XlsxSheetChoice {
 };
 XlsxSheetChoice xlsxSheetToRead(const QByteArray& workbookXml, const QByteArray& relationsXml);
 bool xlsxUses1904Dates(const QByteArray& workbookXml);
-// A sheet's cells (xl/worksheets/sheetN.xml). Throws BadWorkbook when the XML is damaged.
+// A sheet's cells within `window` (xl/worksheets/sheetN.xml). Throws
+// BadWorkbook when the XML is damaged.
 SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
-                    const QList<NumberFormat>& formats, bool from1904);
+                    const QList<NumberFormat>& formats, bool from1904, SheetWindow window = {});

@@ -857,6 +857,26 @@ private slots:
         QCOMPARE(sheet.cell(1, 3), QString("Dvořák, Jiří"));
     }
 
+    // Only the cells an import reads are kept: its four columns from its row down.
+    void importKeepsOnlyItsCells_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << dataFile("starters.xls");
+        QTest::newRow("xlsx") << dataFile("starters.xlsx");
+    }
+    void importKeepsOnlyItsCells() {
+        QFETCH(QString, file);
+        const SheetWindow window = importWindow('c', 10);
+        QCOMPARE(window.firstCol, 2);
+        QCOMPARE(window.lastCol, 5);
+        const SheetText sheet = readActiveSheet(file, window);
+        QCOMPARE(sheet.cell(5, 10), QString("Club C"));
+        QCOMPARE(sheet.cell(2, 10), QString("12"));
+        QCOMPARE(sheet.cell(1, 2), QString()); // "Müller, Anna": another column
+        QCOMPARE(sheet.cell(2, 3), QString()); // "3,5": a row above
+        QCOMPARE(readActiveSheet(file).cell(1, 2), QString("Müller, Anna"));
+        QCOMPARE(importWindow('1', 1).lastCol, std::numeric_limits<int>::max()); // no cell
+    }
+
     // A workbook protected only against changes to its structure is saved
     // encrypted with the password of files that have none: read as any
     // spreadsheet program reads it, over several of its key blocks. One with

@@ -895,6 +895,33 @@ private slots:
         }
     }
 
+    // As Excel 2003 and later save such a workbook: RC4 through the CryptoAPI,
+    // 128- and 40-bit keys (tests/data/make_cryptoapi.py, checked there by an
+    // independent reader). A verifier that does not match means a password
+    // the user set.
+    void excelProtectedStructure_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("128-bit key") << dataFile("geschuetzt-cryptoapi-128.xls");
+        QTest::newRow("40-bit key") << dataFile("geschuetzt-cryptoapi-40.xls");
+    }
+    void excelProtectedStructure() {
+        QFETCH(QString, file);
+        const SheetText sheet = readActiveSheet(file);
+        QCOMPARE(sheet.cell(1, 2), QString("Müller, Anna"));
+        QCOMPARE(sheet.cell(2, 3), QString("3,5"));
+        QCOMPARE(sheet.cell(5, 10), QString("Club C"));
+        QByteArray other = readWholeFile(file);
+        const qsizetype verifier = other.indexOf(QByteArray::fromHex("1000000000010203")) + 20;
+        QVERIFY(verifier > 20);
+        other[verifier] = char(other[verifier] ^ 1);
+        try {
+            readWorkbook(other, "anders.xls");
+            QFAIL("read");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("mit einem Kennwort geschützt"), qPrintable(e.message()));
+        }
+    }
+
     // Start numbers in "000" from Gnumeric (which numbers its own formats from
     // 50, where built-in dates once were) arrive as the sheet shows them, are
     // taken over and ranked.

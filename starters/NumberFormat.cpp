@@ -127,7 +127,7 @@ bool readTokens(const QString& code, qsizetype& i, Section& s, bool* more) {
             static const QHash<QChar, Part> parts{
                 {u'0', Part::Digit0}, {u'#', Part::DigitHash}, {u'?', Part::DigitSpace},
                 {u'.', Part::Point},  {u',', Part::Comma},     {u'%', Part::Percent},
-                {u'@', Part::Text}};
+                {u'@', Part::General}};
             const auto part = parts.constFind(c);
             s.tokens << (part != parts.cend() ? Token{*part, {}} : literal(QString(c)));
             ++i;
@@ -381,7 +381,6 @@ QString showNumber(const Section& s, double value) {
             out += QString::number(std::abs(exponent)).rightJustified(t.width, QLatin1Char('0'));
             break;
         case Part::General:
-        case Part::Text:
             out += germanNumber(value);
             break;
         default:
@@ -520,10 +519,8 @@ NumberFormat::NumberFormat(const QString& code) {
         Section s;
         if (!readTokens(code, i, s, &more))
             return;
-        for (const Token& t : s.tokens) {
+        for (const Token& t : s.tokens)
             s.date = s.date || isDatePart(t.part);
-            s.text = s.text || t.part == Part::Text;
-        }
         if (s.date)
             settleDate(s);
         else if (!settleNumber(s))

@@ -31,8 +31,7 @@ public:
         Comma,
         Percent,
         Exponent, // E+ or E-
-        General,
-        Text, // @: a text section's text; a number there shows plain
+        General, // also @, a text section's text: a number there shows plain
         Year,
         Month,
         Day,
@@ -52,7 +51,7 @@ public:
     };
     struct Section {
         QList<Token> tokens;
-        bool date = false, text = false, grouping = false;
+        bool date = false, grouping = false;
         int shift = 0; // powers of ten: each % adds two, each trailing comma takes three
         QString condition; // "<", "<=", "=", "<>", ">=", ">" or empty
         double limit = 0.0;

@@ -423,8 +423,7 @@ struct Globals {
     bool from1904 = false;
     int codePage = 1252; // of Excel 5/95 texts
     QHash<int, QString> formatCodes;
-    QList<int> cellFormatIds; // per cell style (XF): its number format's id
-    QList<NumberFormat> cellFormats; // per cell style: its number format
+    QList<NumberFormat> cellFormats; // per cell style (XF): its number format
 };
 
 Version versionOf(const Record& bof) {
@@ -455,6 +454,7 @@ Globals readGlobals(QByteArrayView stream, bool decrypted) {
         throw BadWorkbook{QStringLiteral("die Datei ist keine Excel-Arbeitsmappe")};
     Globals g;
     g.version = versionOf(r);
+    QList<int> cellFormatIds; // per cell style: the number of its format, which may come later
     bool seenWindow = false;
     while (records.next(r) && r.type != kEof) {
         RecordData d = r.data();
@@ -490,7 +490,7 @@ Globals readGlobals(QByteArrayView stream, bool decrypted) {
         }
         case kXf:
             d.u16();
-            g.cellFormatIds << d.u16();
+            cellFormatIds << d.u16();
             break;
         case kSst: {
             d.u32();
@@ -502,7 +502,7 @@ Globals readGlobals(QByteArrayView stream, bool decrypted) {
         }
     }
     QHash<int, NumberFormat> formats;
-    for (const int id : std::as_const(g.cellFormatIds)) {
+    for (const int id : std::as_const(cellFormatIds)) {
         if (!formats.contains(id))
             formats.insert(id, numberFormat(id, g.formatCodes));
         g.cellFormats << formats.value(id);

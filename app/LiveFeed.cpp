@@ -1,6 +1,6 @@
 #include "LiveFeed.h"
 
-#include "live/LiveResults.h"
+#include "protocol/Standings.h"
 #include "platform/AppError.h"
 #include "platform/ErrorBox.h"
 #include "protocol/Race.h"
@@ -31,6 +31,13 @@ QString LiveFeed::applyPort(int port) {
     return m_server.address();
 }
 
+void LiveFeed::setTies(TieRule ties) {
+    if (ties == m_ties)
+        return;
+    m_ties = ties;
+    changed();
+}
+
 void LiveFeed::changed() {
     if (m_server.isRunning() && !m_timer.isActive())
         m_timer.start();
@@ -40,5 +47,6 @@ void LiveFeed::changed() {
 void LiveFeed::publish() {
     m_server.publish(
         [rows = m_race.rows(), title = m_race.title(), running = m_race.run().carOnCourse(),
-         last = m_race.run().lastTime.text()] { return rankProtocol(rows, title, running, last); });
+         last = m_race.run().lastTime.text(),
+         ties = m_ties] { return standingsOf(rows, title, running, last, ties); });
 }

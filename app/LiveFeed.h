@@ -1,6 +1,7 @@
 #pragma once
 
 #include "live/LiveServer.h"
+#include "protocol/Ranking.h"
 
 #include <QObject>
 #include <QTimer>
@@ -17,12 +18,15 @@ public:
     // Serves on `port`, or stops for 0; the address spectators open, empty
     // when off. Throws AppError for a port that is none or cannot be opened.
     QString applyPort(int port);
+    // How equal totals are placed, as everywhere else.
+    void setTies(TieRule ties);
 
 private:
     void changed();
     void publish();
 
     const Race& m_race;
+    TieRule m_ties = TieRule::RowOrder;
     QTimer m_timer;
     LiveServer m_server;
 };

@@ -5,7 +5,6 @@
 #include "help/HelpViewer.h"
 #include "help/InfoDialog.h"
 #include "journal/JournalReplay.h"
-#include "live/LiveResults.h"
 #include "office/ExportFile.h"
 #include "office/OfficeExports.h"
 #include "platform/AppError.h"
@@ -15,9 +14,10 @@
 #include "platform/FirstDownPicksFirst.h"
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
-#include "protocol/ProtocolCommands.h"
+#include "ProtocolCommands.h"
 #include "results/CertificatesPdf.h"
 #include "results/ResultListPdf.h"
+#include "protocol/Standings.h"
 #include "results/Scoreboard.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
@@ -43,7 +43,12 @@
 
 namespace {
 
-constexpr int kHintMs = 5000; // how long a hint stays in the status bar
+constexpr int kTitlePauseMs = 1500; // a title typed is one change once typing pauses
+
+void showHelpContents() {
+    if (HelpViewer* viewer = helpViewer())
+        viewer->showTableOfContents();
+}
 
 } // namespace
 
@@ -52,10 +57,12 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     , m_clock(clock)
     , m_protocolModel(m_race)
     , m_recorder(m_race, clock, [this](const QString& error) { journalFailed(error); })
+    , m_desk(m_race, m_recorder, clock)
     , m_barriers(new BarrierWatcher(clock, this))
     , m_settings(std::make_unique<SettingsStore>())
     , m_live(m_race)
-    , m_view(m_race, m_form) {
+    , m_view(m_race, m_form)
+    , m_titlePause(new QTimer(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Talfix v.1.0"));
     setWindowIcon(stopwatchIcon());
@@ -92,70 +99,119 @@ MainWindow::~MainWindow() {
 
 template <class Sender, class Signal, class... Args>
 void MainWindow::bind(Sender* sender, Signal signal, void (MainWindow::*handler)(Args...)) {
-    connect(sender, signal, this,
-            [this, handler](Args... args) { guarded([&] { (this->*handler)(args...); }); });
+    connect(sender, signal, this, [this, handler](Args... args) {
+        guarded([&] {
+            settleTitle();
+            (this->*handler)(args...);
+        });
+    });
 }
 
 template <class Sender, class Signal, class Handler>
 void MainWindow::bind(Sender* sender, Signal signal, Handler handler) {
-    connect(sender, signal, this, [this, handler] { guarded([&] { handler(this); }); });
+    connect(sender, signal, this, [this, handler](const auto&... args) {
+        guarded([&] {
+            settleTitle();
+            if constexpr (std::is_invocable_v<Handler, MainWindow*, decltype(args)...>)
+                handler(this, args...);
+            else if constexpr (std::is_invocable_v<Handler, MainWindow*>)
+                handler(this); // a button's "checked" and the like are not needed
+        });
+    });
 }
 
 void MainWindow::wireRunControls() {
     const MainForm& f = m_form;
     // Start, Finish and Stop act on the press, not the release: no time lost.
-    bind(f.startButton, &QPushButton::pressed, [](MainWindow* w) { w->startRun(); });
-    bind(f.finishButton, &QPushButton::pressed, [](MainWindow* w) { w->finishRun(); });
-    bind(f.stopButton, &QPushButton::pressed, &MainWindow::stopRun);
-    bind(f.falseStartButton, &QPushButton::clicked, &MainWindow::falseStart);
+    bind(f.startButton, &QPushButton::pressed, [](MainWindow* w) { w->run(RunSource::Button, true); });
+    bind(f.finishButton, &QPushButton::pressed,
+         [](MainWindow* w) { w->run(RunSource::Button, false); });
+    bind(f.stopButton, &QPushButton::pressed, [](MainWindow* w) { w->m_desk.stop(); });
+    bind(f.falseStartButton, &QPushButton::clicked,
+         [](MainWindow* w) { w->m_desk.falseStart(QApplication::doubleClickInterval()); });
     bind(f.starterListButton, &QPushButton::clicked, &MainWindow::showStarterList);
-    bind(f.computeButton, &QPushButton::clicked, &MainWindow::computePlaces);
+    bind(f.computeButton, &QPushButton::clicked, [](MainWindow* w) {
+        w->m_form.grid->commitEdit();
+        w->m_desk.compute(w->m_settings->ties());
+    });
     for (QToolButton* b : {f.startBarrierFree, f.startBarrierLocked})
-        bind(b, &QToolButton::clicked, [](MainWindow* w) { w->toggleLock(Barrier::Start); });
+        bind(b, &QToolButton::clicked, [](MainWindow* w) { w->m_desk.toggleLock(Barrier::Start); });
     for (QToolButton* b : {f.finishBarrierFree, f.finishBarrierLocked})
-        bind(b, &QToolButton::clicked, [](MainWindow* w) { w->toggleLock(Barrier::Finish); });
+        bind(b, &QToolButton::clicked,
+             [](MainWindow* w) { w->m_desk.toggleLock(Barrier::Finish); });
     const std::pair<QRadioButton*, Run> runs[] = {
         {f.preRunRadio, Run::PreRun}, {f.run1Radio, Run::Run1}, {f.run2Radio, Run::Run2}};
     for (const auto& [radio, run] : runs)
         connect(radio, &QRadioButton::toggled, this, [this, run = run](bool chosen) {
             if (chosen)
-                guarded([&] { record(RaceEvents::ChooseRun{run}); });
+                guarded([&] { m_desk.chooseRun(run); });
         });
-    bind(f.startNumberBox, &QComboBox::currentIndexChanged, [](MainWindow* w) {
-        w->record(RaceEvents::PickStartNumber{w->m_form.startNumberBox->currentText()});
-    });
+    bind(f.startNumberBox, &QComboBox::currentIndexChanged,
+         [](MainWindow* w) { w->m_desk.pick(w->m_form.startNumberBox->currentText()); });
 }
 
 void MainWindow::wireProtocol() {
     const MainForm& f = m_form;
-    bind(f.helpButton, &QToolButton::clicked, &MainWindow::showHelp);
+    const auto committed = [](void (*command)(MainWindow*)) {
+        return [command](MainWindow* w) {
+            w->m_form.grid->commitEdit();
+            command(w);
+        };
+    };
+    bind(f.helpButton, &QToolButton::clicked, [](MainWindow*) { showHelpContents(); });
     bind(f.settingsButton, &QToolButton::clicked, &MainWindow::showSettings);
     bind(f.infoButton, &QToolButton::clicked, &MainWindow::showInfo);
     bind(f.openButton, &QToolButton::clicked, &MainWindow::openProtocol);
     bind(f.saveButton, &QToolButton::clicked, &MainWindow::saveProtocol);
-    bind(f.wordButton, &QToolButton::clicked, &MainWindow::exportToWord);
-    bind(f.excelButton, &QToolButton::clicked, &MainWindow::exportToExcel);
+    bind(f.wordButton, &QToolButton::clicked, &MainWindow::exportWord);
+    bind(f.excelButton, &QToolButton::clicked, &MainWindow::exportExcel);
     bind(f.webButton, &QToolButton::clicked, &MainWindow::saveWebPage);
     bind(f.clearButton, &QToolButton::clicked, &MainWindow::clearProtocol);
-    bind(f.replaceAction, &QAction::triggered, &MainWindow::replaceRowTime);
-    bind(f.deleteRowAction, &QAction::triggered, &MainWindow::deleteRow);
+    bind(f.replaceAction, &QAction::triggered, committed([](MainWindow* w) {
+             const StringGrid& grid = *w->m_form.grid;
+             w->m_desk.replace(w->m_protocol->replace(w->m_race, grid.currentRow(), grid.currentCol()));
+         }));
+    bind(f.deleteRowAction, &QAction::triggered,
+         committed([](MainWindow* w) { w->m_desk.deleteRow(w->m_form.grid->currentRow()); }));
     bind(f.resultListAction, &QAction::triggered, &MainWindow::writeResultList);
     bind(f.certificatesAction, &QAction::triggered, &MainWindow::writeCertificates);
-    bind(f.scoreboardAction, &QAction::triggered, &MainWindow::toggleScoreboard);
+    bind(f.scoreboardAction, &QAction::triggered,
+         [](MainWindow* w) { w->m_scoreboard->toggle(*w); });
     connect(f.grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         m_form.gridMenu->popup(m_form.grid->viewport()->mapToGlobal(at));
     });
-    bind(&m_protocolModel, &ProtocolTableModel::edited, &MainWindow::editCell);
-    bind(f.titleEdit, &QLineEdit::textChanged, &MainWindow::editTitle);
+    bind(&m_protocolModel, &ProtocolTableModel::edited,
+         [](MainWindow* w, int col, int row, const QString& old, const QString& text) {
+             w->m_desk.edit(row, col, old, text);
+         });
+    // The title is one change when typing pauses or the field is left, not one per key.
+    m_titlePause->setSingleShot(true);
+    m_titlePause->setInterval(kTitlePauseMs);
+    connect(f.titleEdit, &QLineEdit::textChanged, m_titlePause, qOverload<>(&QTimer::start));
+    bind(m_titlePause, &QTimer::timeout, &MainWindow::commitTitle);
+    bind(f.titleEdit, &QLineEdit::editingFinished, &MainWindow::commitTitle);
 }
 
 void MainWindow::wireRace() {
     // The title field and the stored title are one value.
     bind(&m_race, &Race::titleChanged,
          [](MainWindow* w) { w->m_settings->setTitle(w->m_race.title()); });
-    bind(m_barriers, &BarrierWatcher::fired, &MainWindow::barrierFired);
+    bind(m_barriers, &BarrierWatcher::fired, [](MainWindow* w, BarrierCall call, qint64 stampMs,
+                                                 int uncertaintyMs) {
+        w->m_form.grid->commitEdit();
+        w->m_desk.barrier(call, stampMs, uncertaintyMs);
+    });
     bind(m_barriers, &BarrierWatcher::wayChanged, [](MainWindow* w) {
         w->m_recorder.setBarrierWay({w->m_barriers->portName(), w->m_barriers->way()});
+    });
+    connect(&m_desk, &TimingDesk::said, m_form.statusBar, &QStatusBar::showMessage);
+    connect(&m_desk, &TimingDesk::finishBooked, m_form.grid, &StringGrid::showCell);
+    bind(&m_desk, &TimingDesk::started, &MainWindow::arrangeLayout);
+    bind(&m_desk, &TimingDesk::protocolReplaced, &MainWindow::arrangeLayout);
+    bind(m_settings.get(), &SettingsStore::changed, [](MainWindow* w) {
+        w->m_live.setTies(w->m_settings->ties());
+        if (w->m_scoreboard)
+            w->m_scoreboard->setTies(w->m_settings->ties());
     });
 }
 
@@ -164,12 +220,17 @@ void MainWindow::wireRace() {
 void MainWindow::buildDialogs() {
     if (m_confirm)
         return;
-    m_protocol = std::make_unique<ProtocolCommands>(this);
+    m_protocol = std::make_unique<ProtocolCommands>(this, *m_settings);
     m_confirm = new ConfirmDialog(QStringLiteral("Gleitwerk-Software"), this);
+    m_desk.setClearQuestion([this] {
+        return m_confirm->ask(QStringLiteral("OK"), QStringLiteral("Abbrechen"), 72,
+                              QStringLiteral("Protokoll wird gelöscht!"),
+                              ConfirmDialog::Information) == 1;
+    });
     m_settingsDialog = new SettingsDialog(
         *m_settings, [this] { applySavedSettings(); }, this);
     m_starterList = new StarterListWindow(
-        [this](const StringTable& list) { takeOverStarters(list); }, m_confirm, this);
+        [this](const StringTable& list) { takeOverStarters(list); }, m_confirm, *m_settings, this);
     m_info = new InfoDialog(this);
 }
 
@@ -182,6 +243,8 @@ void MainWindow::create() {
     m_race.apply(RaceEvents::SetTitle{m_settings->title()});
     m_form.setDisplayFont(m_displayFont.install());
     m_scoreboard = new Scoreboard(m_race, m_clock, m_form.runningDisplay->font().family(), this);
+    m_scoreboard->setTies(m_settings->ties());
+    m_live.setTies(m_settings->ties());
     applyLivePort();
 }
 
@@ -204,158 +267,66 @@ void MainWindow::activate() {
     m_barrierStatus->openStoredPort();
 }
 
-void MainWindow::record(const RaceEvent& event) {
-    if (const auto* finish = std::get_if<RaceEvents::Finish>(&event); finish && m_scoreboard)
-        m_scoreboard->setFinisher(finish->startNumber, finish->time.text());
-    m_recorder.record(event);
-}
-
-void MainWindow::editCell(int col, int row, const QString& old, const QString& text) {
-    record(RaceEvents::EditCell{row, col, old, text});
-}
-
-void MainWindow::editTitle(const QString& title) {
-    if (title != m_race.title())
-        record(RaceEvents::SetTitle{title});
-}
-
 void MainWindow::tick() {
     if (const auto shown = runningTime(m_race.run(), m_clock.nowMs()))
         m_form.runningDisplay->setText(*shown);
 }
 
-// ---- the run
-
-// A key or button that does nothing because its barrier is locked says so.
-void MainWindow::startRun(RunSource source) {
-    if (!startRunAt(m_clock.nowMs(), source) && m_race.run().controls.start &&
-        m_race.run().startLocked)
-        m_form.statusBar->showMessage(QStringLiteral("Startschranke gesperrt – F11 gibt sie frei"),
-                                      kHintMs);
-}
-
-bool MainWindow::startRunAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
-    const auto start = startCommand(m_race.run(), stampMs, source, m_clock.bootId(), uncertaintyMs);
-    if (!start)
-        return false;
+// Start or finish by hand: the cell being typed is taken first.
+void MainWindow::run(RunSource source, bool start) {
     m_form.grid->commitEdit();
-    record(*start);
-    arrangeLayout();
-    return true;
-}
-
-void MainWindow::finishRun(RunSource source) {
-    if (!finishRunAt(m_clock.nowMs(), source) && m_race.run().controls.finish &&
-        m_race.run().finishLocked)
-        m_form.statusBar->showMessage(QStringLiteral("Zielschranke gesperrt – F12 gibt sie frei"),
-                                      kHintMs);
-}
-
-// The booked row is shown and marked; a time already in its cell stays, and
-// the new one gets a row of its own.
-bool MainWindow::finishRunAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
-    auto event = finishCommand(m_race.run(), stampMs, source, uncertaintyMs);
-    if (!event)
-        return false;
-    auto& finish = std::get<RaceEvents::Finish>(*event);
-    const QString startNumber = finish.startNumber;
-    const auto kept = keepBookedTime(finish, m_race);
-    m_form.grid->commitEdit();
-    if (kept)
-        m_recorder.note(JournalEvent::TimeKept,
-                        {startNumber, runName(runColumnOf(finish.run)), *kept});
-    record(finish);
-    m_form.grid->showCell(runColumnOf(finish.run), bookedRow(finish, m_race));
-    if (kept)
-        m_form.statusBar->showMessage(
-            QStringLiteral("%1 von Startnummer %2 hatte schon %3: neue Zeit %4 als nicht "
-                           "zugeordnete Zeile gebucht")
-                .arg(runName(runColumnOf(finish.run)), startNumber, *kept, finish.time.text()));
-    return true;
-}
-
-void MainWindow::stopRun() {
-    record(stopCommand(m_race.run(), m_clock.nowMs()));
-}
-
-// The button appears where START was: the second click of a double-click on
-// START is not a false start.
-void MainWindow::falseStart() {
-    const qint64 sinceStart = m_race.run().elapsedMs(m_clock.nowMs());
-    if (m_race.run().carOnCourse() && sinceStart >= 0 &&
-        sinceStart < QApplication::doubleClickInterval())
-        return;
-    stopRun();
-    record(RaceEvents::FalseStart{});
+    start ? m_desk.start(source) : m_desk.finish(source);
 }
 
 void MainWindow::clearProtocol() {
-    if (m_confirm->ask(QStringLiteral("OK"), QStringLiteral("Abbrechen"), 72,
-                       QStringLiteral("Protokoll wird gelöscht!"), ConfirmDialog::Information) != 1)
-        return;
     m_form.grid->commitEdit();
-    record(clearedProtocol(m_race));
-    arrangeLayout();
+    m_desk.clear();
 }
 
-void MainWindow::toggleLock(Barrier barrier) {
-    const bool locked = barrier == Barrier::Start ? startLocked() : finishLocked();
-    record(RaceEvents::SetLock{barrier, !locked});
+void MainWindow::commitTitle() {
+    m_titlePause->stop();
+    m_desk.setTitle(m_form.titleEdit->text());
 }
 
-// Start and Finish only while they are possible, as from the buttons.
-// A stamp the watcher could not take at once is booked all the same, and the
-// operator told how far it may be off, to time the run again or let it stand.
-void MainWindow::barrierFired(BarrierCall call, qint64 stampMs, int uncertaintyMs) {
-    const bool start = call == BarrierCall::Start;
-    const bool booked = start ? startRunAt(stampMs, RunSource::Barrier, uncertaintyMs)
-                              : finishRunAt(stampMs, RunSource::Barrier, uncertaintyMs);
-    if (booked && uncertaintyMs > kCertainWithinMs)
-        m_form.statusBar->showMessage(
-            QStringLiteral("%1 unsicher: ±%2 ms")
-                .arg(start ? QStringLiteral("Startzeit") : QStringLiteral("Zielzeit"))
-                .arg(uncertaintyMs));
+// A command sees the title as typed so far.
+void MainWindow::settleTitle() {
+    if (m_titlePause->isActive())
+        commitTitle();
 }
 
 // ---- the protocol
 
 void MainWindow::showStarterList() {
     m_starterList->exec();
-    record(RaceEvents::StarterListClosed{});
+    m_desk.starterListClosed();
 }
 
 void MainWindow::takeOverStarters(const StringTable& list) {
     QStringList numbers;
     for (const QStringList& row : participants(list))
         numbers << row.value(0);
-    record(RaceEvents::NewProtocol{NewProtocolKind::StartersTakenOver,
-                                   QStringLiteral("Starterliste übernommen"), m_race.header(),
-                                   protocolRows(takenOverRows(list)), numbers, m_race.title()});
-}
-
-// "Berechnen" ranks as many rows as the finish offers start numbers.
-void MainWindow::computePlaces() {
-    m_form.grid->commitEdit();
-    record(RaceEvents::Compute{int(m_race.startNumbers().size())});
-}
-
-void MainWindow::replaceRowTime() {
-    m_form.grid->commitEdit();
-    const StringGrid& grid = *m_form.grid;
-    if (const auto replace = m_protocol->replace(m_race, grid.currentRow(), grid.currentCol()))
-        record(*replace);
-}
-
-void MainWindow::deleteRow() {
-    m_form.grid->commitEdit();
-    if (const int row = m_form.grid->currentRow(); m_race.isUnassignedRow(row))
-        record(RaceEvents::DeleteRow{row});
+    m_desk.takeOver(protocolRows(takenOverRows(list)), numbers);
 }
 
 void MainWindow::saveProtocol() {
     m_form.grid->commitEdit();
     if (const QString path = m_protocol->save(m_race); !path.isEmpty())
-        m_recorder.note(JournalEvent::Saved, {path});
+        m_desk.saved(path);
+}
+
+void MainWindow::exportWord() {
+    m_form.grid->commitEdit();
+    exportToWord(m_race.title(), m_race.texts());
+}
+
+void MainWindow::exportExcel() {
+    m_form.grid->commitEdit();
+    exportToExcel(m_race.title(), m_race.texts());
+}
+
+void MainWindow::saveWebPage() {
+    m_form.grid->commitEdit();
+    m_protocol->saveWebPage(m_race);
 }
 
 void MainWindow::printProtocol() {
@@ -366,54 +337,32 @@ void MainWindow::printProtocol() {
     m_protocol->print(m_race, widths);
 }
 
-void MainWindow::saveWebPage() {
-    m_form.grid->commitEdit();
-    m_protocol->saveWebPage(m_race);
-}
-
-void MainWindow::exportToWord() {
-    m_form.grid->commitEdit();
-    ::exportToWord(m_race.title(), m_race.texts());
-}
-
-void MainWindow::exportToExcel() {
-    m_form.grid->commitEdit();
-    ::exportToExcel(m_race.title(), m_race.texts());
-}
-
 void MainWindow::writeResultList() {
     m_form.grid->commitEdit();
     const QDateTime now = QDateTime::currentDateTime();
     const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Ergebnisliste"));
-    writeResultListPdf(path, m_race.title(),
-                       rankProtocol(m_race.rows(), m_race.title(), false, {}).classes, now.date());
+    const Standings standings =
+        standingsOf(m_race.rows(), m_race.title(), false, {}, m_settings->ties());
+    writeResultListPdf(path, m_race.title(), standings.classes, now.date());
     openExport(path);
 }
 
 void MainWindow::writeCertificates() {
     m_form.grid->commitEdit();
-    const QList<LiveEntry> entries =
-        certificateEntries(rankProtocol(m_race.rows(), m_race.title(), false, {}).classes,
-                           m_settings->certificatePlaces());
+    const Standings standings =
+        standingsOf(m_race.rows(), m_race.title(), false, {}, m_settings->ties());
+    const QList<Standing> entries =
+        certificateEntries(standings.classes, m_settings->certificatePlaces());
     const QDateTime now = QDateTime::currentDateTime();
     const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Urkunden"));
     writeCertificatesPdf(path, m_race.title(), entries, now.date());
     openExport(path);
 }
 
-void MainWindow::toggleScoreboard() {
-    m_scoreboard->toggle(*this);
-}
-
 // A file that cannot be read changes nothing; the clearing question comes first all the same.
 void MainWindow::openProtocol() {
     m_form.grid->commitEdit();
-    if (m_race.run().controls.clear)
-        clearProtocol(); // asks; the opening goes on whatever the answer
-    if (const auto opened = m_protocol->open(m_race)) {
-        record(*opened);
-        arrangeLayout();
-    }
+    m_desk.open([this] { return m_protocol->open(m_race); });
 }
 
 // After an abnormal end, or a normal one that left changes unsaved: the race
@@ -429,8 +378,7 @@ void MainWindow::offerRestore() {
     const auto restored = restoredRace(journal->path, m_clock.bootId());
     if (!restored)
         return;
-    record(restored->protocol);
-    arrangeLayout();
+    m_desk.restore(restored->protocol);
     m_form.statusBar->showMessage(restoredSummary(m_race, m_clock.nowMs()), 60000);
     // Said once the window is ready, not in the middle of activation.
     if (!restored->skipped.isEmpty())
@@ -473,8 +421,7 @@ void MainWindow::showSettings() {
 void MainWindow::applySavedSettings() {
     m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
     applySettings();
-    if (const QString title = m_settings->title(); title != m_race.title())
-        record(RaceEvents::SetTitle{title});
+    m_desk.setTitle(m_settings->title());
     applyLivePort();
 }
 
@@ -483,11 +430,6 @@ void MainWindow::applyLivePort() {
     const QString address = m_live.applyPort(m_settings->livePort());
     m_form.liveAddress->setText(QStringLiteral("Live-Ergebnisse: ") + address);
     m_form.liveAddress->setVisible(!address.isEmpty());
-}
-
-void MainWindow::showHelp() {
-    if (HelpViewer* viewer = helpViewer())
-        viewer->showTableOfContents();
 }
 
 void MainWindow::showInfo() {
@@ -503,43 +445,42 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         (watched != windowHandle() && watched != m_form.startNumberBox->view()))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    guarded([&] { handleKey(key->key(), key->modifiers()); });
+    guarded([&] {
+        settleTitle();
+        handleKey(key->key(), key->modifiers());
+    });
     return false;
 }
 
 void MainWindow::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     buildDialogs();
     const KeyCommand command = keyCommand(key, modifiers);
-    const Controls& can = m_race.run().controls;
-    if (command == KeyCommand::Start)
-        startRun(RunSource::Key);
-    else if (command == KeyCommand::Finish)
-        finishRun(RunSource::Key);
-    else if (command == KeyCommand::Stop && can.stop)
-        stopRun();
-    else if (command == KeyCommand::ClearProtocol && can.clear)
-        clearProtocol();
-    else if (command == KeyCommand::ToggleStartLock)
-        toggleLock(Barrier::Start);
-    else if (command == KeyCommand::ToggleFinishLock)
-        toggleLock(Barrier::Finish);
-    else if (command == KeyCommand::Close)
+    if (command == KeyCommand::Close) {
         close();
-    static const QHash<KeyCommand, void (MainWindow::*)()> commands = {
-        {KeyCommand::Help, &MainWindow::showHelp},
-        {KeyCommand::Settings, &MainWindow::showSettings},
-        {KeyCommand::Info, &MainWindow::showInfo},
-        {KeyCommand::Print, &MainWindow::printProtocol},
-        {KeyCommand::Word, &MainWindow::exportToWord},
-        {KeyCommand::Excel, &MainWindow::exportToExcel},
-        {KeyCommand::Web, &MainWindow::saveWebPage},
-        {KeyCommand::Open, &MainWindow::openProtocol},
-        {KeyCommand::Save, &MainWindow::saveProtocol},
-        {KeyCommand::ResultList, &MainWindow::writeResultList},
-        {KeyCommand::Certificates, &MainWindow::writeCertificates},
-        {KeyCommand::Scoreboard, &MainWindow::toggleScoreboard}};
+        return;
+    }
+    static const QHash<KeyCommand, void (*)(MainWindow*)> commands = {
+        {KeyCommand::Start, [](MainWindow* w) { w->run(RunSource::Key, true); }},
+        {KeyCommand::Finish, [](MainWindow* w) { w->run(RunSource::Key, false); }},
+        {KeyCommand::Stop, [](MainWindow* w) { w->m_desk.stop(); }},
+        {KeyCommand::ClearProtocol, [](MainWindow* w) { w->clearProtocol(); }},
+        {KeyCommand::ToggleStartLock, [](MainWindow* w) { w->m_desk.toggleLock(Barrier::Start); }},
+        {KeyCommand::ToggleFinishLock,
+         [](MainWindow* w) { w->m_desk.toggleLock(Barrier::Finish); }},
+        {KeyCommand::Help, [](MainWindow*) { showHelpContents(); }},
+        {KeyCommand::Settings, [](MainWindow* w) { w->showSettings(); }},
+        {KeyCommand::Info, [](MainWindow* w) { w->showInfo(); }},
+        {KeyCommand::Print, [](MainWindow* w) { w->printProtocol(); }},
+        {KeyCommand::Word, [](MainWindow* w) { w->exportWord(); }},
+        {KeyCommand::Excel, [](MainWindow* w) { w->exportExcel(); }},
+        {KeyCommand::Web, [](MainWindow* w) { w->saveWebPage(); }},
+        {KeyCommand::Open, [](MainWindow* w) { w->openProtocol(); }},
+        {KeyCommand::Save, [](MainWindow* w) { w->saveProtocol(); }},
+        {KeyCommand::ResultList, [](MainWindow* w) { w->writeResultList(); }},
+        {KeyCommand::Certificates, [](MainWindow* w) { w->writeCertificates(); }},
+        {KeyCommand::Scoreboard, [](MainWindow* w) { w->m_scoreboard->toggle(*w); }}};
     if (const auto handler = commands.value(command))
-        (this->*handler)();
+        handler(this);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -555,6 +496,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     buildDialogs();
     event->ignore();
     guarded([&] {
+        commitTitle();
         if (!(m_recorder.unsaved()
                   ? m_confirm->yes(72,
                                    QStringLiteral("Das Protokoll ist nicht gespeichert. Beenden?"))

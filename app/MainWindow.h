@@ -8,6 +8,7 @@
 #include "protocol/ProtocolTableModel.h"
 #include "protocol/Race.h"
 #include "timing/BarrierWatcher.h"
+#include "timing/TimingDesk.h"
 
 #include <QWidget>
 #include <memory>
@@ -24,8 +25,8 @@ class SettingsStore;
 class StarterListWindow;
 class StringTable;
 
-// The main window: builds the widgets, turns what the operator does into
-// events of the race, and shows the race as it stands. Every handler runs
+// The main window: builds the widgets, wires them to the timing table's
+// commands (TimingDesk), and shows the race as it stands. Every handler runs
 // inside the error guard.
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -33,25 +34,12 @@ public:
     explicit MainWindow(Clock& clock, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The run: by button or key, stamped now; by light barrier, with the
-    // stamp of the line change and how uncertain it is. True when booked.
-    void startRun(RunSource source = RunSource::Button);
-    bool startRunAt(qint64 stampMs, RunSource source, int uncertaintyMs = 0);
-    void finishRun(RunSource source = RunSource::Button);
-    bool finishRunAt(qint64 stampMs, RunSource source, int uncertaintyMs = 0);
-    void stopRun();
-    void falseStart();
-    void clearProtocol();
     // The display tick: the running time, for the eye only.
     void tick();
 
-    // Journals the event, then applies it to the race: every change goes here.
-    void record(const RaceEvent& event);
     const Race& race() const { return m_race; }
-    // The run the next finish is booked to: 1 pre-run, 2 run 1, 3 run 2.
-    int run() const { return int(m_race.run().run); }
-    bool startLocked() const { return m_race.run().startLocked; }
-    bool finishLocked() const { return m_race.run().finishLocked; }
+    TimingDesk& desk() { return m_desk; }
+    RaceRecorder& recorder() { return m_recorder; }
     bool portOpen() const { return m_barriers->isOpen(); }
     const BarrierWatcher& barriers() const { return *m_barriers; }
     SettingsStore& settings() { return *m_settings; }
@@ -64,7 +52,7 @@ protected:
 
 private:
     // Runs `handler` inside the error guard: a member with the signal's
-    // arguments, or a callable taking the window.
+    // arguments, or a callable taking the window and them.
     template <class Sender, class Signal, class... Args>
     void bind(Sender* sender, Signal signal, void (MainWindow::*handler)(Args...));
     template <class Sender, class Signal, class Handler>
@@ -83,26 +71,21 @@ private:
     void applySettings();
     void showSettings();
     void applySavedSettings();
-    void barrierFired(BarrierCall call, qint64 stampMs, int uncertaintyMs);
     void showStarterList();
     void takeOverStarters(const StringTable& list);
-    void toggleLock(Barrier barrier);
+    void commitTitle();
+    void settleTitle();
+    void run(RunSource source, bool start);
+    void clearProtocol();
 
-    void editCell(int col, int row, const QString& old, const QString& text);
-    void editTitle(const QString& title);
-    void computePlaces();
-    void replaceRowTime();
-    void deleteRow();
     void openProtocol();
     void saveProtocol();
     void printProtocol();
+    void exportWord();
+    void exportExcel();
     void saveWebPage();
-    void exportToWord();
-    void exportToExcel();
     void writeResultList();
     void writeCertificates();
-    void toggleScoreboard();
-    void showHelp();
     void showInfo();
     void offerRestore();
     void journalFailed(const QString& error);
@@ -114,6 +97,7 @@ private:
     Race m_race;
     ProtocolTableModel m_protocolModel;
     RaceRecorder m_recorder;
+    TimingDesk m_desk;
     BarrierWatcher* m_barriers;
     BarrierStatus* m_barrierStatus;
     std::unique_ptr<SettingsStore> m_settings;
@@ -122,6 +106,7 @@ private:
     bool m_activated = false;
     MainForm m_form;
     RaceView m_view;
+    QTimer* m_titlePause;
 
     ConfirmDialog* m_confirm = nullptr;
     SettingsDialog* m_settingsDialog = nullptr;

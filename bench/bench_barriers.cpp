@@ -13,7 +13,7 @@
 //
 //   build/bench/talfix_bench_barriers [runs per series, default 200]
 #include "BenchLoad.h"
-#include "live/LiveResults.h"
+#include "protocol/Standings.h"
 #include "live/LiveServer.h"
 #include "platform/Clock.h"
 #include "protocol/Race.h"
@@ -96,7 +96,7 @@ void publishResults(LiveServer& live) {
                             "",
                             ""};
     live.publish([rows = protocolRows(rows)] {
-        return rankProtocol(rows, QStringLiteral("Kistenrennen"), false, "00.45,12");
+        return standingsOf(rows, QStringLiteral("Kistenrennen"), false, "00.45,12");
     });
 }
 

@@ -1,7 +1,7 @@
 // The live results with 1 000 participants: building them after a change
 // (in the window's thread) and answering /results.json (in the server's).
 #include "live/LivePage.h"
-#include "live/LiveResults.h"
+#include "protocol/Standings.h"
 #include "live/LiveServer.h"
 #include "platform/StringTable.h"
 #include "protocol/Race.h"
@@ -57,7 +57,7 @@ void buildResults(benchmark::State& state) {
     fillProtocol(t);
     const QList<ProtocolRow> rows = protocolRows(t.dataRows(1, t.rows() - 1));
     for (auto _ : state) {
-        const LiveResults r = rankProtocol(rows, QStringLiteral("Kistenrennen"), false, "00.45,12");
+        const Standings r = standingsOf(rows, QStringLiteral("Kistenrennen"), false, "00.45,12");
         benchmark::DoNotOptimize(withVersion(resultsJson(r), 1));
         benchmark::DoNotOptimize(resultsPage(r, 1));
     }
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     LiveServer live;
     live.start(0);
     live.publish([rows = protocolRows(t.dataRows(1, t.rows() - 1))] {
-        return rankProtocol(rows, QStringLiteral("Kistenrennen"), false, "00.45,12");
+        return standingsOf(rows, QStringLiteral("Kistenrennen"), false, "00.45,12");
     });
     server = &live;
     benchmark::Initialize(&argc, argv);

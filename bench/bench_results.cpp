@@ -1,7 +1,7 @@
 // What the race hands out, for 1 000 participants in 20 classes: the result
 // list and the certificates as PDF (each is to stay under half a second),
 // and the scoreboard following one booking (within a frame, 16 ms).
-#include "live/LiveResults.h"
+#include "protocol/Standings.h"
 #include "platform/Clock.h"
 #include "protocol/Race.h"
 #include "results/CertificatesPdf.h"
@@ -32,7 +32,7 @@ void resultList(benchmark::State& state) {
     QTemporaryDir dir;
     const QList<ProtocolRow> rows = protocol(int(state.range(0)));
     for (auto _ : state) {
-        const LiveResults r = rankProtocol(rows, QStringLiteral("Kistenrennen"), false, {});
+        const Standings r = standingsOf(rows, QStringLiteral("Kistenrennen"), false, {});
         writeResultListPdf(dir.filePath("liste.pdf"), r.title, r.classes, QDate::currentDate());
     }
 }
@@ -41,7 +41,7 @@ void certificates(benchmark::State& state) {
     QTemporaryDir dir;
     const QList<ProtocolRow> rows = protocol(int(state.range(0)));
     for (auto _ : state) {
-        const LiveResults r = rankProtocol(rows, QStringLiteral("Kistenrennen"), false, {});
+        const Standings r = standingsOf(rows, QStringLiteral("Kistenrennen"), false, {});
         writeCertificatesPdf(dir.filePath("urkunden.pdf"), r.title,
                              certificateEntries(r.classes, 3), QDate::currentDate());
     }
@@ -65,7 +65,6 @@ void scoreboardAfterBooking(benchmark::State& state) {
     for (auto _ : state) {
         const QString number = QString::number(n++ % 1000 + 1);
         const RaceTime time = RaceTime::fromHundredths(4000 + n % 900);
-        board.setFinisher(number, time.text());
         race.apply(RaceEvents::Finish{clock.nowMs(), RunSource::Key, number, Run::Run2, time});
     }
 }

@@ -58,7 +58,7 @@ constexpr int kParticipants = 30;
     w.findChild<QToolButton*>(QStringLiteral("LS1_2"))->click();
     w.findChild<QToolButton*>(QStringLiteral("LS2_2"))->click();
     // As after the starter list window closes.
-    w.record(RaceEvents::StarterListClosed{});
+    w.recorder().record(RaceEvents::StarterListClosed{});
     auto* numbers = w.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> participant(0, kParticipants - 1), run(0, 2);
@@ -66,13 +66,13 @@ constexpr int kParticipants = 30;
                                      w.findChild<QAbstractButton*>(QStringLiteral("RadioButton2")),
                                      w.findChild<QAbstractButton*>(QStringLiteral("RadioButton3"))};
     for (;;) {
-        w.startRun();
+        w.desk().start(RunSource::Button);
         QCoreApplication::processEvents();
         const int r = run(random);
         runs[r]->setChecked(true);
         numbers->setCurrentIndex(participant(random));
         const QString startNo = numbers->currentText();
-        w.finishRun();
+        w.desk().finish(RunSource::Button);
         const QString booked = w.findChild<QLabel*>(QStringLiteral("Label2"))->text();
         const QByteArray told =
             QStringLiteral("%1 %2 %3\n").arg(startNo).arg(4 + r).arg(booked).toUtf8();

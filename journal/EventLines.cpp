@@ -4,43 +4,56 @@
 #include "platform/AppError.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 namespace {
+
+using namespace RaceEvents;
 
 const QStringList kSources = {QStringLiteral("Lichtschranke"), QStringLiteral("Taste"),
                               QStringLiteral("Schaltfläche")};
 const QStringList kBarriers = {QStringLiteral("Start"), QStringLiteral("Ziel")};
 const QString kLocked = QStringLiteral("gesperrt"), kFree = QStringLiteral("frei");
 const QString kUnsaved = QStringLiteral("ungespeichert"), kSaved = QStringLiteral("gespeichert");
+const QString kSharedPlace = QStringLiteral("gleicher Platz");
 
 QString number(int n) {
     return QString::number(n);
+}
+
+AppError notANumber(const QString& text) {
+    return AppError(QStringLiteral("Journal: Zahl erwartet statt „%1“").arg(text));
 }
 
 qint64 wholeNumber(const QStringList& fields, int i) {
     bool ok = false;
     const qint64 n = fields.value(i).toLongLong(&ok);
     if (!ok)
-        throw AppError(QStringLiteral("Journal: Zahl erwartet statt „%1“").arg(fields.value(i)));
+        throw notANumber(fields.value(i));
     return n;
 }
 
 int number(const QStringList& fields, int i) {
     const qint64 n = wholeNumber(fields, i);
     if (n != int(n))
-        throw AppError(QStringLiteral("Journal: Zahl erwartet statt „%1“").arg(fields.value(i)));
+        throw notANumber(fields.value(i));
     return int(n);
 }
 
 Run run(const QString& name) {
-    const int column = runColumn(name);
-    if (column < 0)
-        throw AppError(QStringLiteral("Journal: unbekannter Lauf „%1“").arg(name));
-    return Run(column - 3);
+    if (const auto run = runNamed(name))
+        return *run;
+    throw AppError(QStringLiteral("Journal: unbekannter Lauf „%1“").arg(name));
 }
 
 RunSource source(const QString& name) {
     return RunSource(std::max<qsizetype>(0, kSources.indexOf(name)));
+}
+
+bool locked(const QString& state) {
+    if (state != kLocked && state != kFree)
+        throw AppError(QStringLiteral("Journal: „%1“ ist weder gesperrt noch frei").arg(state));
+    return state == kLocked;
 }
 
 // A stamp that may be off by more than a hundredth's rounding says so.
@@ -55,107 +68,196 @@ int uncertaintyOf(const QString& mark) {
     return pattern.match(mark).captured(1).toInt();
 }
 
-struct ToLine {
-    using E = std::optional<EventLine>;
-    E operator()(const RaceEvents::Start& e) {
-        return EventLine{JournalEvent::Start,
-                         QStringList{kSources[int(e.source)], e.bootId} +
-                             uncertaintyMark(e.uncertaintyMs),
-                         e.stampMs};
+// Each event's line, both ways: its name, its fields and its stamp, and the
+// event read back from them. An event without a codec fails to compile.
+template <class E>
+struct Codec;
+
+template <>
+struct Codec<Start> {
+    static const QString& name() { return JournalEvent::Start; }
+    static EventLine line(const Start& e) {
+        return {name(), QStringList{kSources[int(e.source)], e.bootId} + uncertaintyMark(e.uncertaintyMs),
+                e.stampMs};
     }
-    E operator()(const RaceEvents::Finish& e) {
-        return EventLine{JournalEvent::Finish,
-                         QStringList{kSources[int(e.source)], e.startNumber,
-                                     runName(runColumnOf(e.run)), e.time.text()} +
-                             uncertaintyMark(e.uncertaintyMs),
-                         e.stampMs};
+    static Start read(const JournalLine& l) {
+        const QStringList& f = l.fields;
+        return {l.stampMs, source(f.value(0)), f.value(1), uncertaintyOf(f.value(2))};
     }
-    E operator()(const RaceEvents::Stop& e) {
-        return EventLine{JournalEvent::Stop, {e.time.text()}, e.stampMs};
-    }
-    E operator()(const RaceEvents::FalseStart&) {
-        return EventLine{JournalEvent::FalseStart, {}, {}};
-    }
-    E operator()(const RaceEvents::EditCell& e) {
-        return EventLine{
-            JournalEvent::CellEdited, {number(e.row), number(e.column), e.oldText, e.text}, {}};
-    }
-    E operator()(const RaceEvents::Replace& e) {
-        return EventLine{
-            JournalEvent::Replace, {number(e.row), number(e.column), e.startNumber}, {}};
-    }
-    E operator()(const RaceEvents::DeleteRow& e) {
-        return EventLine{JournalEvent::DeleteRow, {number(e.row)}, {}};
-    }
-    E operator()(const RaceEvents::Compute& e) {
-        return EventLine{JournalEvent::Compute, {number(e.participants)}, {}};
-    }
-    E operator()(const RaceEvents::SetTitle& e) {
-        return EventLine{JournalEvent::Title, {e.title}, {}};
-    }
-    E operator()(const RaceEvents::ChooseRun& e) {
-        return EventLine{JournalEvent::RunChosen, {runName(runColumnOf(e.run))}, {}};
-    }
-    E operator()(const RaceEvents::SetLock& e) {
-        return EventLine{
-            JournalEvent::Lock, {kBarriers[int(e.barrier)], e.locked ? kLocked : kFree}, {}};
-    }
-    E operator()(const RaceEvents::PickStartNumber& e) {
-        return EventLine{JournalEvent::StartNumberPicked, {e.startNumber}, {}};
-    }
-    E operator()(const RaceEvents::StarterListClosed&) {
-        return EventLine{JournalEvent::StarterListClosed, {}, {}};
-    }
-    E operator()(const RaceEvents::NewProtocol&) { return std::nullopt; }
 };
+
+template <>
+struct Codec<Finish> {
+    static const QString& name() { return JournalEvent::Finish; }
+    static EventLine line(const Finish& e) {
+        return {name(),
+                QStringList{kSources[int(e.source)], e.startNumber, runName(e.run), e.time.text()} +
+                    uncertaintyMark(e.uncertaintyMs),
+                e.stampMs};
+    }
+    static Finish read(const JournalLine& l) {
+        const QStringList& f = l.fields;
+        return {l.stampMs,         source(f.value(0)),          f.value(1),
+                run(f.value(2)),   RaceTime::fromText(f.value(3)), uncertaintyOf(f.value(4))};
+    }
+};
+
+template <>
+struct Codec<Stop> {
+    static const QString& name() { return JournalEvent::Stop; }
+    static EventLine line(const Stop& e) { return {name(), {e.time.text()}, e.stampMs}; }
+    static Stop read(const JournalLine& l) {
+        return {l.stampMs, RaceTime::fromText(l.fields.value(0))};
+    }
+};
+
+template <>
+struct Codec<FalseStart> {
+    static const QString& name() { return JournalEvent::FalseStart; }
+    static EventLine line(const FalseStart&) { return {name(), {}, {}}; }
+    static FalseStart read(const JournalLine&) { return {}; }
+};
+
+template <>
+struct Codec<EditCell> {
+    static const QString& name() { return JournalEvent::CellEdited; }
+    static EventLine line(const EditCell& e) {
+        return {name(), {number(e.row), number(e.column), e.oldText, e.text}, {}};
+    }
+    static EditCell read(const JournalLine& l) {
+        const QStringList& f = l.fields;
+        return {number(f, 0), number(f, 1), f.value(2), f.value(3)};
+    }
+};
+
+template <>
+struct Codec<Replace> {
+    static const QString& name() { return JournalEvent::Replace; }
+    static EventLine line(const Replace& e) {
+        return {name(), {number(e.row), number(e.column), e.startNumber}, {}};
+    }
+    static Replace read(const JournalLine& l) {
+        const QStringList& f = l.fields;
+        return {number(f, 0), number(f, 1), f.value(2)};
+    }
+};
+
+template <>
+struct Codec<DeleteRow> {
+    static const QString& name() { return JournalEvent::DeleteRow; }
+    static EventLine line(const DeleteRow& e) { return {name(), {number(e.row)}, {}}; }
+    static DeleteRow read(const JournalLine& l) { return {number(l.fields, 0)}; }
+};
+
+// Equal totals placed by row order need no word: journals before the choice read so.
+template <>
+struct Codec<Compute> {
+    static const QString& name() { return JournalEvent::Compute; }
+    static EventLine line(const Compute& e) {
+        QStringList fields{number(e.participants)};
+        if (e.ties == TieRule::SharedPlace)
+            fields << kSharedPlace;
+        return {name(), fields, {}};
+    }
+    static Compute read(const JournalLine& l) {
+        return {number(l.fields, 0),
+                l.fields.value(1) == kSharedPlace ? TieRule::SharedPlace : TieRule::RowOrder};
+    }
+};
+
+template <>
+struct Codec<SetTitle> {
+    static const QString& name() { return JournalEvent::Title; }
+    static EventLine line(const SetTitle& e) { return {name(), {e.title}, {}}; }
+    static SetTitle read(const JournalLine& l) { return {l.fields.value(0)}; }
+};
+
+template <>
+struct Codec<ChooseRun> {
+    static const QString& name() { return JournalEvent::RunChosen; }
+    static EventLine line(const ChooseRun& e) { return {name(), {runName(e.run)}, {}}; }
+    static ChooseRun read(const JournalLine& l) { return {run(l.fields.value(0))}; }
+};
+
+template <>
+struct Codec<SetLock> {
+    static const QString& name() { return JournalEvent::Lock; }
+    static EventLine line(const SetLock& e) {
+        return {name(), {kBarriers[int(e.barrier)], e.locked ? kLocked : kFree}, {}};
+    }
+    static SetLock read(const JournalLine& l) {
+        const QString& barrier = l.fields.value(0);
+        if (!kBarriers.contains(barrier))
+            throw AppError(QStringLiteral("Journal: unbekannte Lichtschranke „%1“").arg(barrier));
+        return {barrier == kBarriers[1] ? Barrier::Finish : Barrier::Start,
+                locked(l.fields.value(1))};
+    }
+};
+
+template <>
+struct Codec<PickStartNumber> {
+    static const QString& name() { return JournalEvent::StartNumberPicked; }
+    static EventLine line(const PickStartNumber& e) { return {name(), {e.startNumber}, {}}; }
+    static PickStartNumber read(const JournalLine& l) { return {l.fields.value(0)}; }
+};
+
+template <>
+struct Codec<StarterListClosed> {
+    static const QString& name() { return JournalEvent::StarterListClosed; }
+    static EventLine line(const StarterListClosed&) { return {name(), {}, {}}; }
+    static StarterListClosed read(const JournalLine&) { return {}; }
+};
+
+// A whole protocol is no line: it begins a journal of its own (JournalReplay).
+template <>
+struct Codec<NewProtocol> {
+    static const QString& name() { return JournalEvent::Protocol; }
+};
+
+template <size_t... I>
+std::optional<RaceEvent> readEvent(const JournalLine& line, std::index_sequence<I...>) {
+    std::optional<RaceEvent> event;
+    const auto tryOne = [&]<class E>(Codec<E>) {
+        if constexpr (!std::is_same_v<E, NewProtocol>)
+            if (!event && line.event == Codec<E>::name())
+                event = Codec<E>::read(line);
+    };
+    (tryOne(Codec<std::variant_alternative_t<I, RaceEvent>>()), ...);
+    return event;
+}
+
+// Lines that record no change of the race.
+const QStringList& notes() {
+    static const QStringList names = {JournalEvent::Saved, JournalEvent::ProgramEnd,
+                                      JournalEvent::RestoreDeclined, JournalEvent::TimeKept,
+                                      JournalEvent::Barriers};
+    return names;
+}
 
 } // namespace
 
 std::optional<EventLine> eventLine(const RaceEvent& event) {
-    return std::visit(ToLine(), event);
+    return std::visit(
+        []<class E>(const E& e) -> std::optional<EventLine> {
+            if constexpr (std::is_same_v<E, NewProtocol>)
+                return std::nullopt;
+            else
+                return Codec<E>::line(e);
+        },
+        event);
 }
 
 std::optional<RaceEvent> lineEvent(const JournalLine& line) {
-    const QString& e = line.event;
-    const QStringList& f = line.fields;
-    using namespace RaceEvents;
-    if (e == JournalEvent::Start)
-        return Start{line.stampMs, source(f.value(0)), f.value(1), uncertaintyOf(f.value(2))};
-    if (e == JournalEvent::Finish)
-        return Finish{line.stampMs,
-                      source(f.value(0)),
-                      f.value(1),
-                      run(f.value(2)),
-                      RaceTime::fromText(f.value(3)),
-                      uncertaintyOf(f.value(4))};
-    if (e == JournalEvent::Stop)
-        return Stop{line.stampMs, RaceTime::fromText(f.value(0))};
-    if (e == JournalEvent::FalseStart)
-        return FalseStart{};
-    if (e == JournalEvent::CellEdited)
-        return EditCell{number(f, 0), number(f, 1), f.value(2), f.value(3)};
-    if (e == JournalEvent::Replace)
-        return Replace{number(f, 0), number(f, 1), f.value(2)};
-    if (e == JournalEvent::DeleteRow)
-        return DeleteRow{number(f, 0)};
-    if (e == JournalEvent::Compute)
-        return Compute{number(f, 0)};
-    if (e == JournalEvent::Title)
-        return SetTitle{f.value(0)};
-    if (e == JournalEvent::RunChosen)
-        return ChooseRun{run(f.value(0))};
-    if (e == JournalEvent::Lock)
-        return SetLock{f.value(0) == kBarriers[1] ? Barrier::Finish : Barrier::Start,
-                       f.value(1) != kFree};
-    if (e == JournalEvent::StartNumberPicked)
-        return PickStartNumber{f.value(0)};
-    if (e == JournalEvent::StarterListClosed)
-        return StarterListClosed{};
-    return std::nullopt;
+    if (auto event = readEvent(line, std::make_index_sequence<std::variant_size_v<RaceEvent>>()))
+        return event;
+    if (notes().contains(line.event))
+        return std::nullopt;
+    throw AppError(QStringLiteral("Journal: unbekanntes Ereignis"));
 }
 
 QStringList runStateFields(const RunState& run, bool unsaved) {
-    return {runName(runColumnOf(run.run)),
+    const Finisher finisher = run.lastFinisher.value_or(Finisher());
+    return {runName(run.run),
             run.startStampMs ? QString::number(*run.startStampMs) : QString(),
             run.startBootId,
             run.startLocked ? kLocked : kFree,
@@ -163,20 +265,25 @@ QStringList runStateFields(const RunState& run, bool unsaved) {
             run.pickedStartNumber,
             run.lastTime.text(),
             controlsText(run.controls),
-            unsaved ? kUnsaved : kSaved};
+            unsaved ? kUnsaved : kSaved,
+            finisher.startNumber,
+            finisher.time.text()};
 }
 
+// Fields a journal of an older version does not have read as their start.
 RunState runStateOf(const QStringList& f) {
     RunState run;
     run.run = ::run(f.value(0));
     if (!f.value(1).isEmpty())
         run.startStampMs = wholeNumber(f, 1);
     run.startBootId = f.value(2);
-    run.startLocked = f.value(3) != kFree;
-    run.finishLocked = f.value(4) != kFree;
+    run.startLocked = locked(f.value(3));
+    run.finishLocked = locked(f.value(4));
     run.pickedStartNumber = f.value(5);
     run.lastTime = RaceTime::fromText(f.value(6));
     run.controls = controlsFromText(f.value(7));
+    if (!f.value(10).isEmpty())
+        run.lastFinisher = Finisher{f.value(9), RaceTime::fromText(f.value(10))};
     return run;
 }
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-const QStringList kRunNames = {QStringLiteral("Vorlauf"), QStringLiteral("Lauf1"),
-                               QStringLiteral("Lauf2")};
-constexpr int kFirstRunColumn = 4;
-
 // A line as it stands in the file; one copied on Windows may end in "\r\n".
 std::optional<JournalLine> parsedLine(QByteArrayView raw) {
     if (raw.endsWith('\r'))
@@ -84,15 +80,6 @@ QString skippedLine(qsizetype number, const JournalLine& line, const QString& wh
 }
 
 } // namespace
-
-QString runName(int column) {
-    return kRunNames.value(column - kFirstRunColumn);
-}
-
-int runColumn(const QString& name) {
-    const qsizetype i = kRunNames.indexOf(name);
-    return i < 0 ? -1 : kFirstRunColumn + int(i);
-}
 
 QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& state,
                                  const QDateTime& time, qint64 stampMs) {
@@ -178,7 +165,7 @@ QString restoredSummary(const Race& race, qint64 nowMs) {
     QString text = QStringLiteral("Wiederhergestellt: %1 Teilnehmer, %2 Zeiten, %3")
                        .arg(race.startNumbers().size())
                        .arg(times)
-                       .arg(runName(runColumnOf(race.run().run)));
+                       .arg(runName(race.run().run));
     if (race.run().carOnCourse())
         text += QStringLiteral(", ein Lauf unterwegs seit %1")
                     .arg(RaceTime::booked(race.run().elapsedMs(nowMs)).text());

@@ -36,10 +36,6 @@ inline const QString TimeKept = QStringLiteral("Zeit nicht überschrieben"); // 
 inline const QString Barriers = QStringLiteral("Lichtschranken"); // port, how watched, priority
 } // namespace JournalEvent
 
-// The run columns by the names the journal gives them.
-QString runName(int column);
-int runColumn(const QString& name);
-
 // The lines that record a whole protocol, which begin every journal.
 QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& state,
                                  const QDateTime& time, qint64 stampMs);

@@ -2,6 +2,8 @@
 
 namespace {
 
+// One overload per event, none for all: an event added without saying
+// whether it changes the file fails to compile.
 struct Changes {
     bool* unsaved;
     // Everything that writes into the protocol's rows but a start: the totals
@@ -17,7 +19,15 @@ struct Changes {
                    ((e.kind == NewProtocolKind::Restored || e.kind == NewProtocolKind::Snapshot) &&
                     e.unsaved);
     }
-    void operator()(const auto&) {}
+    // The run's state and the title are no part of the protocol's file.
+    void operator()(const RaceEvents::Start&) {}
+    void operator()(const RaceEvents::Stop&) {}
+    void operator()(const RaceEvents::FalseStart&) {}
+    void operator()(const RaceEvents::SetTitle&) {}
+    void operator()(const RaceEvents::ChooseRun&) {}
+    void operator()(const RaceEvents::SetLock&) {}
+    void operator()(const RaceEvents::PickStartNumber&) {}
+    void operator()(const RaceEvents::StarterListClosed&) {}
 };
 
 } // namespace

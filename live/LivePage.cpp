@@ -8,9 +8,9 @@
 
 namespace {
 
-QJsonArray entriesJson(const QList<LiveEntry>& entries) {
+QJsonArray entriesJson(const QList<Standing>& entries) {
     QJsonArray out;
-    for (const LiveEntry& e : entries)
+    for (const Standing& e : entries)
         out.append(QJsonObject{{"place", e.place},
                                {"startNumber", e.startNumber},
                                {"name", e.name},
@@ -28,12 +28,12 @@ QString html(const QString& text) {
 }
 
 // The table of one ranking; the page's script builds the same.
-QString table(const QList<LiveEntry>& entries) {
+QString table(const QList<Standing>& entries) {
     QString out = QStringLiteral(
         "<div class=\"scroll\"><table><thead><tr><th>Platz</th><th>StNr.</th><th>Name</th>"
         "<th>Klasse</th><th>Verein</th><th>Vorlauf</th><th>Lauf1</th><th>Lauf2</th>"
         "<th>Ges.-Zeit</th></tr></thead><tbody>");
-    for (const LiveEntry& e : entries) {
+    for (const Standing& e : entries) {
         out += QStringLiteral("<tr>");
         for (const QString& cell : {e.place, e.startNumber, e.name, e.className, e.club, e.preRun,
                                     e.run1, e.run2, e.total})
@@ -43,7 +43,7 @@ QString table(const QList<LiveEntry>& entries) {
     return out + QStringLiteral("</tbody></table></div>");
 }
 
-QString clockText(const LiveResults& r) {
+QString clockText(const Standings& r) {
     if (r.running)
         return QStringLiteral("Ein Lauf ist unterwegs …");
     return QStringLiteral("Letzte Zeit: ") + r.lastTime;
@@ -51,9 +51,9 @@ QString clockText(const LiveResults& r) {
 
 } // namespace
 
-QByteArray resultsJson(const LiveResults& r) {
+QByteArray resultsJson(const Standings& r) {
     QJsonArray classes;
-    for (const LiveClass& c : r.classes)
+    for (const ClassStandings& c : r.classes)
         classes.append(QJsonObject{{"class", c.name},
                                    {"heading", classHeading(c.name)},
                                    {"entries", entriesJson(c.entries)}});
@@ -70,7 +70,7 @@ QByteArray withVersion(const QByteArray& json, quint64 version) {
     return "{\"version\":\"" + QByteArray::number(version) + "\"," + json.mid(1);
 }
 
-QByteArray resultsPage(const LiveResults& r, quint64 version) {
+QByteArray resultsPage(const Standings& r, quint64 version) {
     QString page =
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -82,7 +82,7 @@ QByteArray resultsPage(const LiveResults& r, quint64 version) {
             .arg(html(r.title), QString::number(version), html(clockText(r)));
     page += QStringLiteral("<section><h2>Gesamtwertung</h2>") + table(r.overall) +
             QStringLiteral("</section>");
-    for (const LiveClass& c : r.classes)
+    for (const ClassStandings& c : r.classes)
         page += QStringLiteral("<section><h2>") + html(classHeading(c.name)) +
                 QStringLiteral("</h2>") + table(c.entries) + QStringLiteral("</section>");
     page += QStringLiteral("</main><footer id=\"state\">Die Seite aktualisiert sich "
@@ -90,7 +90,7 @@ QByteArray resultsPage(const LiveResults& r, quint64 version) {
     return page.toUtf8();
 }
 
-QByteArray resultListPage(const LiveResults& r) {
+QByteArray resultListPage(const Standings& r) {
     QString page =
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, "
@@ -98,13 +98,13 @@ QByteArray resultListPage(const LiveResults& r) {
                        "<link rel=\"stylesheet\" href=\"/live.css\"></head><body>"
                        "<header><h1>%1</h1><p>Ergebnisliste</p></header><main>")
             .arg(html(r.title));
-    for (const LiveClass& c : r.classes) {
+    for (const ClassStandings& c : r.classes) {
         page += QStringLiteral("<section><h2>") + html(classHeading(c.name)) +
                 QStringLiteral("</h2><div class=\"scroll\"><table><thead><tr>");
         for (const QString& h : resultListHeader())
             page += QStringLiteral("<th>") + html(h) + QStringLiteral("</th>");
         page += QStringLiteral("</tr></thead><tbody>");
-        for (const LiveEntry& e : c.entries) {
+        for (const Standing& e : c.entries) {
             page += QStringLiteral("<tr>");
             for (const QString& cell : resultListCells(e))
                 page += QStringLiteral("<td>") + html(cell) + QStringLiteral("</td>");

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "LiveResults.h"
+#include "protocol/Standings.h"
 
 #include <QByteArray>
 
 // The live results as JSON, for the page's script and for other tools, with
 // a "version" that changes whenever the results do.
-QByteArray resultsJson(const LiveResults& results);
+QByteArray resultsJson(const Standings& results);
 QByteArray withVersion(const QByteArray& json, quint64 version);
 
 // The same as a German web page for a phone, complete without its script;
 // the script (/live.js) then keeps it up to date.
-QByteArray resultsPage(const LiveResults& results, quint64 version);
+QByteArray resultsPage(const Standings& results, quint64 version);
 
 // The result list as a page to read or print: one table per class, without script.
-QByteArray resultListPage(const LiveResults& results);
+QByteArray resultListPage(const Standings& results);

@@ -51,7 +51,7 @@ LiveServer::LiveServer()
     : m_threadContext(new QObject) {
     m_thread.setObjectName(QStringLiteral("Live-Ergebnisse"));
     m_threadContext->moveToThread(&m_thread);
-    publish([] { return LiveResults(); }); // waits for the thread, which starts with serving
+    publish([] { return Standings(); }); // waits for the thread, which starts with serving
 }
 
 LiveServer::~LiveServer() {
@@ -126,9 +126,9 @@ void LiveServer::stop() {
     m_port = 0;
 }
 
-void LiveServer::publish(std::function<LiveResults()> results) {
+void LiveServer::publish(std::function<Standings()> results) {
     QMetaObject::invokeMethod(m_threadContext, [this, results = std::move(results)] {
-        const LiveResults r = results();
+        const Standings r = results();
         const QByteArray json = resultsJson(r);
         if (json == m_lastResults && m_version > 0)
             return;

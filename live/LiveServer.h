@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LiveResults.h"
+#include "protocol/Standings.h"
 
 #include <QByteArray>
 #include <QThread>
@@ -30,7 +30,7 @@ public:
 
     // `results` runs in the server's thread; it must hold copies, not
     // references to what the window may change meanwhile.
-    void publish(std::function<LiveResults()> results);
+    void publish(std::function<Standings()> results);
 
     // http://<this machine's address in the local network>:<port>/
     QString address() const;

@@ -3,7 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileIo.h"
 #include "platform/TextRows.h"
-#include "starters/StripTrailingBlanks.h"
+#include "protocol/StripTrailingBlanks.h"
 
 namespace {
 

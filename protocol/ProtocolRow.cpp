@@ -12,6 +12,17 @@ const QStringList& protocolHeader() {
     return header;
 }
 
+QString runName(Run run) {
+    return protocolHeader().value(runColumnOf(run));
+}
+
+std::optional<Run> runNamed(const QString& name) {
+    for (Run run : {Run::PreRun, Run::Run1, Run::Run2})
+        if (runName(run) == name)
+            return run;
+    return std::nullopt;
+}
+
 QString ProtocolRow::text(int column) const {
     switch (column) {
     case Column::StartNumber:

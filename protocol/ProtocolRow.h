@@ -3,6 +3,7 @@
 #include "RaceTime.h"
 
 #include <QStringList>
+#include <optional>
 
 // The protocol's columns, as the grid and the files show them.
 namespace Column {
@@ -11,11 +12,15 @@ constexpr int StartNumber = 0, Name = 1, Class = 2, Club = 3, PreRun = 4, Run1 =
 constexpr int Count = 9;
 } // namespace Column
 
-// The three runs, by the number the run choice gives them; each books into its column.
+// The three runs, by the number the run choice gives them; each books into
+// its column. The run's column and its name are known here only.
 enum class Run { PreRun = 1, Run1 = 2, Run2 = 3 };
 inline int runColumnOf(Run run) {
     return int(run) + 3;
 }
+// "Vorlauf", "Lauf1", "Lauf2": the column's header, and the run's name in the journal.
+QString runName(Run run);
+std::optional<Run> runNamed(const QString& name);
 
 // One row of the protocol: a participant, or a time booked without start
 // number (an unassigned row, repaired by "Ersetzen"). Every text is one line.

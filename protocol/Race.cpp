@@ -82,6 +82,7 @@ void Race::change(const RaceEvents::Finish& e) {
     }
     m_run.startStampMs.reset();
     m_run.lastTime = e.time;
+    m_run.lastFinisher = Finisher{e.startNumber, e.time};
     m_run.pickedStartNumber.clear();
     setControls(RunEvent::Finish);
 }
@@ -155,7 +156,7 @@ void Race::change(const RaceEvents::DeleteRow& e) {
 
 void Race::change(const RaceEvents::Compute& e) {
     const int n = std::min<int>(e.participants, int(m_rows.size()));
-    computePlaces(m_rows, e.participants); // all or nothing
+    computePlaces(m_rows, e.participants, e.ties); // all or nothing
     if (n > 0)
         emit cellsChanged(1, n, 0, Column::Count - 1);
 }
@@ -184,6 +185,7 @@ RunState Race::runAfter(const RaceEvents::NewProtocol& e) const {
     run.pickedStartNumber.clear();
     if (e.kind == NewProtocolKind::Cleared) {
         run.lastTime = RaceTime::fromHundredths(0);
+        run.lastFinisher.reset();
         run.controls = controlsAfter(run.controls, RunEvent::Cleared);
     } else if (e.kind != NewProtocolKind::StartersTakenOver) {
         // Opened, or restored from a journal that did not keep the run's state.

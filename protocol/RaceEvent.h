@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProtocolRow.h"
+#include "Ranking.h"
 #include "RunState.h"
 
 #include <QList>
@@ -54,6 +55,7 @@ struct DeleteRow {
 };
 struct Compute {
     int participants;
+    TieRule ties = TieRule::RowOrder;
 };
 struct SetTitle {
     QString title;

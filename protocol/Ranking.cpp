@@ -6,7 +6,6 @@
 #include <QHash>
 #include <algorithm>
 #include <functional>
-#include <numeric>
 
 namespace {
 
@@ -19,6 +18,15 @@ int runTime(const RaceTime& time) {
     if (const auto hundredths = time.hundredths())
         return *hundredths;
     return timeHundredths(time.text());
+}
+
+bool readable(const std::function<void()>& read) {
+    try {
+        read();
+        return true;
+    } catch (const AppError&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -51,22 +59,73 @@ QString totalText(int hundredths) {
     return RaceTime::fromHundredths(hundredths).text();
 }
 
-namespace {
-
-bool readable(const std::function<void()>& read) {
+std::optional<int> startNumberValue(const QString& text) {
+    const QString number = text.trimmed();
+    if (number.isEmpty())
+        return std::nullopt;
     try {
-        read();
-        return true;
+        return strToInt(number);
     } catch (const AppError&) {
-        return false;
+        return std::nullopt;
     }
 }
 
-// Every text the ranking reads, read once before anything is written.
+QList<RankedRow> rankRows(const QList<ProtocolRow>& rows, TieRule ties) {
+    QList<RankedRow> ranked;
+    ranked.reserve(rows.size());
+    std::vector<int> numbers(size_t(rows.size()), 0);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        RankedRow r;
+        r.index = i;
+        r.mark = rowMark(rows[i]);
+        if (!r.mark) {
+            try {
+                r.total = runTotal(rows[i]);
+            } catch (const AppError&) {
+            }
+        }
+        numbers[size_t(i)] = startNumberValue(rows[i].startNumber).value_or(0);
+        ranked << r;
+    }
+    // Typed keys: a group, then the total or the mark and number.
+    const auto group = [](const RankedRow& r) { return r.total ? 0 : r.mark ? 1 : 2; };
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const RankedRow& a, const RankedRow& b) {
+        if (group(a) != group(b))
+            return group(a) < group(b);
+        if (a.total)
+            return *a.total < *b.total;
+        if (a.mark && *a.mark != *b.mark)
+            return *a.mark < *b.mark;
+        return a.mark && numbers[size_t(a.index)] < numbers[size_t(b.index)];
+    });
+    // Places among the rows with a total and a start number; rows sharing a
+    // number end with the place of the last of them.
+    QHash<int, int> placeOfNumber;
+    int counted = 0, place = 0;
+    std::optional<int> previousTotal;
+    for (const RankedRow& r : ranked) {
+        if (!r.total || rows[r.index].startNumber.isEmpty())
+            continue;
+        ++counted;
+        if (ties == TieRule::RowOrder || r.total != previousTotal)
+            place = counted;
+        previousTotal = r.total;
+        placeOfNumber[numbers[size_t(r.index)]] = place;
+    }
+    for (RankedRow& r : ranked)
+        if (r.total && !rows[r.index].startNumber.isEmpty())
+            r.place = placeOfNumber.value(numbers[size_t(r.index)]);
+    return ranked;
+}
+
+namespace {
+
+// Every text the ranking reads, read once before anything is written; among
+// several rows, each placed one needs a start number to be ordered by its place.
 void checkReadable(const QList<ProtocolRow>& rows, int n) {
     for (int i = 0; i < n; ++i) {
         const ProtocolRow& row = rows[i];
-        if (!row.startNumber.isEmpty() && !readable([&] { strToInt(row.startNumber); }))
+        if (!row.startNumber.isEmpty() && !startNumberValue(row.startNumber))
             throw AppError(QStringLiteral("Zeile %1: Startnummer „%2“ ist keine Zahl")
                                .arg(i + 1)
                                .arg(row.startNumber));
@@ -80,86 +139,45 @@ void checkReadable(const QList<ProtocolRow>& rows, int n) {
                                    .arg(protocolHeader().value(column), time));
         }
     }
+    for (int i = 0; i < n && n > 1; ++i)
+        if (rows[i].startNumber.isEmpty() && !rowMark(rows[i]))
+            throw AppError(QStringLiteral("Zeile %1: kein Platz für Startnummer „“").arg(i + 1));
 }
-
-void placeRows(QList<ProtocolRow>& rows, int n);
 
 } // namespace
 
-void computePlaces(QList<ProtocolRow>& rows, int participants) {
+void computePlaces(QList<ProtocolRow>& rows, int participants, TieRule ties) {
     const int n = std::min(participants, int(rows.size()));
     if (n <= 0)
         return;
     checkReadable(rows, n);
-    QList<ProtocolRow> placed, marked;
-    for (int i = 0; i < n; ++i)
-        (rowMark(rows[i]) ? marked : placed) << rows[i];
-    placeRows(placed, int(placed.size()));
-    // Marked rows: no place, the mark as total, after everyone placed.
-    for (ProtocolRow& row : marked) {
-        row.total = RaceTime::fromMark(*rowMark(row));
-        row.place.clear();
+    const QList<RankedRow> ranked = rankRows(rows.mid(0, n), ties);
+    // Placed rows in their protocol order, then ordered by place: rows
+    // sharing a place keep their order.
+    std::vector<RankedRow> placed;
+    QList<ProtocolRow> marked;
+    for (const RankedRow& r : ranked) {
+        ProtocolRow row = rows[r.index];
+        if (r.mark) {
+            row.total = RaceTime::fromMark(*r.mark);
+            row.place.clear();
+            marked << row;
+            continue;
+        }
+        placed.push_back(r);
     }
-    const auto number = [](const ProtocolRow& row) {
-        return row.startNumber.isEmpty() ? 0 : strToInt(row.startNumber);
-    };
-    std::stable_sort(marked.begin(), marked.end(), [&](const ProtocolRow& a, const ProtocolRow& b) {
-        const RunMark ma = *rowMark(a), mb = *rowMark(b);
-        return ma != mb ? ma < mb : number(a) < number(b);
-    });
-    rows = placed + marked + rows.mid(n);
+    std::sort(placed.begin(), placed.end(),
+              [](const RankedRow& a, const RankedRow& b) { return a.index < b.index; });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const RankedRow& a, const RankedRow& b) { return a.place < b.place; });
+    QList<ProtocolRow> out;
+    out.reserve(rows.size());
+    for (const RankedRow& r : placed) {
+        ProtocolRow row = rows[r.index];
+        row.total = RaceTime::fromHundredths(*r.total);
+        if (r.place > 0)
+            row.place = QString::number(r.place); // a lone row without number keeps its cell
+        out << row;
+    }
+    rows = out + marked + rows.mid(n);
 }
-
-namespace {
-
-void placeRows(QList<ProtocolRow>& rows, int n) {
-    // Totals, and the start number of each row as a number (0 when empty).
-    std::vector<int> totals(static_cast<size_t>(n)), numbers(static_cast<size_t>(n), 0);
-    for (int i = 0; i < n; ++i) {
-        totals[size_t(i)] = runTotal(rows[i]);
-        rows[i].total = RaceTime::fromHundredths(totals[size_t(i)]);
-        if (!rows[i].startNumber.isEmpty())
-            numbers[size_t(i)] = strToInt(rows[i].startNumber);
-    }
-
-    // Places by total; equal totals keep their row order.
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return totals[size_t(a)] < totals[size_t(b)]; });
-    // A place goes to every row whose start number reads as the entry's
-    // number ("007" as 7: numbers from a workbook keep their leading zeros);
-    // a later entry with the same number overwrites an earlier one. A row
-    // without start number is no number's row.
-    QHash<int, QList<int>> rowsByNumber;
-    for (int i = 0; i < n; ++i)
-        if (!rows[i].startNumber.isEmpty())
-            rowsByNumber[numbers[size_t(i)]] << i;
-    for (int k = 0; k < n; ++k)
-        for (int i : rowsByNumber.value(numbers[size_t(order[size_t(k)])]))
-            rows[i].place = QString::number(k + 1);
-
-    if (n < 2)
-        return;
-    // One pass of neighbour exchanges reads every place once, in row order,
-    // and stops at the first that is no number, with the exchanges made so far.
-    const auto place = [&](int r) {
-        if (!readable([&] { strToInt(rows[r].place); }))
-            throw AppError(QStringLiteral("Zeile %1: kein Platz für Startnummer „%2“")
-                               .arg(r + 1)
-                               .arg(rows[r].startNumber));
-        return strToInt(rows[r].place);
-    };
-    for (int r = 0; r + 1 < n; ++r) {
-        const int upper = place(r);
-        const int lower = place(r + 1);
-        if (lower < upper)
-            rows.swapItemsAt(r, r + 1);
-    }
-    std::stable_sort(rows.begin(), rows.begin() + n,
-                     [](const ProtocolRow& a, const ProtocolRow& b) {
-                         return a.place.toInt() < b.place.toInt();
-                     });
-}
-
-} // namespace

@@ -3,6 +3,7 @@
 #include "ProtocolRow.h"
 
 #include <QList>
+#include <optional>
 
 // A missing run counts as this time: 78 099 hundredths.
 inline const QString kMissingRunTime = QStringLiteral("12.60,99");
@@ -22,11 +23,36 @@ std::optional<RunMark> rowMark(const ProtocolRow& row);
 // time text throws AppError.
 int runTotal(const ProtocolRow& row);
 
+// A start number as a number: blanks around it and leading zeros ("007")
+// allowed; none when empty or no whole number. Every ranking reads it so.
+std::optional<int> startNumberValue(const QString& text);
+
+// How equal totals are placed: by their order in the protocol, the upper row
+// first (1, 2, 3, 4), or sharing a place, the next coming after all of them
+// (1, 2, 2, 4).
+enum class TieRule { RowOrder, SharedPlace };
+
+// One row as ranked: its index in the rows given, its total (none for a
+// marked row or one whose times cannot be read), its mark and its place.
+struct RankedRow {
+    int index = 0;
+    std::optional<int> total;
+    std::optional<RunMark> mark;
+    int place = 0; // 0: none
+};
+
+// The one ranking behind the protocol's places, the result lists, the
+// certificates, the live page and the scoreboard: rows with a total by
+// total (equal totals keeping their order), placed by `ties`; then the
+// marked rows without place, by mark and start number; last those whose
+// times cannot be read. Rows sharing a start number share the place of the
+// last of them; a row without start number gets no place.
+QList<RankedRow> rankRows(const QList<ProtocolRow>& rows, TieRule ties);
+
 // "Berechnen" over the first `participants` of the protocol's data rows: the
-// total of the two timed runs into "Ges.-Zeit", the place by total into
-// "Platz", the rows ordered by place, equal totals keeping their order. Rows
-// with a mark (rowMark) follow without place, their mark as total, ordered by
-// mark, then start number. Rows below stay as they are. A start number or time that cannot be read
-// throws AppError naming its row ("Zeile 3: Startnummer „=A2+1“ ist keine Zahl") and leaves the
-// rows as they were.
-void computePlaces(QList<ProtocolRow>& rows, int participants);
+// total into "Ges.-Zeit", the place into "Platz" (rankRows), the rows ordered
+// by place; marked rows follow without place, their mark as total. Rows below
+// stay as they are. A start number or time that cannot be read, or a row
+// without start number among several, throws AppError naming its row
+// ("Zeile 3: Startnummer „=A2+1“ ist keine Zahl") and leaves the rows as they were.
+void computePlaces(QList<ProtocolRow>& rows, int participants, TieRule ties = TieRule::RowOrder);

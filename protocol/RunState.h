@@ -5,6 +5,13 @@
 
 #include <optional>
 
+// The car that finished last, with its time: what the scoreboard shows until the next.
+struct Finisher {
+    QString startNumber; // empty: booked into a row without start number
+    RaceTime time;
+    bool operator==(const Finisher&) const = default;
+};
+
 // The state of the run at the timing table.
 struct RunState {
     Run run = Run::PreRun;              // the run the next finish is booked to
@@ -13,6 +20,7 @@ struct RunState {
     bool startLocked = true, finishLocked = true;
     QString pickedStartNumber;                       // the car about to finish; empty: none picked
     RaceTime lastTime = RaceTime::fromHundredths(0); // the time shown under the running one
+    std::optional<Finisher> lastFinisher;            // none since the protocol was cleared
     Controls controls;
 
     bool operator==(const RunState&) const = default;

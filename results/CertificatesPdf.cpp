@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-QList<LiveEntry> certificateEntries(const QList<LiveClass>& classes, int places) {
-    QList<LiveEntry> out;
-    for (const LiveClass& c : classes)
-        for (const LiveEntry& e : c.entries) {
+QList<Standing> certificateEntries(const QList<ClassStandings>& classes, int places) {
+    QList<Standing> out;
+    for (const ClassStandings& c : classes)
+        for (const Standing& e : c.entries) {
             bool placed = false;
             const int place = e.place.toInt(&placed);
             if (placed && place <= places)
@@ -30,7 +30,7 @@ QFont font(double points, bool bold = false) {
 } // namespace
 
 void writeCertificatesPdf(const QString& path, const QString& title,
-                          const QList<LiveEntry>& entries, const QDate& date) {
+                          const QList<Standing>& entries, const QDate& date) {
     if (entries.isEmpty())
         throw AppError(QStringLiteral("Niemand hat einen Platz: erst „Berechnen“ oder Zeiten "
                                       "buchen, dann gibt es Urkunden"));
@@ -44,7 +44,7 @@ void writeCertificatesPdf(const QString& path, const QString& title,
                        p.fontMetrics().elidedText(text, Qt::ElideRight, box.width()));
         };
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            const LiveEntry& e = entries[i];
+            const Standing& e = entries[i];
             if (i > 0)
                 w.newPage();
             p.setPen(Qt::black);

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "live/LiveResults.h"
+#include "protocol/Standings.h"
 
 #include <QDate>
 
 // The participants who get a certificate: those placed 1 to `places` in their
 // class, class by class, best first.
-QList<LiveEntry> certificateEntries(const QList<LiveClass>& classes, int places);
+QList<Standing> certificateEntries(const QList<ClassStandings>& classes, int places);
 
 // One A4 page per entry: the race's title, the name, club, class, place and
 // total time large and centred, the date and a line to sign on. Throws
 // AppError when the file cannot be written or there is no one to certify.
 void writeCertificatesPdf(const QString& path, const QString& title,
-                          const QList<LiveEntry>& entries, const QDate& date);
+                          const QList<Standing>& entries, const QDate& date);

@@ -8,11 +8,11 @@ const QStringList& resultListHeader() {
     return header;
 }
 
-QStringList resultListCells(const LiveEntry& e) {
+QStringList resultListCells(const Standing& e) {
     return {e.place, e.startNumber, e.name, e.club, e.preRun, e.run1, e.run2, e.total};
 }
 
-QList<QList<ResultLine>> resultPages(const QList<LiveClass>& classes, int linesPerPage) {
+QList<QList<ResultLine>> resultPages(const QList<ClassStandings>& classes, int linesPerPage) {
     constexpr int kHeadingLines = 3; // air above, the heading, the column header
     linesPerPage = std::max(linesPerPage, kHeadingLines + 1);
     QList<QList<ResultLine>> pages;
@@ -23,13 +23,13 @@ QList<QList<ResultLine>> resultPages(const QList<LiveClass>& classes, int linesP
         page.clear();
         used = 0;
     };
-    for (const LiveClass& c : classes) {
+    for (const ClassStandings& c : classes) {
         const QString heading = classHeading(c.name);
         if (used + kHeadingLines + 1 > linesPerPage && used > 0)
             newPage();
         page << ResultLine{heading, {}};
         used += kHeadingLines;
-        for (const LiveEntry& e : c.entries) {
+        for (const Standing& e : c.entries) {
             if (used + 1 > linesPerPage) {
                 newPage();
                 page << ResultLine{heading + QStringLiteral(" (Fortsetzung)"), {}};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "live/LiveResults.h"
+#include "protocol/Standings.h"
 
 #include <QList>
 #include <QStringList>
@@ -10,16 +10,16 @@
 
 // Its columns; the class is the block's heading.
 const QStringList& resultListHeader();
-QStringList resultListCells(const LiveEntry& entry);
+QStringList resultListCells(const Standing& entry);
 
 // A line of a printed page: a block's heading (with the column header under
 // it) or one participant.
 struct ResultLine {
     QString heading; // empty for a participant
-    LiveEntry entry;
+    Standing entry;
 };
 
 // The lines page by page, `linesPerPage` to a page, a heading counting as three.
 // A heading never ends a page; a block going on over a page break repeats its
 // heading there, marked "(Fortsetzung)".
-QList<QList<ResultLine>> resultPages(const QList<LiveClass>& classes, int linesPerPage);
+QList<QList<ResultLine>> resultPages(const QList<ClassStandings>& classes, int linesPerPage);

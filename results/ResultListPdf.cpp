@@ -77,7 +77,7 @@ private:
 
 } // namespace
 
-void writeResultListPdf(const QString& path, const QString& title, const QList<LiveClass>& classes,
+void writeResultListPdf(const QString& path, const QString& title, const QList<ClassStandings>& classes,
                         const QDate& date) {
     const int linesPerPage = int((kBottom - kTop) / kLine);
     const QList<QList<ResultLine>> pages = resultPages(classes, linesPerPage);

@@ -1,6 +1,6 @@
 #include "Scoreboard.h"
 
-#include "live/LiveResults.h"
+#include "protocol/Standings.h"
 #include "platform/Clock.h"
 #include "protocol/Race.h"
 #include "timing/RunCommands.h"
@@ -63,10 +63,9 @@ Scoreboard::Scoreboard(const Race& race, const Clock& clock, const QString& disp
     refresh();
 }
 
-void Scoreboard::setFinisher(const QString& startNumber, const QString& time) {
-    m_finisher = startNumber;
-    m_finisherTime = time;
-    m_finished = true;
+void Scoreboard::setTies(TieRule ties) {
+    m_ties = ties;
+    refresh();
 }
 
 void Scoreboard::toggle(const QWidget& beside) {
@@ -124,20 +123,22 @@ void Scoreboard::refresh() {
     m_title->setText(m_race.title());
     if (!isVisible())
         return;
-    const LiveResults results =
-        rankProtocol(m_race.rows(), m_race.title(), m_race.run().carOnCourse(), QString());
-    const LiveEntry* finisher = nullptr;
-    const LiveClass* finisherClass = nullptr;
-    for (const LiveClass& c : results.classes)
-        for (const LiveEntry& e : c.entries)
-            if (!m_finisher.isEmpty() && e.startNumber == m_finisher.trimmed()) {
+    const Standings results =
+        standingsOf(m_race.rows(), m_race.title(), m_race.run().carOnCourse(), QString(), m_ties);
+    const std::optional<Finisher>& last = m_race.run().lastFinisher;
+    const QString number = last ? last->startNumber.trimmed() : QString();
+    const QString finisherTime = last ? last->time.text() : QString();
+    const Standing* finisher = nullptr;
+    const ClassStandings* finisherClass = nullptr;
+    for (const ClassStandings& c : results.classes)
+        for (const Standing& e : c.entries)
+            if (!number.isEmpty() && e.startNumber == number) {
                 finisher = &e;
                 finisherClass = &c;
             }
     if (!finisher) {
-        m_finisherLine->setText(m_finished ? QStringLiteral("Zeit ohne Startnummer") : QString());
-        m_resultLine->setText(m_finished ? QStringLiteral("Zeit %1").arg(m_finisherTime)
-                                         : QString());
+        m_finisherLine->setText(last ? QStringLiteral("Zeit ohne Startnummer") : QString());
+        m_resultLine->setText(last ? QStringLiteral("Zeit %1").arg(finisherTime) : QString());
         m_topHeading->clear();
         m_top->clear();
         return;
@@ -148,10 +149,10 @@ void Scoreboard::refresh() {
     const QString place = finisher->place.isEmpty()
                               ? finisher->total
                               : QStringLiteral("Platz %1 in der Klasse").arg(finisher->place);
-    m_resultLine->setText(QStringLiteral("Zeit %1   ·   %2").arg(m_finisherTime, place));
+    m_resultLine->setText(QStringLiteral("Zeit %1   ·   %2").arg(finisherTime, place));
     m_topHeading->setText(classHeading(finisherClass->name) + QStringLiteral(": die Besten"));
     QStringList top;
-    for (const LiveEntry& e : finisherClass->entries.mid(0, kTopCount))
+    for (const Standing& e : finisherClass->entries.mid(0, kTopCount))
         if (!e.place.isEmpty())
             top << QStringLiteral("%1  %2  %3  %4")
                        .arg(e.place + QLatin1Char('.'), -4)

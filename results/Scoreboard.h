@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Ranking.h"
+
 #include <QWidget>
 
 class Clock;
@@ -8,8 +10,8 @@ class QTimer;
 class Race;
 
 // The board for spectators, on a second screen or a projector: the running
-// clock, the last finisher with time and place in the class, and the first
-// five of that class. It follows the race and never takes the keyboard
+// clock, the last finisher (the race's run state keeps it) with time and
+// place in the class, and the first five of that class. It follows the race and never takes the keyboard
 // from the timing table.
 class Scoreboard : public QWidget {
     Q_OBJECT
@@ -17,9 +19,8 @@ public:
     Scoreboard(const Race& race, const Clock& clock, const QString& displayFont,
                QWidget* parent = nullptr);
 
-    // The finish about to be booked: its start number (empty: a row without
-    // one) and time; shown with the race's change that books it, and until the next.
-    void setFinisher(const QString& startNumber, const QString& time);
+    // How equal totals are placed, as everywhere else.
+    void setTies(TieRule ties);
     // F8: shown full screen on a screen other than `beside`'s when there is
     // one, else as a window of its own; hidden when shown.
     void toggle(const QWidget& beside);
@@ -33,8 +34,7 @@ private:
 
     const Race& m_race;
     const Clock& m_clock;
-    QString m_finisher, m_finisherTime;
-    bool m_finished = false;
+    TieRule m_ties = TieRule::RowOrder;
     QLabel* m_title;
     QLabel* m_clockText;
     QLabel* m_finisherLine;

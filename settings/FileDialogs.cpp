@@ -24,8 +24,7 @@ QString startFolder(const SettingsStore& settings) {
 
 } // namespace
 
-QString chooseFile(QFileDialog* dialog, const QString& proposedName) {
-    SettingsStore settings;
+QString chooseFile(QFileDialog* dialog, SettingsStore& settings, const QString& proposedName) {
     dialog->setDirectory(startFolder(settings));
     if (dialog->acceptMode() == QFileDialog::AcceptSave)
         dialog->selectFile(proposedName);
@@ -35,9 +34,8 @@ QString chooseFile(QFileDialog* dialog, const QString& proposedName) {
     return path;
 }
 
-QString proposedFileName(const QString& what, const QString& suffix, const QDate& date) {
-    SettingsStore settings;
-    QString title = settings.title();
+QString proposedFileName(const QString& what, const QString& suffix, QString title,
+                         const QDate& date) {
     if (title == QLatin1String("Titul:"))
         title.clear(); // the field's default, not a race's name
     static const QRegularExpression refused(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));

@@ -61,7 +61,7 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    setFixedSize(369, 196);
+    setFixedSize(369, 222);
 
     auto* barriers = new QGroupBox(QStringLiteral("Lichtschranken"), this);
     barriers->setObjectName(QStringLiteral("GroupBox2"));
@@ -102,11 +102,16 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     m_livePortBox->setRange(0, 65535);
     m_livePortBox->setSpecialValueText(QStringLiteral("aus"));
 
-    auto* ok = make<QPushButton>(this, {40, 161, 75, 25});
+    label(this, {8, 159}, QStringLiteral("Gleichstand:"))->setObjectName(QStringLiteral("TiesLabel"));
+    m_tiesBox = make<QComboBox>(this, {216, 154, 121, 21});
+    m_tiesBox->setObjectName(QStringLiteral("TiesBox"));
+    m_tiesBox->addItems({QStringLiteral("nach Reihenfolge"), QStringLiteral("gleicher Platz")});
+
+    auto* ok = make<QPushButton>(this, {40, 187, 75, 25});
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setText(QStringLiteral("OK"));
     ok->setDefault(true);
-    auto* cancel = make<QPushButton>(this, {264, 161, 75, 25});
+    auto* cancel = make<QPushButton>(this, {264, 187, 75, 25});
     cancel->setObjectName(QStringLiteral("Button2"));
     cancel->setText(QStringLiteral("Abbrechen"));
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
@@ -139,6 +144,7 @@ void SettingsDialog::load() {
     m_startModeBox->setCurrentIndex(m_store.startMode());
     m_finishModeBox->setCurrentIndex(m_store.finishMode());
     m_livePortBox->setValue(m_store.livePort());
+    m_tiesBox->setCurrentIndex(m_store.ties() == TieRule::SharedPlace ? 1 : 0);
     for (QComboBox* b : {m_portBox, m_startModeBox, m_finishModeBox})
         if (b->currentIndex() < 0) // no item: an empty box, not the text typed last time
             b->setEditText(QString());
@@ -178,6 +184,7 @@ void SettingsDialog::save() {
     m_store.setStartMode(itemIndex(m_startModeBox));
     m_store.setFinishMode(itemIndex(m_finishModeBox));
     m_store.setLivePort(m_livePortBox->value());
+    m_store.setTies(m_tiesBox->currentIndex() == 1 ? TieRule::SharedPlace : TieRule::RowOrder);
     m_saved();
     accept();
 }

@@ -10,7 +10,8 @@ class QSpinBox;
 class SettingsStore;
 
 // The settings dialog: display colours, the barriers' port and modes, the
-// live results' port. Every showing loads the stored values; only "OK" writes them.
+// live results' port, how equal totals are placed. Every showing loads the
+// stored values; only "OK" writes them.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ private:
     QComboBox* m_startModeBox;
     QComboBox* m_finishModeBox;
     QSpinBox* m_livePortBox;
+    QComboBox* m_tiesBox;
     QFrame* m_displayColour;
     QFrame* m_startColour;
     QFrame* m_stopColour;

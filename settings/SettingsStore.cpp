@@ -14,7 +14,20 @@ struct Value {
     QVariant initial; // none: written only when chosen
 };
 
-enum Key { Color1, Color2, Color3, Com, Kind, Kind2, Titul, LivePort, ComName, Folder, Places };
+enum Key {
+    Color1,
+    Color2,
+    Color3,
+    Com,
+    Kind,
+    Kind2,
+    Titul,
+    LivePort,
+    ComName,
+    Folder,
+    Places,
+    Ties
+};
 
 // Every stored value, in the order in which a fresh key gets them.
 const Value kValues[] = {
@@ -29,6 +42,7 @@ const Value kValues[] = {
     {"ComName", {}},
     {"Ordner", {}},          // the folder a file dialog was last used in
     {"UrkundenPlaetze", {}}, // certificates for places 1 to 3 when not set
+    {"Gleichstand", {}},     // 1: equal totals share a place; else by row order
 };
 
 QString nameOf(Key key) {
@@ -41,8 +55,9 @@ AppError invalidType(const QString& name) {
 
 } // namespace
 
-SettingsStore::SettingsStore()
-    : m_settings(programSettings()) {}
+SettingsStore::SettingsStore(QObject* parent)
+    : QObject(parent)
+    , m_settings(programSettings()) {}
 
 void SettingsStore::ensureDefaults() {
     m_settings.sync(); // see what another program wrote since
@@ -77,14 +92,24 @@ QString SettingsStore::readString(const QString& name) const {
     return v.toString();
 }
 
-void SettingsStore::writeInt(const QString& name, int value) {
+// A value as it stands is not written again: the file is rewritten once per change.
+void SettingsStore::writeValue(const QString& name, const QVariant& value) {
+    const QVariant stored = m_settings.value(name);
+    // Read back from the file a number is a text: compare as the file holds it.
+    if (stored.isValid() && stored.typeId() != QMetaType::QStringList &&
+        stored.toString() == value.toString())
+        return;
     m_settings.setValue(name, value);
     flush();
+    emit changed();
+}
+
+void SettingsStore::writeInt(const QString& name, int value) {
+    writeValue(name, value);
 }
 
 void SettingsStore::writeString(const QString& name, const QString& value) {
-    m_settings.setValue(name, value);
-    flush();
+    writeValue(name, value);
 }
 
 void SettingsStore::flush() {
@@ -152,6 +177,14 @@ int SettingsStore::certificatePlaces() const {
     if (!m_settings.contains(nameOf(Places)))
         return 3;
     return std::max(readInt(nameOf(Places)), 1);
+}
+TieRule SettingsStore::ties() const {
+    if (!m_settings.contains(nameOf(Ties)))
+        return TieRule::RowOrder;
+    return readInt(nameOf(Ties)) == 1 ? TieRule::SharedPlace : TieRule::RowOrder;
+}
+void SettingsStore::setTies(TieRule ties) {
+    writeInt(nameOf(Ties), ties == TieRule::SharedPlace ? 1 : 0);
 }
 QString SettingsStore::lastFolder() const {
     return readString(nameOf(Folder));

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "protocol/Ranking.h"
+
 #include <QColor>
+#include <QObject>
 #include <QSettings>
 #include <QString>
 
 // The program's stored values, one accessor each, under the user's "Talfix" key
 // (HKCU\Software\Talfix on Windows, Talfix.conf in the user's config folder
-// elsewhere). Every failure throws AppError.
-class SettingsStore {
+// elsewhere). Every failure throws AppError. The program keeps one; a
+// value is written, and changed() said, only when it changes.
+class SettingsStore : public QObject {
+    Q_OBJECT
 public:
-    SettingsStore();
+    explicit SettingsStore(QObject* parent = nullptr);
 
     // Writes the default of every value that is missing; present values stay
     // as they are, whatever their type.
@@ -38,6 +43,9 @@ public:
     // The TCP port of the live results; 0: off.
     int livePort() const;
     void setLivePort(int port);
+    // How equal totals are placed, in the protocol and every output alike.
+    TieRule ties() const;
+    void setTies(TieRule ties);
     // How many places of each class get a certificate; 3 when not set.
     int certificatePlaces() const;
     // The folder a file dialog was last used in; empty before the first.
@@ -49,7 +57,11 @@ public:
     // A missing string value reads as the empty text.
     QString readString(const QString& name) const;
 
+signals:
+    void changed();
+
 private:
+    void writeValue(const QString& name, const QVariant& value);
     void writeInt(const QString& name, int value);
     void writeString(const QString& name, const QString& value);
     void flush();

@@ -1,6 +1,6 @@
 #include "StarterFile.h"
 
-#include "StripTrailingBlanks.h"
+#include "protocol/StripTrailingBlanks.h"
 #include "platform/AppError.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"

@@ -12,6 +12,7 @@
 #include "platform/StringGrid.h"
 #include "platform/StringTable.h"
 #include "settings/FileDialogs.h"
+#include "settings/SettingsStore.h"
 
 #include <QDate>
 #include <QFileDialog>
@@ -39,10 +40,12 @@ QPushButton* button(QWidget* parent, QRect geometry, const QString& caption, boo
 
 } // namespace
 
-StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, QWidget* parent)
+StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
+                                     SettingsStore& settings, QWidget* parent)
     : QDialog(parent)
     , m_takeOver(std::move(takeOver))
-    , m_confirm(confirm) {
+    , m_confirm(confirm)
+    , m_settings(settings) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Starterliste"));
     setWindowFlags(fixedDialogFrame(true));
@@ -223,8 +226,9 @@ void StarterListWindow::clearList() {
 
 void StarterListWindow::save() {
     const QString path =
-        chooseFile(m_saveDialog, proposedFileName(QStringLiteral("Starterliste"),
-                                                  QStringLiteral("stl"), QDate::currentDate()));
+        chooseFile(m_saveDialog, m_settings,
+                   proposedFileName(QStringLiteral("Starterliste"), QStringLiteral("stl"),
+                                    m_settings.title(), QDate::currentDate()));
     if (path.isEmpty())
         return;
     saveStarterFile(path, participants(*m_list));
@@ -233,7 +237,7 @@ void StarterListWindow::save() {
 // The list is replaced only by a file chosen and read: cancelling, or a
 // file that cannot be read, leaves what was typed.
 void StarterListWindow::openFile() {
-    const QString path = chooseFile(m_openDialog);
+    const QString path = chooseFile(m_openDialog, m_settings);
     if (path.isEmpty())
         return;
     const StarterFileContent content = loadStarterFile(path);
@@ -246,7 +250,7 @@ void StarterListWindow::openFile() {
 }
 
 void StarterListWindow::importWorkbook() {
-    const QString path = chooseFile(m_importDialog);
+    const QString path = chooseFile(m_importDialog, m_settings);
     if (path.isEmpty())
         return;
     const QString typed = m_importColumn->text();

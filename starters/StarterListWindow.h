@@ -4,6 +4,7 @@
 #include <functional>
 
 class ConfirmDialog;
+class SettingsStore;
 class QFileDialog;
 class QFrame;
 class QLineEdit;
@@ -20,7 +21,8 @@ public:
     // `takeOver` receives the list when the user confirms it with "OK".
     using TakeOver = std::function<void(const StringTable& list)>;
 
-    StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, QWidget* parent = nullptr);
+    StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, SettingsStore& settings,
+                      QWidget* parent = nullptr);
 
     // The window's commands, one per button.
     void addParticipant();
@@ -49,6 +51,7 @@ private:
 
     TakeOver m_takeOver;
     ConfirmDialog* m_confirm;
+    SettingsStore& m_settings;
     QPushButton* m_openButton;
     QLineEdit* m_importColumn;
     QLineEdit* m_importRow;

@@ -308,7 +308,7 @@ private slots:
         lines(true, false);
         QVERIFY(running());
         tick(1000);
-        w->finishRun(); // finished by hand, DSR still on
+        w->desk().finish(RunSource::Button); // finished by hand, DSR still on
         QVERIFY(!running());
         QTest::qWait(20);
         QVERIFY(!running());
@@ -440,7 +440,7 @@ private slots:
     void settingsCommandClosesAndReopensThePort() {
         openWindow();
         makeReady(*w);
-        w->startRun(); // F2 works during a run, too
+        w->desk().start(RunSource::Button); // F2 works during a run, too
         bool openWhileShown = true;
         onModal([&](QWidget* d) {
             openWhileShown = w->portOpen();

@@ -20,18 +20,18 @@ int raceUntilKilled(int argc, char** argv) {
     w.show();
     QCoreApplication::processEvents();
     setProtocol(w, {{"12", "Cem Dal"}}, {"12"});
-    w.record(RaceEvents::StarterListClosed{});
-    w.record(RaceEvents::SetLock{Barrier::Start, false});
-    w.record(RaceEvents::SetLock{Barrier::Finish, false});
-    w.record(RaceEvents::ChooseRun{Run::Run2});
-    w.record(RaceEvents::PickStartNumber{"12"});
+    w.recorder().record(RaceEvents::StarterListClosed{});
+    w.recorder().record(RaceEvents::SetLock{Barrier::Start, false});
+    w.recorder().record(RaceEvents::SetLock{Barrier::Finish, false});
+    w.recorder().record(RaceEvents::ChooseRun{Run::Run2});
+    w.recorder().record(RaceEvents::PickStartNumber{"12"});
     // The input is read by a thread of its own (Windows cannot watch a pipe
     // from the event loop); the start itself is made in the window's thread.
     std::thread input([&w] {
         if (std::fgetc(stdin) == EOF)
             return;
         QMetaObject::invokeMethod(&w, [&w] {
-            w.startRun(RunSource::Key);
+            w.desk().start(RunSource::Key);
             std::printf("started\n");
             std::fflush(stdout);
         });

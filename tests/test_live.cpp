@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "live/HttpServer.h"
 #include "live/LivePage.h"
-#include "live/LiveResults.h"
+#include "protocol/Standings.h"
 #include "live/LiveServer.h"
 #include "platform/AppError.h"
 #include "platform/Gzip.h"
@@ -38,9 +38,9 @@ QList<ProtocolRow> rowsOf(const StringTable& t) {
     return protocolRows(t.dataRows(1, t.rows() - 1));
 }
 
-QStringList column(const QList<LiveEntry>& entries, QString LiveEntry::*field) {
+QStringList column(const QList<Standing>& entries, QString Standing::*field) {
     QStringList out;
-    for (const LiveEntry& e : entries)
+    for (const Standing& e : entries)
         out << e.*field;
     return out;
 }
@@ -93,25 +93,34 @@ QByteArray readToClose(QTcpSocket& socket) {
 class TestLive : public QObject {
     Q_OBJECT
 private slots:
-    // Overall and per class by the rules of "Berechnen"; equal totals share a
-    // place; the protocol stays as it was.
+    // Overall and per class by the rules of "Berechnen"; equal totals by row
+    // order, or sharing a place when so set; the protocol stays as it was.
+    void ranking_data() {
+        QTest::addColumn<TieRule>("ties");
+        QTest::addColumn<QStringList>("places");
+        QTest::newRow("row order") << TieRule::RowOrder << QStringList({"1", "2", "3", "4", ""});
+        QTest::newRow("gleicher Platz")
+            << TieRule::SharedPlace << QStringList({"1", "2", "2", "4", ""});
+    }
     void ranking() {
+        QFETCH(TieRule, ties);
+        QFETCH(QStringList, places);
         StringTable t(9, 1);
         fill(t);
         const QList<QStringList> before = t.dataRows(1, t.rows() - 1);
-        const LiveResults r = rankProtocol(rowsOf(t), "Kistenrennen", true, "00.12,34");
+        const Standings r = standingsOf(rowsOf(t), "Kistenrennen", true, "00.12,34", ties);
         QCOMPARE(t.dataRows(1, t.rows() - 1), before);
-        QCOMPARE(column(r.overall, &LiveEntry::startNumber),
+        QCOMPARE(column(r.overall, &Standing::startNumber),
                  QStringList({"3", "1", "2", "4", "5"}));
-        QCOMPARE(column(r.overall, &LiveEntry::place), QStringList({"1", "2", "2", "4", ""}));
-        QCOMPARE(column(r.overall, &LiveEntry::total),
+        QCOMPARE(column(r.overall, &Standing::place), places);
+        QCOMPARE(column(r.overall, &Standing::total),
                  QStringList({"01.10,00", "01.31,00", "01.31,00", "01.40,00", ""}));
         QCOMPARE(r.classes.size(), 2);
         QCOMPARE(r.classes[0].name, QString("A"));
-        QCOMPARE(column(r.classes[0].entries, &LiveEntry::startNumber),
+        QCOMPARE(column(r.classes[0].entries, &Standing::startNumber),
                  QStringList({"3", "1", "5"}));
-        QCOMPARE(column(r.classes[0].entries, &LiveEntry::place), QStringList({"1", "2", ""}));
-        QCOMPARE(column(r.classes[1].entries, &LiveEntry::place), QStringList({"1", "2"}));
+        QCOMPARE(column(r.classes[0].entries, &Standing::place), QStringList({"1", "2", ""}));
+        QCOMPARE(column(r.classes[1].entries, &Standing::place), QStringList({"1", "2"}));
         QVERIFY(r.running);
         QCOMPARE(r.lastTime, QString("00.12,34"));
     }
@@ -127,15 +136,15 @@ private slots:
             {"5", "Emil", "", "", "", "00.30,00", "Disq."},
             {"6", "Finn", "B", "", "", "00.40,00", "00.40,00"},
         });
-        const LiveResults r = rankProtocol(rows, "Kistenrennen", false, "");
-        QCOMPARE(column(r.overall, &LiveEntry::startNumber),
+        const Standings r = standingsOf(rows, "Kistenrennen", false, "", TieRule::SharedPlace);
+        QCOMPARE(column(r.overall, &Standing::startNumber),
                  QStringList({"4", "1", "6", "5", "2", "3"}));
-        QCOMPARE(column(r.overall, &LiveEntry::place), QStringList({"1", "2", "2", "", "", ""}));
-        QCOMPARE(column(r.overall, &LiveEntry::total).mid(3), QStringList({"Disq.", "NiZ", "NaS"}));
+        QCOMPARE(column(r.overall, &Standing::place), QStringList({"1", "2", "2", "", "", ""}));
+        QCOMPARE(column(r.overall, &Standing::total).mid(3), QStringList({"Disq.", "NiZ", "NaS"}));
         QStringList classes;
-        for (const LiveClass& c : r.classes)
-            classes << c.name + ":" + column(c.entries, &LiveEntry::startNumber).join(",") + ":" +
-                           column(c.entries, &LiveEntry::place).join(",");
+        for (const ClassStandings& c : r.classes)
+            classes << c.name + ":" + column(c.entries, &Standing::startNumber).join(",") + ":" +
+                           column(c.entries, &Standing::place).join(",");
         QCOMPARE(classes, QStringList({"B:1,6,3:1,1,", "A:4,2:1,", ":5:"}));
     }
 
@@ -145,7 +154,7 @@ private slots:
         t.setRow(0, kHeader);
         t.setDataRows({{"7", "<script>alert(\"x\")</script>", "A&B", "O'Brien \\ Co", "00.40,00",
                         "00.41,00", "00.42,00"}});
-        const LiveResults r = rankProtocol(rowsOf(t), "<b>Rennen</b>", false, "00.41,00");
+        const Standings r = standingsOf(rowsOf(t), "<b>Rennen</b>", false, "00.41,00");
         const QByteArray page = resultsPage(r, 3);
         QVERIFY(!page.contains("<script>alert"));
         QVERIFY(!page.contains("<b>Rennen"));
@@ -185,7 +194,7 @@ private slots:
         };
         const auto publish = [&] {
             server.publish([rows = rowsOf(t)] {
-                return rankProtocol(rows, "Kistenrennen", false, "00.00,00");
+                return standingsOf(rows, "Kistenrennen", false, "00.00,00");
             });
         };
         const int empty = version();

@@ -66,9 +66,9 @@ class TestMainWindow : public QObject {
         if (name == "list")
             openStarterList();
         else if (name == "start")
-            w->startRun();
+            w->desk().start(RunSource::Button);
         else if (name == "finish")
-            w->finishRun();
+            w->desk().finish(RunSource::Button);
         else if (name == "stop")
             key(Qt::Key_F9);
         else if (name == "false start") {
@@ -113,8 +113,8 @@ private slots:
         QCOMPARE(part<QAction>(*w, "N11")->text(), QString("Satz löschen"));
         QCOMPARE(part<QToolButton>(*w, "OpenSB")->toolTip(), QString("Öffnen [Strg+o]"));
         QVERIFY(!part<QTimer>(*w, "Timer1")->isActive()); // no run: no clock to refresh
-        QVERIFY(w->startLocked());
-        QVERIFY(w->finishLocked());
+        QVERIFY(w->race().run().startLocked);
+        QVERIFY(w->race().run().finishLocked);
         QVERIFY(part<QRadioButton>(*w, "RadioButton1")->isChecked());
         QVERIFY(part<QStatusBar>(*w, "StatusBar1")->currentMessage().contains("http"));
     }
@@ -151,7 +151,7 @@ private slots:
 
     void locksBlockStartAndFinishFromEverySource() {
         openStarterList();
-        w->startRun();
+        w->desk().start(RunSource::Button);
         QTest::mousePress(part<QPushButton>(*w, "StartBitBtn"), Qt::LeftButton);
         key(Qt::Key_F5);
         QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isEnabled());
@@ -165,7 +165,7 @@ private slots:
         tick(2000);
         QTest::mousePress(part<QPushButton>(*w, "ZielBitBtn"), Qt::LeftButton);
         key(Qt::Key_F7);
-        w->finishRun();
+        w->desk().finish(RunSource::Button);
         QVERIFY(part<QPushButton>(*w, "ZielBitBtn")
                     ->isEnabled()); // still running: the finish barrier is locked
         QCOMPARE(w->race().rowCount(), 2);
@@ -179,12 +179,12 @@ private slots:
 
     void lockKeysToggle() {
         key(Qt::Key_F11);
-        QVERIFY(!w->startLocked());
+        QVERIFY(!w->race().run().startLocked);
         key(Qt::Key_F11, Qt::ControlModifier);
-        QVERIFY(w->startLocked());
+        QVERIFY(w->race().run().startLocked);
         QVERIFY(part<QToolButton>(*w, "LS1_2")->isVisibleTo(w.get()));
         key(Qt::Key_F12);
-        QVERIFY(!w->finishLocked());
+        QVERIFY(!w->race().run().finishLocked);
         QVERIFY(part<QToolButton>(*w, "LS2_1")->isVisibleTo(w.get()));
         QVERIFY(!part<QToolButton>(*w, "LS2_2")->isVisibleTo(w.get()));
     }
@@ -216,14 +216,14 @@ private slots:
     void finishBooksToTheRunChosenLastInEveryMatchingRow() {
         ready();
         setParticipants({"5", "8", "5"});
-        w->startRun();
+        w->desk().start(RunSource::Button);
         tick(1);
         part<QRadioButton>(*w, "RadioButton3")->setChecked(true);
         tick(61230);
         part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(2);
-        w->finishRun();
+        w->desk().finish(RunSource::Button);
         const Race& t = w->race();
-        QCOMPARE(w->run(), 3);
+        QCOMPARE(int(w->race().run().run), 3);
         QCOMPARE(t.rowCount(), 4);
         QCOMPARE(t.cell(6, 1), QString("01.01,23"));
         QCOMPARE(t.cell(6, 2), QString());
@@ -233,10 +233,10 @@ private slots:
     void finishWithoutNumberIsNeverLost() {
         ready();
         setParticipants({"1"});
-        w->startRun();
+        w->desk().start(RunSource::Button);
         tick(1);
         tick(50000);
-        w->finishRun();
+        w->desk().finish(RunSource::Button);
         const Race& t = w->race();
         QCOMPARE(t.rowCount(), 3);
         QCOMPARE(t.cell(0, 2), QString());
@@ -249,7 +249,7 @@ private slots:
         setProtocol(*w,
                     {{"1", "Anna", "A", "SC", "00.50,00", "00.45,12", "00.46,88", "01.32,00", "1"}},
                     {"1"});
-        w->startRun();
+        w->desk().start(RunSource::Button);
         QCOMPARE(w->race().texts()[1],
                  QStringList({"1", "Anna", "A", "SC", "00.50,00", "00.45,12", "00.46,88", "", ""}));
     }
@@ -258,7 +258,7 @@ private slots:
         ready();
         setParticipants({"1"});
         part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(0);
-        w->startRun();
+        w->desk().start(RunSource::Button);
         tick(1);
         tick(3000);
         part<QPushButton>(*w, "ResetBitBtn")->click();
@@ -292,10 +292,10 @@ private slots:
         ready();
         setParticipants({"12"});
         for (qint64 ms : {45120, 44980}) {
-            w->startRun();
+            w->desk().start(RunSource::Button);
             part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(0);
             clock.advance(ms);
-            w->finishRun();
+            w->desk().finish(RunSource::Button);
         }
         QCOMPARE(w->race().texts().mid(1),
                  QList<QStringList>({{"12", "", "", "", "00.45,12", "", "", "", ""},
@@ -313,11 +313,11 @@ private slots:
         for (int i = 1; i <= 60; ++i)
             numbers << QString::number(i);
         setParticipants(numbers);
-        w->startRun();
+        w->desk().start(RunSource::Button);
         part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(49);
         part<QComboBox>(*w, "ComboBox2")->setFocus();
         clock.advance(30000);
-        w->finishRun();
+        w->desk().finish(RunSource::Button);
         StringGrid* grid = part<StringGrid>(*w, "StringGrid1");
         const QModelIndex booked = grid->model()->index(49, 4);
         QCOMPARE(booked.data().toString(), QString("00.30,00"));
@@ -329,10 +329,10 @@ private slots:
     void clearingAsksFirst() {
         ready();
         setParticipants({"1", "2"});
-        w->startRun();
+        w->desk().start(RunSource::Button);
         tick(1);
         tick(1000);
-        w->finishRun();
+        w->desk().finish(RunSource::Button);
 
         QString asked;
         answerConfirmation(false, &asked);
@@ -450,7 +450,7 @@ private slots:
         setParticipants({"5", "8", "3"});
         auto* box = part<QComboBox>(*w, "ComboBox2");
         box->setCurrentIndex(chosen);
-        w->startRun();
+        w->desk().start(RunSource::Button);
         box->showPopup();
         QTRY_VERIFY(box->view()->isVisible());
         QTest::keyClick(box->view(), Qt::Key_Down);
@@ -458,14 +458,14 @@ private slots:
         QTRY_VERIFY(!box->view()->isVisible());
         QCOMPARE(box->currentIndex(), expected);
         tick(41230);
-        w->finishRun();
+        w->desk().finish(RunSource::Button);
         QCOMPARE(w->race().cell(4, 1 + expected), QString("00.41,23"));
     }
 
     void finishKeyWorksWithTheNumberListOpen() {
         ready();
         setParticipants({"4"});
-        w->startRun();
+        w->desk().start(RunSource::Button);
         part<QComboBox>(*w, "ComboBox2")->showPopup();
         QTest::keyClick(part<QComboBox>(*w, "ComboBox2")->view(), Qt::Key_F7);
         QVERIFY(!part<QPushButton>(*w, "ZielBitBtn")->isEnabled());
@@ -474,7 +474,7 @@ private slots:
 
     void quitQuestionAnsweredNoChangesNothing() {
         ready();
-        w->startRun();
+        w->desk().start(RunSource::Button);
         QString asked;
         answerConfirmation(false, &asked);
         key(Qt::Key_Escape);

@@ -69,12 +69,12 @@ class TestProtocol : public QObject {
 
     // The protocol of these rows, as an opened file gives it.
     void fill(const Rows& rows, const QStringList& numbers = {}) {
-        w->record(RaceEvents::NewProtocol{NewProtocolKind::Opened, "Protokoll geöffnet: Test",
+        w->recorder().record(RaceEvents::NewProtocol{NewProtocolKind::Opened, "Protokoll geöffnet: Test",
                                           protocolHeader(), protocolRows(rows), numbers, ""});
     }
 
     void edit(int column, int row, const QString& text) {
-        w->record(RaceEvents::EditCell{row, column, protocol().cell(column, row), text});
+        w->recorder().record(RaceEvents::EditCell{row, column, protocol().cell(column, row), text});
     }
 
     void openWindow() { w = openMainWindow(clock); }
@@ -432,8 +432,8 @@ private slots:
         const QString path = dir.filePath("anderes.txt");
         writeBytes(path, kHeaderLine + line({"4", "Neu"}));
         makeReady(*w);
-        w->startRun();
-        w->finishRun(); // a time: the reset button is on
+        w->desk().start(RunSource::Button);
+        w->desk().finish(RunSource::Button); // a time: the reset button is on
         QString asked;
         onModal([&](QWidget* d) {
             auto* f3 = qobject_cast<ConfirmDialog*>(d);

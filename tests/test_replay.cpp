@@ -52,7 +52,7 @@ class TestReplay : public QObject {
             rows << QStringList{numbers.last(), QString("Fahrer %1").arg(i), "A", "SC"};
         }
         setProtocol(*w, rows, numbers);
-        w->record(RaceEvents::StarterListClosed{});
+        w->recorder().record(RaceEvents::StarterListClosed{});
     }
 
     void typeIntoACell() {
@@ -84,7 +84,7 @@ class TestReplay : public QObject {
             QTest::keyClick(keys, Qt::Key_F5);
             break;
         case 1:
-            w->startRunAt(clock.nowMs(), RunSource::Barrier);
+            w->desk().startAt(clock.nowMs(), RunSource::Barrier);
             break;
         case 2:
         case 3:

@@ -1,7 +1,7 @@
 #include "PdfText.h"
 #include "WindowHelpers.h"
 #include "app/MainWindow.h"
-#include "live/LiveResults.h"
+#include "protocol/Standings.h"
 #include "platform/AppError.h"
 #include "results/CertificatesPdf.h"
 #include "results/ResultList.h"
@@ -52,14 +52,14 @@ private slots:
     // One block per class in the protocol's order, places within the class,
     // the marked at the end of their block.
     void resultListBlocks() {
-        const LiveResults r = rankProtocol(race30(), "Kistenrennen", false, "");
+        const Standings r = standingsOf(race30(), "Kistenrennen", false, "");
         QCOMPARE(r.classes.size(), 3);
         QCOMPARE(classHeading(r.classes[0].name), QString("Klasse A"));
         QCOMPARE(classHeading(r.classes[2].name), QString("ohne Klasse"));
-        const QList<LiveEntry>& a = r.classes[0].entries;
+        const QList<Standing>& a = r.classes[0].entries;
         QCOMPARE(a.size(), 10);
         QStringList tail;
-        for (const LiveEntry& e : a.mid(7))
+        for (const Standing& e : a.mid(7))
             tail << e.startNumber + ":" + e.place + ":" + e.total;
         QCOMPARE(tail, QStringList({"10::Disq.", "7::NiZ", "4::NaS"}));
         for (int i = 0; i < 7; ++i)
@@ -88,15 +88,15 @@ private slots:
         QFETCH(int, linesPerPage);
         QFETCH(QStringList, pages);
         const auto entries = [](std::initializer_list<const char*> numbers) {
-            QList<LiveEntry> out;
+            QList<Standing> out;
             for (const char* n : numbers) {
-                LiveEntry e;
+                Standing e;
                 e.startNumber = n;
                 out << e;
             }
             return out;
         };
-        const QList<LiveClass> classes{{"A", entries({"1", "2", "3", "4", "5"})},
+        const QList<ClassStandings> classes{{"A", entries({"1", "2", "3", "4", "5"})},
                                        {"B", entries({"6", "7"})}};
         QStringList shown = describe(resultPages(classes, linesPerPage));
         shown.replaceInStrings("Klasse ", "");
@@ -107,7 +107,7 @@ private slots:
     void resultListPdf() {
         SKIP_WITHOUT_PDF_TOOLS();
         const QString path = dir.filePath("liste.pdf");
-        const LiveResults r = rankProtocol(race30(), "Kistenrennen Talheim", false, "");
+        const Standings r = standingsOf(race30(), "Kistenrennen Talheim", false, "");
         writeResultListPdf(path, r.title, r.classes, QDate(2026, 12, 16));
         QCOMPARE(pdfPages(path), 1);
         const QString text = pdfPageText(path, 1);
@@ -131,7 +131,7 @@ private slots:
                                 "",
                                 "00.40,00",
                                 "00.41,00"};
-        const LiveResults r = rankProtocol(protocolRows(rows), "Rennen", false, "");
+        const Standings r = standingsOf(protocolRows(rows), "Rennen", false, "");
         const QString path = dir.filePath("lang.pdf");
         writeResultListPdf(path, r.title, r.classes, QDate(2026, 12, 16));
         const int pages = pdfPages(path);
@@ -157,12 +157,19 @@ private slots:
             {"5", "Emil Eck", "B", "TV", "", "NaS", ""},
             {"6", "Finn Fuchs", "B", "TV", "", "00.45,00", "00.45,00"},
         };
-        const LiveResults r = rankProtocol(protocolRows(rows), "Kistenrennen", false, "");
-        const QList<LiveEntry> three = certificateEntries(r.classes, 3);
-        QStringList who;
-        for (const LiveEntry& e : three)
-            who << e.startNumber + ":" + e.place;
-        QCOMPARE(who, QStringList({"1:1", "2:2", "3:2", "6:1"})); // Dora is 4th, Emil marked
+        const auto winners = [&](TieRule ties) {
+            const Standings r = standingsOf(protocolRows(rows), "Kistenrennen", false, "", ties);
+            QStringList who;
+            for (const Standing& e : certificateEntries(r.classes, 3))
+                who << e.startNumber + ":" + e.place;
+            return who;
+        };
+        // By row order Cleo is third; sharing the place, Dora is fourth. Emil is marked.
+        QCOMPARE(winners(TieRule::RowOrder), QStringList({"1:1", "2:2", "3:3", "6:1"}));
+        QCOMPARE(winners(TieRule::SharedPlace), QStringList({"1:1", "2:2", "3:2", "6:1"}));
+        const Standings r =
+            standingsOf(protocolRows(rows), "Kistenrennen", false, "", TieRule::SharedPlace);
+        const QList<Standing> three = certificateEntries(r.classes, 3);
         QCOMPARE(certificateEntries(r.classes, 1).size(), 2);
 
         const QString path = dir.filePath("urkunden.pdf");
@@ -207,7 +214,7 @@ private slots:
         for (QStringList& r : rows)
             r[6].clear(); // run 2 still to go
         setProtocol(*w, rows, startNumbersOf(race30()));
-        w->record(RaceEvents::ChooseRun{Run::Run2});
+        w->recorder().record(RaceEvents::ChooseRun{Run::Run2});
         QTest::keyClick(w->windowHandle(), Qt::Key_F8);
         auto* board = w->findChild<Scoreboard*>("Scoreboard");
         QVERIFY(board && board->isVisible());
@@ -215,11 +222,11 @@ private slots:
         QVERIFY(board->windowFlags() & Qt::WindowDoesNotAcceptFocus);
 
         const auto book = [&](const QString& number, qint64 ms) {
-            w->startRun();
+            w->desk().start(RunSource::Button);
             clock.advance(ms);
             auto* box = part<QComboBox>(*w, "ComboBox2");
             box->setCurrentIndex(box->findText(number));
-            w->finishRun();
+            w->desk().finish(RunSource::Button);
         };
         const auto label = [&](const char* name) {
             return board->findChild<QLabel*>(name)->text();
@@ -238,7 +245,7 @@ private slots:
         QCOMPARE(label("ScoreFinisher"), QString("4  Fahrer 4  –  Klasse A"));
         QCOMPARE(label("ScoreResult"), QString("Zeit 00.10,00   ·   NaS"));
         QCOMPARE(label("ScoreClock"), QString("00.10,00"));
-        w->startRun(); // the next car: the last finisher stays with his time
+        w->desk().start(RunSource::Button); // the next car: the last finisher stays with his time
         clock.advance(1'230);
         QTRY_COMPARE(label("ScoreClock"), QString("00.01,23")); // the board's own tick
         QCOMPARE(label("ScoreResult"), QString("Zeit 00.10,00   ·   NaS"));

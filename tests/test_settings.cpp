@@ -202,9 +202,9 @@ private slots:
         QVERIFY(part<QLineEdit>(*w, "Edit1")->text() != QString("Nicht geladen"));
         QVERIFY(part<QLabel>(*w, "Label1")->font().family() != QString("LCD2"));
         QVERIFY(w->isVisible());
-        w->record(RaceEvents::StarterListClosed{});
-        w->record(RaceEvents::SetLock{Barrier::Start, false});
-        w->startRun();
+        w->recorder().record(RaceEvents::StarterListClosed{});
+        w->recorder().record(RaceEvents::SetLock{Barrier::Start, false});
+        w->desk().start(RunSource::Button);
         QVERIFY(part<QTimer>(*w, "Timer1")->isActive()); // the clock runs
         // The window works on: the header came with activation.
         QCOMPARE(w->race().cell(0, 0), QString("StNr."));

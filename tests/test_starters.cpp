@@ -11,7 +11,7 @@
 #include "starters/StarterFile.h"
 #include "starters/StarterImport.h"
 #include "starters/StarterListWindow.h"
-#include "starters/StripTrailingBlanks.h"
+#include "protocol/StripTrailingBlanks.h"
 #include "starters/TakeOver.h"
 #include "starters/WorkbookReader.h"
 #include "starters/XlsxReader.h"

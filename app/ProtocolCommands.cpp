@@ -1,10 +1,10 @@
 #include "ProtocolCommands.h"
 
-#include "HtmlPage.h"
-#include "Printing.h"
-#include "ProtocolFile.h"
-#include "Race.h"
-#include "StartNumberDialog.h"
+#include "protocol/HtmlPage.h"
+#include "protocol/Printing.h"
+#include "protocol/ProtocolFile.h"
+#include "protocol/Race.h"
+#include "protocol/StartNumberDialog.h"
 #include "platform/FileIo.h"
 #include "platform/FormBuilder.h"
 #include "platform/ShellOpen.h"
@@ -17,14 +17,15 @@
 
 namespace {
 
-QString protocolName(const QString& suffix) {
-    return proposedFileName(QStringLiteral("Zeitenprotokoll"), suffix, QDate::currentDate());
+QString protocolName(const QString& suffix, const QString& title) {
+    return proposedFileName(QStringLiteral("Zeitenprotokoll"), suffix, title, QDate::currentDate());
 }
 
 } // namespace
 
-ProtocolCommands::ProtocolCommands(QWidget* window)
-    : m_window(window) {
+ProtocolCommands::ProtocolCommands(QWidget* window, SettingsStore& settings)
+    : m_window(window)
+    , m_settings(settings) {
     const QString txt = QStringLiteral("txt"), text = QStringLiteral("Text (*.txt)");
     m_openDialog = fileDialog(window, QFileDialog::AcceptOpen, QFileDialog::AnyFile, txt, {text});
     m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
@@ -36,7 +37,7 @@ ProtocolCommands::ProtocolCommands(QWidget* window)
     m_startNumberDialog = new StartNumberDialog(window);
 }
 
-std::optional<RaceEvent> ProtocolCommands::replace(const Race& race, int row, int column) {
+std::optional<RaceEvents::Replace> ProtocolCommands::replace(const Race& race, int row, int column) {
     QStringList offered;
     const int n = std::min(int(race.startNumbers().size()), race.rowCount() - 1);
     for (int r = 0; r < n; ++r)
@@ -48,7 +49,7 @@ std::optional<RaceEvent> ProtocolCommands::replace(const Race& race, int row, in
 }
 
 QString ProtocolCommands::save(const Race& race) {
-    const QString path = chooseFile(m_saveDialog, protocolName(QStringLiteral("txt")));
+    const QString path = chooseFile(m_saveDialog, m_settings, protocolName(QStringLiteral("txt"), race.title()));
     if (path.isEmpty())
         return path;
     saveProtocolText(path, race.texts());
@@ -56,8 +57,8 @@ QString ProtocolCommands::save(const Race& race) {
     return path;
 }
 
-std::optional<RaceEvent> ProtocolCommands::open(const Race& race) {
-    const QString path = chooseFile(m_openDialog);
+std::optional<RaceEvents::NewProtocol> ProtocolCommands::open(const Race& race) {
+    const QString path = chooseFile(m_openDialog, m_settings);
     if (path.isEmpty())
         return std::nullopt;
     const QList<QStringList> texts = readProtocolText(path, race.header());
@@ -79,7 +80,7 @@ void ProtocolCommands::print(const Race& race, const QList<int>& columnWidths) {
 }
 
 void ProtocolCommands::saveWebPage(const Race& race) {
-    const QString path = chooseFile(m_webDialog, protocolName(QStringLiteral("html")));
+    const QString path = chooseFile(m_webDialog, m_settings, protocolName(QStringLiteral("html"), race.title()));
     if (path.isEmpty())
         return;
     writeWholeFile(path, htmlPageBytes(race.title(), race.texts()), WriteErrors::Stream);

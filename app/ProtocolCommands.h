@@ -1,11 +1,12 @@
 #pragma once
 
-#include "RaceEvent.h"
+#include "protocol/RaceEvent.h"
 
 #include <optional>
 
 class QFileDialog;
 class Race;
+class SettingsStore;
 class QWidget;
 class StartNumberDialog;
 
@@ -15,23 +16,24 @@ class StartNumberDialog;
 // event. The dialogs belong to `window`.
 class ProtocolCommands {
 public:
-    explicit ProtocolCommands(QWidget* window);
+    ProtocolCommands(QWidget* window, SettingsStore& settings);
 
     // "Ersetzen" of cell (column, row): the start number picked among the
     // ranked rows'; nothing when none is picked or the row has a start number.
-    std::optional<RaceEvent> replace(const Race& race, int row, int column);
+    std::optional<RaceEvents::Replace> replace(const Race& race, int row, int column);
 
     // The file saved; empty when none.
     QString save(const Race& race);
     // The protocol file the user picks, read; nothing when none is picked.
     // Throws AppError when it cannot be read.
-    std::optional<RaceEvent> open(const Race& race);
+    std::optional<RaceEvents::NewProtocol> open(const Race& race);
 
     void print(const Race& race, const QList<int>& columnWidths);
     void saveWebPage(const Race& race);
 
 private:
     QWidget* m_window;
+    SettingsStore& m_settings;
     StartNumberDialog* m_startNumberDialog;
     QFileDialog* m_openDialog;
     QFileDialog* m_saveDialog;

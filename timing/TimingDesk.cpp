@@ -1,0 +1,174 @@
+#include "TimingDesk.h"
+
+#include "RunCommands.h"
+#include "journal/JournalReplay.h"
+#include "journal/RaceRecorder.h"
+#include "platform/Clock.h"
+#include "protocol/Race.h"
+
+namespace {
+
+constexpr int kHintMs = 5000; // how long a hint stays in the status bar
+
+} // namespace
+
+TimingDesk::TimingDesk(const Race& race, RaceRecorder& recorder, const Clock& clock,
+                       QObject* parent)
+    : QObject(parent)
+    , m_race(race)
+    , m_recorder(recorder)
+    , m_clock(clock) {}
+
+void TimingDesk::record(const RaceEvent& event) {
+    m_recorder.record(event);
+}
+
+// ---- the run
+
+void TimingDesk::start(RunSource source) {
+    if (!startAt(m_clock.nowMs(), source) && m_race.run().controls.start &&
+        m_race.run().startLocked)
+        emit said(QStringLiteral("Startschranke gesperrt – F11 gibt sie frei"), kHintMs);
+}
+
+void TimingDesk::finish(RunSource source) {
+    if (!finishAt(m_clock.nowMs(), source) && m_race.run().controls.finish &&
+        m_race.run().finishLocked)
+        emit said(QStringLiteral("Zielschranke gesperrt – F12 gibt sie frei"), kHintMs);
+}
+
+// A stamp the watcher could not take at once is booked all the same, and the
+// operator told how far it may be off, to time the run again or let it stand.
+void TimingDesk::barrier(BarrierCall call, qint64 stampMs, int uncertaintyMs) {
+    const bool isStart = call == BarrierCall::Start;
+    const bool booked = isStart ? startAt(stampMs, RunSource::Barrier, uncertaintyMs)
+                                : finishAt(stampMs, RunSource::Barrier, uncertaintyMs);
+    if (booked && uncertaintyMs > kCertainWithinMs)
+        emit said(QStringLiteral("%1 unsicher: ±%2 ms")
+                      .arg(isStart ? QStringLiteral("Startzeit") : QStringLiteral("Zielzeit"))
+                      .arg(uncertaintyMs),
+                  0);
+}
+
+bool TimingDesk::startAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
+    const auto start = startCommand(m_race.run(), stampMs, source, m_clock.bootId(), uncertaintyMs);
+    if (!start)
+        return false;
+    record(*start);
+    emit started();
+    return true;
+}
+
+// A time already in the booked cell stays, and the new one gets a row of its own.
+bool TimingDesk::finishAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
+    auto event = finishCommand(m_race.run(), stampMs, source, uncertaintyMs);
+    if (!event)
+        return false;
+    auto& finish = std::get<RaceEvents::Finish>(*event);
+    const QString startNumber = finish.startNumber;
+    const auto kept = keepBookedTime(finish, m_race);
+    if (kept)
+        m_recorder.note(JournalEvent::TimeKept, {startNumber, runName(finish.run), *kept});
+    record(finish);
+    emit finishBooked(runColumnOf(finish.run), bookedRow(finish, m_race));
+    if (kept)
+        emit said(QStringLiteral("%1 von Startnummer %2 hatte schon %3: neue Zeit %4 als nicht "
+                                 "zugeordnete Zeile gebucht")
+                      .arg(runName(finish.run), startNumber, *kept, finish.time.text()),
+                  0);
+    return true;
+}
+
+void TimingDesk::stop() {
+    if (m_race.run().controls.stop)
+        record(stopCommand(m_race.run(), m_clock.nowMs()));
+}
+
+void TimingDesk::falseStart(int doubleClickMs) {
+    const RunState& run = m_race.run();
+    if (!run.controls.falseStart)
+        return;
+    if (run.carOnCourse() && run.elapsedMs(m_clock.nowMs()) < doubleClickMs)
+        return;
+    stop();
+    record(RaceEvents::FalseStart{});
+}
+
+void TimingDesk::toggleLock(Barrier barrier) {
+    const RunState& run = m_race.run();
+    record(RaceEvents::SetLock{barrier,
+                               !(barrier == Barrier::Start ? run.startLocked : run.finishLocked)});
+}
+
+void TimingDesk::chooseRun(Run run) {
+    if (run != m_race.run().run)
+        record(RaceEvents::ChooseRun{run});
+}
+
+void TimingDesk::pick(const QString& startNumber) {
+    if (startNumber != m_race.run().pickedStartNumber)
+        record(RaceEvents::PickStartNumber{startNumber});
+}
+
+// ---- the protocol
+
+void TimingDesk::compute(TieRule ties) {
+    if (!m_race.run().controls.compute)
+        return;
+    record(RaceEvents::Compute{int(m_race.startNumbers().size()), ties});
+}
+
+bool TimingDesk::clear() {
+    if (!m_race.run().controls.clear || !m_askClear || !m_askClear())
+        return false;
+    record(clearedProtocol(m_race));
+    emit protocolReplaced();
+    return true;
+}
+
+void TimingDesk::open(const std::function<std::optional<RaceEvents::NewProtocol>()>& read) {
+    clear();
+    if (const auto opened = read()) {
+        record(*opened);
+        emit protocolReplaced();
+    }
+}
+
+void TimingDesk::takeOver(const QList<ProtocolRow>& rows, const QStringList& startNumbers) {
+    record(RaceEvents::NewProtocol{NewProtocolKind::StartersTakenOver,
+                                   QStringLiteral("Starterliste übernommen"), m_race.header(),
+                                   rows, startNumbers, m_race.title()});
+    emit protocolReplaced();
+}
+
+void TimingDesk::starterListClosed() {
+    record(RaceEvents::StarterListClosed{});
+}
+
+void TimingDesk::restore(const RaceEvents::NewProtocol& restored) {
+    record(restored);
+    emit protocolReplaced();
+}
+
+void TimingDesk::edit(int row, int column, const QString& oldText, const QString& text) {
+    record(RaceEvents::EditCell{row, column, oldText, text});
+}
+
+void TimingDesk::replace(const std::optional<RaceEvents::Replace>& replace) {
+    if (replace)
+        record(*replace);
+}
+
+void TimingDesk::deleteRow(int row) {
+    if (m_race.isUnassignedRow(row))
+        record(RaceEvents::DeleteRow{row});
+}
+
+void TimingDesk::setTitle(const QString& title) {
+    if (title != m_race.title())
+        record(RaceEvents::SetTitle{title});
+}
+
+void TimingDesk::saved(const QString& path) {
+    m_recorder.note(JournalEvent::Saved, {path});
+}

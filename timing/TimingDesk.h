@@ -1,0 +1,76 @@
+#pragma once
+
+#include "BarrierRules.h"
+#include "protocol/RaceEvent.h"
+
+#include <QObject>
+#include <functional>
+
+class Clock;
+class Race;
+class RaceRecorder;
+
+// The timing table's commands: every intent of the operator and of the light
+// barriers is one function here. It checks its gate against the race's
+// state, builds the event and hands it to the recorder, which journals and
+// applies it. The window only wires its widgets to these and shows the race.
+class TimingDesk : public QObject {
+    Q_OBJECT
+public:
+    TimingDesk(const Race& race, RaceRecorder& recorder, const Clock& clock,
+               QObject* parent = nullptr);
+
+    // Asked before the protocol is cleared: true clears it.
+    void setClearQuestion(std::function<bool()> ask) { m_askClear = std::move(ask); }
+
+    // By button or key, stamped now; a locked barrier says so.
+    void start(RunSource source);
+    void finish(RunSource source);
+    // By the light barriers, with the stamp of the line's change and how
+    // uncertain it is; an uncertain stamp is booked and said.
+    void barrier(BarrierCall call, qint64 stampMs, int uncertaintyMs);
+    // True when the start or finish was booked.
+    bool startAt(qint64 stampMs, RunSource source, int uncertaintyMs = 0);
+    bool finishAt(qint64 stampMs, RunSource source, int uncertaintyMs = 0);
+    void stop();
+    // The second click of a double-click on START (within `doubleClickMs`) is no false start.
+    void falseStart(int doubleClickMs);
+    void toggleLock(Barrier barrier);
+    void chooseRun(Run run);
+    void pick(const QString& startNumber);
+
+    // "Berechnen": as many rows as the finish offers start numbers.
+    void compute(TieRule ties);
+    // Asks first; true when cleared.
+    bool clear();
+    // A new protocol from a file: times waiting are offered for clearing
+    // first, and the file is read whatever the answer; nothing read, nothing changed.
+    void open(const std::function<std::optional<RaceEvents::NewProtocol>()>& read);
+    void takeOver(const QList<ProtocolRow>& rows, const QStringList& startNumbers);
+    void starterListClosed();
+    void restore(const RaceEvents::NewProtocol& restored);
+
+    void edit(int row, int column, const QString& oldText, const QString& text);
+    void replace(const std::optional<RaceEvents::Replace>& replace);
+    void deleteRow(int row);
+    void setTitle(const QString& title);
+    void saved(const QString& path);
+
+signals:
+    // A word for the status bar, for `timeoutMs` (0: until the next).
+    void said(const QString& text, int timeoutMs);
+    // A finish was booked into this cell.
+    void finishBooked(int column, int row);
+    // A run was started.
+    void started();
+    // The protocol was replaced as a whole (cleared, opened, taken over, restored).
+    void protocolReplaced();
+
+private:
+    void record(const RaceEvent& event);
+
+    const Race& m_race;
+    RaceRecorder& m_recorder;
+    const Clock& m_clock;
+    std::function<bool()> m_askClear;
+};

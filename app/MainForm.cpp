@@ -330,3 +330,25 @@ void MainForm::arrange(int w, int h) {
     for (int c = 0; c < int(widths.size()); ++c)
         grid->setColWidth(c, widths[size_t(c)]);
 }
+
+QList<std::pair<QAbstractButton*, KeyCommand>> MainForm::commandButtons() const {
+    return {{startBarrierFree, KeyCommand::ToggleStartLock},
+            {startBarrierLocked, KeyCommand::ToggleStartLock},
+            {finishBarrierFree, KeyCommand::ToggleFinishLock},
+            {finishBarrierLocked, KeyCommand::ToggleFinishLock},
+            {helpButton, KeyCommand::Help},
+            {settingsButton, KeyCommand::Settings},
+            {infoButton, KeyCommand::Info},
+            {openButton, KeyCommand::Open},
+            {saveButton, KeyCommand::Save},
+            {wordButton, KeyCommand::Word},
+            {excelButton, KeyCommand::Excel},
+            {webButton, KeyCommand::Web},
+            {clearButton, KeyCommand::ClearProtocol}};
+}
+
+QList<std::pair<QAction*, KeyCommand>> MainForm::commandActions() const {
+    return {{resultListAction, KeyCommand::ResultList},
+            {certificatesAction, KeyCommand::Certificates},
+            {scoreboardAction, KeyCommand::Scoreboard}};
+}

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "timing/KeyTable.h"
+
+#include <QList>
+#include <utility>
+
+class QAbstractButton;
 class QAbstractItemModel;
 class QColor;
 class QString;
@@ -28,6 +34,10 @@ struct MainForm {
     void setLastTimeColour(const QColor& colour);
     void setDisplayBackground(const QColor& colour);
     void setDisplayFont(const QString& family);
+    // The buttons and menu entries that give a command of the key table, as
+    // their hints say ("Speichern [Strg+s]"); a click gives it like the key.
+    QList<std::pair<QAbstractButton*, KeyCommand>> commandButtons() const;
+    QList<std::pair<QAction*, KeyCommand>> commandActions() const;
 
     // Tool bar
     QFrame* toolBar;

@@ -2,12 +2,10 @@
 
 #include "BarrierStatus.h"
 #include "Pictures.h"
+#include "RestoreOffer.h"
+#include "TitleEdits.h"
 #include "help/HelpViewer.h"
 #include "help/InfoDialog.h"
-#include "journal/JournalReplay.h"
-#include "office/ExportFile.h"
-#include "office/OfficeExports.h"
-#include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/ConfirmDialog.h"
 #include "platform/ErrorBox.h"
@@ -15,15 +13,11 @@
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
 #include "ProtocolCommands.h"
-#include "results/CertificatesPdf.h"
-#include "results/ResultListPdf.h"
-#include "protocol/Standings.h"
 #include "results/Scoreboard.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
 #include "starters/StarterListWindow.h"
 #include "starters/TakeOver.h"
-#include "timing/KeyTable.h"
 #include "timing/RunCommands.h"
 
 #include <QAction>
@@ -41,28 +35,16 @@
 #include <QToolButton>
 #include <QWindow>
 
-namespace {
-
-constexpr int kTitlePauseMs = 1500; // a title typed is one change once typing pauses
-
-void showHelpContents() {
-    if (HelpViewer* viewer = helpViewer())
-        viewer->showTableOfContents();
-}
-
-} // namespace
-
 MainWindow::MainWindow(Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_clock(clock)
     , m_protocolModel(m_race)
-    , m_recorder(m_race, clock, [this](const QString& error) { journalFailed(error); })
+    , m_recorder(m_race, clock, reportJournalFailure)
     , m_desk(m_race, m_recorder, clock)
     , m_barriers(new BarrierWatcher(clock, this))
     , m_settings(std::make_unique<SettingsStore>())
     , m_live(m_race)
-    , m_view(m_race, m_form)
-    , m_titlePause(new QTimer(this)) {
+    , m_view(m_race, m_form) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Talfix v.1.0"));
     setWindowIcon(stopwatchIcon());
@@ -71,9 +53,10 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     resize(792, 566);
     setMinimumSize(792, 566);
     m_form.build(this, &m_protocolModel);
+    m_title = new TitleEdits(m_form.titleEdit, this);
     m_barrierStatus = new BarrierStatus(*m_barriers, *m_settings, m_form.barrierPort, this);
 
-    bind(m_form.displayTimer, &QTimer::timeout, &MainWindow::tick);
+    bind(m_form.displayTimer, &QTimer::timeout, [](MainWindow* w) { w->tick(); });
     wireRunControls();
     wireProtocol();
     wireRace();
@@ -97,21 +80,11 @@ MainWindow::~MainWindow() {
     delete m_form.grid;
 }
 
-template <class Sender, class Signal, class... Args>
-void MainWindow::bind(Sender* sender, Signal signal, void (MainWindow::*handler)(Args...)) {
-    connect(sender, signal, this, [this, handler](Args... args) {
-        guarded([&] {
-            settleTitle();
-            (this->*handler)(args...);
-        });
-    });
-}
-
 template <class Sender, class Signal, class Handler>
 void MainWindow::bind(Sender* sender, Signal signal, Handler handler) {
     connect(sender, signal, this, [this, handler](const auto&... args) {
         guarded([&] {
-            settleTitle();
+            m_title->settle();
             if constexpr (std::is_invocable_v<Handler, MainWindow*, decltype(args)...>)
                 handler(this, args...);
             else if constexpr (std::is_invocable_v<Handler, MainWindow*>)
@@ -123,22 +96,21 @@ void MainWindow::bind(Sender* sender, Signal signal, Handler handler) {
 void MainWindow::wireRunControls() {
     const MainForm& f = m_form;
     // Start, Finish and Stop act on the press, not the release: no time lost.
-    bind(f.startButton, &QPushButton::pressed, [](MainWindow* w) { w->run(RunSource::Button, true); });
-    bind(f.finishButton, &QPushButton::pressed,
-         [](MainWindow* w) { w->run(RunSource::Button, false); });
-    bind(f.stopButton, &QPushButton::pressed, [](MainWindow* w) { w->m_desk.stop(); });
+    const std::pair<QAbstractButton*, KeyCommand> pressed[] = {{f.startButton, KeyCommand::Start},
+                                                               {f.finishButton, KeyCommand::Finish},
+                                                               {f.stopButton, KeyCommand::Stop}};
+    for (const auto& [button, c] : pressed)
+        bind(button, &QAbstractButton::pressed,
+             [c = c](MainWindow* w) { w->command(c, RunSource::Button); });
     bind(f.falseStartButton, &QPushButton::clicked,
          [](MainWindow* w) { w->m_desk.falseStart(QApplication::doubleClickInterval()); });
-    bind(f.starterListButton, &QPushButton::clicked, &MainWindow::showStarterList);
+    bind(f.starterListButton, &QPushButton::clicked, [](MainWindow* w) { w->showStarterList(); });
     bind(f.computeButton, &QPushButton::clicked, [](MainWindow* w) {
         w->m_form.grid->commitEdit();
         w->m_desk.compute(w->m_settings->ties());
     });
-    for (QToolButton* b : {f.startBarrierFree, f.startBarrierLocked})
-        bind(b, &QToolButton::clicked, [](MainWindow* w) { w->m_desk.toggleLock(Barrier::Start); });
-    for (QToolButton* b : {f.finishBarrierFree, f.finishBarrierLocked})
-        bind(b, &QToolButton::clicked,
-             [](MainWindow* w) { w->m_desk.toggleLock(Barrier::Finish); });
+    for (const auto& [button, c] : f.commandButtons())
+        bind(button, &QAbstractButton::clicked, [c = c](MainWindow* w) { w->command(c); });
     const std::pair<QRadioButton*, Run> runs[] = {
         {f.preRunRadio, Run::PreRun}, {f.run1Radio, Run::Run1}, {f.run2Radio, Run::Run2}};
     for (const auto& [radio, run] : runs)
@@ -158,25 +130,14 @@ void MainWindow::wireProtocol() {
             command(w);
         };
     };
-    bind(f.helpButton, &QToolButton::clicked, [](MainWindow*) { showHelpContents(); });
-    bind(f.settingsButton, &QToolButton::clicked, &MainWindow::showSettings);
-    bind(f.infoButton, &QToolButton::clicked, &MainWindow::showInfo);
-    bind(f.openButton, &QToolButton::clicked, &MainWindow::openProtocol);
-    bind(f.saveButton, &QToolButton::clicked, &MainWindow::saveProtocol);
-    bind(f.wordButton, &QToolButton::clicked, &MainWindow::exportWord);
-    bind(f.excelButton, &QToolButton::clicked, &MainWindow::exportExcel);
-    bind(f.webButton, &QToolButton::clicked, &MainWindow::saveWebPage);
-    bind(f.clearButton, &QToolButton::clicked, &MainWindow::clearProtocol);
     bind(f.replaceAction, &QAction::triggered, committed([](MainWindow* w) {
              const StringGrid& grid = *w->m_form.grid;
              w->m_desk.replace(w->m_protocol->replace(w->m_race, grid.currentRow(), grid.currentCol()));
          }));
     bind(f.deleteRowAction, &QAction::triggered,
          committed([](MainWindow* w) { w->m_desk.deleteRow(w->m_form.grid->currentRow()); }));
-    bind(f.resultListAction, &QAction::triggered, &MainWindow::writeResultList);
-    bind(f.certificatesAction, &QAction::triggered, &MainWindow::writeCertificates);
-    bind(f.scoreboardAction, &QAction::triggered,
-         [](MainWindow* w) { w->m_scoreboard->toggle(*w); });
+    for (const auto& [action, c] : f.commandActions())
+        bind(action, &QAction::triggered, [c = c](MainWindow* w) { w->command(c); });
     connect(f.grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         m_form.gridMenu->popup(m_form.grid->viewport()->mapToGlobal(at));
     });
@@ -184,12 +145,8 @@ void MainWindow::wireProtocol() {
          [](MainWindow* w, int col, int row, const QString& old, const QString& text) {
              w->m_desk.edit(row, col, old, text);
          });
-    // The title is one change when typing pauses or the field is left, not one per key.
-    m_titlePause->setSingleShot(true);
-    m_titlePause->setInterval(kTitlePauseMs);
-    connect(f.titleEdit, &QLineEdit::textChanged, m_titlePause, qOverload<>(&QTimer::start));
-    bind(m_titlePause, &QTimer::timeout, &MainWindow::commitTitle);
-    bind(f.titleEdit, &QLineEdit::editingFinished, &MainWindow::commitTitle);
+    bind(m_title, &TitleEdits::edited,
+         [](MainWindow* w, const QString& title) { w->m_desk.setTitle(title); });
 }
 
 void MainWindow::wireRace() {
@@ -206,8 +163,8 @@ void MainWindow::wireRace() {
     });
     connect(&m_desk, &TimingDesk::said, m_form.statusBar, &QStatusBar::showMessage);
     connect(&m_desk, &TimingDesk::finishBooked, m_form.grid, &StringGrid::showCell);
-    bind(&m_desk, &TimingDesk::started, &MainWindow::arrangeLayout);
-    bind(&m_desk, &TimingDesk::protocolReplaced, &MainWindow::arrangeLayout);
+    for (auto signal : {&TimingDesk::started, &TimingDesk::protocolReplaced})
+        bind(&m_desk, signal, [](MainWindow* w) { w->arrangeLayout(); });
     bind(m_settings.get(), &SettingsStore::changed, [](MainWindow* w) {
         w->m_live.setTies(w->m_settings->ties());
         if (w->m_scoreboard)
@@ -262,7 +219,7 @@ void MainWindow::activate() {
     m_form.activate();
     // Before the barriers can change the protocol; whatever becomes of it,
     // the barriers are watched afterwards.
-    guarded([this] { offerRestore(); });
+    guarded([this] { offerRestore(*m_confirm, m_desk, m_race, m_clock, m_form.statusBar); });
     m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
     m_barrierStatus->openStoredPort();
 }
@@ -270,28 +227,6 @@ void MainWindow::activate() {
 void MainWindow::tick() {
     if (const auto shown = runningTime(m_race.run(), m_clock.nowMs()))
         m_form.runningDisplay->setText(*shown);
-}
-
-// Start or finish by hand: the cell being typed is taken first.
-void MainWindow::run(RunSource source, bool start) {
-    m_form.grid->commitEdit();
-    start ? m_desk.start(source) : m_desk.finish(source);
-}
-
-void MainWindow::clearProtocol() {
-    m_form.grid->commitEdit();
-    m_desk.clear();
-}
-
-void MainWindow::commitTitle() {
-    m_titlePause->stop();
-    m_desk.setTitle(m_form.titleEdit->text());
-}
-
-// A command sees the title as typed so far.
-void MainWindow::settleTitle() {
-    if (m_titlePause->isActive())
-        commitTitle();
 }
 
 // ---- the protocol
@@ -306,96 +241,6 @@ void MainWindow::takeOverStarters(const StringTable& list) {
     for (const QStringList& row : participants(list))
         numbers << row.value(0);
     m_desk.takeOver(protocolRows(takenOverRows(list)), numbers);
-}
-
-void MainWindow::saveProtocol() {
-    m_form.grid->commitEdit();
-    if (const QString path = m_protocol->save(m_race); !path.isEmpty())
-        m_desk.saved(path);
-}
-
-void MainWindow::exportWord() {
-    m_form.grid->commitEdit();
-    exportToWord(m_race.title(), m_race.texts());
-}
-
-void MainWindow::exportExcel() {
-    m_form.grid->commitEdit();
-    exportToExcel(m_race.title(), m_race.texts());
-}
-
-void MainWindow::saveWebPage() {
-    m_form.grid->commitEdit();
-    m_protocol->saveWebPage(m_race);
-}
-
-void MainWindow::printProtocol() {
-    m_form.grid->commitEdit();
-    QList<int> widths;
-    for (int c = 0; c < Column::Count; ++c)
-        widths << m_form.grid->colWidth(c);
-    m_protocol->print(m_race, widths);
-}
-
-void MainWindow::writeResultList() {
-    m_form.grid->commitEdit();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Ergebnisliste"));
-    const Standings standings =
-        standingsOf(m_race.rows(), m_race.title(), false, {}, m_settings->ties());
-    writeResultListPdf(path, m_race.title(), standings.classes, now.date());
-    openExport(path);
-}
-
-void MainWindow::writeCertificates() {
-    m_form.grid->commitEdit();
-    const Standings standings =
-        standingsOf(m_race.rows(), m_race.title(), false, {}, m_settings->ties());
-    const QList<Standing> entries =
-        certificateEntries(standings.classes, m_settings->certificatePlaces());
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Urkunden"));
-    writeCertificatesPdf(path, m_race.title(), entries, now.date());
-    openExport(path);
-}
-
-// A file that cannot be read changes nothing; the clearing question comes first all the same.
-void MainWindow::openProtocol() {
-    m_form.grid->commitEdit();
-    m_desk.open([this] { return m_protocol->open(m_race); });
-}
-
-// After an abnormal end, or a normal one that left changes unsaved: the race
-// as it stood at the last event journalled, the car on the course included.
-void MainWindow::offerRestore() {
-    const auto journal = RaceJournal::unfinished();
-    if (!journal)
-        return;
-    if (!m_confirm->yes(64, journal->question())) {
-        RaceJournal::markDeclined(journal->path, m_clock.nowMs());
-        return;
-    }
-    const auto restored = restoredRace(journal->path, m_clock.bootId());
-    if (!restored)
-        return;
-    m_desk.restore(restored->protocol);
-    m_form.statusBar->showMessage(restoredSummary(m_race, m_clock.nowMs()), 60000);
-    // Said once the window is ready, not in the middle of activation.
-    if (!restored->skipped.isEmpty())
-        QTimer::singleShot(0, this,
-                           [text = skippedText(restored->skipped)] { showErrorBox(text); });
-    if (restored->lostRun)
-        QTimer::singleShot(0, this,
-                           [text = lostRunText(restored->lostStartNumber)] { showErrorBox(text); });
-}
-
-// Said once, after the command that could not be journalled has done its work.
-void MainWindow::journalFailed(const QString& error) {
-    const QString message =
-        QStringLiteral("Das Rennjournal kann nicht geschrieben werden: %1. Die Zeitnahme geht "
-                       "weiter; speichern Sie das Protokoll von Hand.")
-            .arg(error);
-    QTimer::singleShot(0, this, [message] { showErrorBox(message); });
 }
 
 // ---- settings, help and information
@@ -446,41 +291,74 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     guarded([&] {
-        settleTitle();
+        m_title->settle();
         handleKey(key->key(), key->modifiers());
     });
     return false;
 }
 
 void MainWindow::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+    command(keyCommand(key, modifiers), RunSource::Key);
+}
+
+// Every command of the window, the same by key, button and menu.
+void MainWindow::command(KeyCommand c, RunSource source) {
     buildDialogs();
-    const KeyCommand command = keyCommand(key, modifiers);
-    if (command == KeyCommand::Close) {
+    switch (c) {
+    case KeyCommand::None:
+        return;
+    case KeyCommand::Close:
         close();
         return;
+    case KeyCommand::Stop:
+        return m_desk.stop();
+    case KeyCommand::ToggleStartLock:
+        return m_desk.toggleLock(Barrier::Start);
+    case KeyCommand::ToggleFinishLock:
+        return m_desk.toggleLock(Barrier::Finish);
+    case KeyCommand::Help:
+        return showHelpContents();
+    case KeyCommand::Settings:
+        return showSettings();
+    case KeyCommand::Info:
+        return showInfo();
+    case KeyCommand::Scoreboard:
+        return m_scoreboard->toggle(*this);
+    default:
+        break;
     }
-    static const QHash<KeyCommand, void (*)(MainWindow*)> commands = {
-        {KeyCommand::Start, [](MainWindow* w) { w->run(RunSource::Key, true); }},
-        {KeyCommand::Finish, [](MainWindow* w) { w->run(RunSource::Key, false); }},
-        {KeyCommand::Stop, [](MainWindow* w) { w->m_desk.stop(); }},
-        {KeyCommand::ClearProtocol, [](MainWindow* w) { w->clearProtocol(); }},
-        {KeyCommand::ToggleStartLock, [](MainWindow* w) { w->m_desk.toggleLock(Barrier::Start); }},
-        {KeyCommand::ToggleFinishLock,
-         [](MainWindow* w) { w->m_desk.toggleLock(Barrier::Finish); }},
-        {KeyCommand::Help, [](MainWindow*) { showHelpContents(); }},
-        {KeyCommand::Settings, [](MainWindow* w) { w->showSettings(); }},
-        {KeyCommand::Info, [](MainWindow* w) { w->showInfo(); }},
-        {KeyCommand::Print, [](MainWindow* w) { w->printProtocol(); }},
-        {KeyCommand::Word, [](MainWindow* w) { w->exportWord(); }},
-        {KeyCommand::Excel, [](MainWindow* w) { w->exportExcel(); }},
-        {KeyCommand::Web, [](MainWindow* w) { w->saveWebPage(); }},
-        {KeyCommand::Open, [](MainWindow* w) { w->openProtocol(); }},
-        {KeyCommand::Save, [](MainWindow* w) { w->saveProtocol(); }},
-        {KeyCommand::ResultList, [](MainWindow* w) { w->writeResultList(); }},
-        {KeyCommand::Certificates, [](MainWindow* w) { w->writeCertificates(); }},
-        {KeyCommand::Scoreboard, [](MainWindow* w) { w->m_scoreboard->toggle(*w); }}};
-    if (const auto handler = commands.value(command))
-        handler(this);
+    // The rest see the protocol with the cell being typed.
+    m_form.grid->commitEdit();
+    const Race& race = m_race;
+    switch (c) {
+    case KeyCommand::Start:
+        return m_desk.start(source);
+    case KeyCommand::Finish:
+        return m_desk.finish(source);
+    case KeyCommand::ClearProtocol:
+        m_desk.clear();
+        return;
+    case KeyCommand::Print:
+        return m_protocol->print(race, m_form.grid->colWidths());
+    case KeyCommand::Word:
+        return m_protocol->exportToWord(race);
+    case KeyCommand::Excel:
+        return m_protocol->exportToExcel(race);
+    case KeyCommand::Web:
+        return m_protocol->saveWebPage(race);
+    case KeyCommand::Open:
+        return m_desk.open([this] { return m_protocol->open(m_race); });
+    case KeyCommand::Save:
+        if (const QString path = m_protocol->save(race); !path.isEmpty())
+            m_desk.saved(path);
+        return;
+    case KeyCommand::ResultList:
+        return m_protocol->writeResultList(race);
+    case KeyCommand::Certificates:
+        return m_protocol->writeCertificates(race);
+    default:
+        return;
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -496,7 +374,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     buildDialogs();
     event->ignore();
     guarded([&] {
-        commitTitle();
+        m_title->settle();
         if (!(m_recorder.unsaved()
                   ? m_confirm->yes(72,
                                    QStringLiteral("Das Protokoll ist nicht gespeichert. Beenden?"))

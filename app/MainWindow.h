@@ -8,6 +8,7 @@
 #include "protocol/ProtocolTableModel.h"
 #include "protocol/Race.h"
 #include "timing/BarrierWatcher.h"
+#include "timing/KeyTable.h"
 #include "timing/TimingDesk.h"
 
 #include <QWidget>
@@ -24,6 +25,7 @@ class Scoreboard;
 class SettingsStore;
 class StarterListWindow;
 class StringTable;
+class TitleEdits;
 
 // The main window: builds the widgets, wires them to the timing table's
 // commands (TimingDesk), and shows the race as it stands. Every handler runs
@@ -51,10 +53,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Runs `handler` inside the error guard: a member with the signal's
-    // arguments, or a callable taking the window and them.
-    template <class Sender, class Signal, class... Args>
-    void bind(Sender* sender, Signal signal, void (MainWindow::*handler)(Args...));
+    // Runs `handler`, a callable taking the window (and the signal's
+    // arguments, if it wants them), inside the error guard.
     template <class Sender, class Signal, class Handler>
     void bind(Sender* sender, Signal signal, Handler handler);
     void wireRunControls();
@@ -65,6 +65,7 @@ private:
     void create();
     void activate();
     void handleKey(int key, Qt::KeyboardModifiers modifiers);
+    void command(KeyCommand command, RunSource source = RunSource::Button);
     void arrangeLayout();
     void shutDown();
 
@@ -73,22 +74,8 @@ private:
     void applySavedSettings();
     void showStarterList();
     void takeOverStarters(const StringTable& list);
-    void commitTitle();
-    void settleTitle();
-    void run(RunSource source, bool start);
-    void clearProtocol();
 
-    void openProtocol();
-    void saveProtocol();
-    void printProtocol();
-    void exportWord();
-    void exportExcel();
-    void saveWebPage();
-    void writeResultList();
-    void writeCertificates();
     void showInfo();
-    void offerRestore();
-    void journalFailed(const QString& error);
 
     // Live results for spectators: served while the setting LivePort names a port.
     void applyLivePort();
@@ -106,7 +93,7 @@ private:
     bool m_activated = false;
     MainForm m_form;
     RaceView m_view;
-    QTimer* m_titlePause;
+    TitleEdits* m_title;
 
     ConfirmDialog* m_confirm = nullptr;
     SettingsDialog* m_settingsDialog = nullptr;

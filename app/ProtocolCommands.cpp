@@ -8,7 +8,13 @@
 #include "platform/FileIo.h"
 #include "platform/FormBuilder.h"
 #include "platform/ShellOpen.h"
+#include "office/ExportFile.h"
+#include "office/OfficeExports.h"
+#include "protocol/Standings.h"
+#include "results/CertificatesPdf.h"
+#include "results/ResultListPdf.h"
 #include "settings/FileDialogs.h"
+#include "settings/SettingsStore.h"
 
 #include <QDate>
 #include <QFileDialog>
@@ -85,4 +91,32 @@ void ProtocolCommands::saveWebPage(const Race& race) {
         return;
     writeWholeFile(path, htmlPageBytes(race.title(), race.texts()), WriteErrors::Stream);
     shellOpen(path);
+}
+
+void ProtocolCommands::exportToWord(const Race& race) {
+    ::exportToWord(race.title(), race.texts());
+}
+
+void ProtocolCommands::exportToExcel(const Race& race) {
+    ::exportToExcel(race.title(), race.texts());
+}
+
+void ProtocolCommands::writeResultList(const Race& race) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Ergebnisliste"));
+    const Standings standings =
+        standingsOf(race.rows(), race.title(), false, {}, m_settings.ties());
+    writeResultListPdf(path, race.title(), standings.classes, now.date());
+    openExport(path);
+}
+
+void ProtocolCommands::writeCertificates(const Race& race) {
+    const Standings standings =
+        standingsOf(race.rows(), race.title(), false, {}, m_settings.ties());
+    const QList<Standing> entries =
+        certificateEntries(standings.classes, m_settings.certificatePlaces());
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Urkunden"));
+    writeCertificatesPdf(path, race.title(), entries, now.date());
+    openExport(path);
 }

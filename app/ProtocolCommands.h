@@ -11,9 +11,10 @@ class QWidget;
 class StartNumberDialog;
 
 // The protocol's dialogs and files: "Ersetzen" with its start-number
-// dialog, the protocol text file, printing and the web page. They change
-// nothing of the race themselves: what would change it comes back as an
-// event. The dialogs belong to `window`.
+// dialog, the protocol text file, printing, the web page, the office
+// documents, the result list and the certificates. They change nothing of
+// the race themselves: what would change it comes back as an event. The
+// dialogs belong to `window`.
 class ProtocolCommands {
 public:
     ProtocolCommands(QWidget* window, SettingsStore& settings);
@@ -30,6 +31,11 @@ public:
 
     void print(const Race& race, const QList<int>& columnWidths);
     void saveWebPage(const Race& race);
+    void exportToWord(const Race& race);
+    void exportToExcel(const Race& race);
+    // Written to the documents folder and opened; placed by the stored rule for ties.
+    void writeResultList(const Race& race);
+    void writeCertificates(const Race& race);
 
 private:
     QWidget* m_window;

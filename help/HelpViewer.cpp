@@ -118,3 +118,8 @@ void endHelp() {
     if (g_viewer)
         g_viewer->softShutDown();
 }
+
+void showHelpContents() {
+    if (HelpViewer* viewer = helpViewer())
+        viewer->showTableOfContents();
+}

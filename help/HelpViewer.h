@@ -42,6 +42,8 @@ bool startHelp(const QString& helpFile);
 bool helpAvailable();
 // The viewer while help is available, else nullptr.
 HelpViewer* helpViewer();
+// F1: the manual's contents, where a help file is there.
+void showHelpContents();
 // Closes every help window; done when the program ends.
 void endHelp();
 

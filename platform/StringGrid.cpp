@@ -17,6 +17,13 @@ StringGrid::StringGrid(QAbstractItemModel* cells, QWidget* parent)
     setWordWrap(false);
 }
 
+QList<int> StringGrid::colWidths() const {
+    QList<int> widths;
+    for (int c = 0; c < model()->columnCount(); ++c)
+        widths << colWidth(c);
+    return widths;
+}
+
 int StringGrid::colWidth(int col) const {
     return columnWidth(col);
 }

@@ -12,6 +12,7 @@ public:
     explicit StringGrid(QAbstractItemModel* cells, QWidget* parent = nullptr);
 
     int colWidth(int col) const;
+    QList<int> colWidths() const;
     void setColWidth(int col, int width);
 
     // The current cell in grid rows (the first data row is 1); until one is

@@ -1,9 +1,9 @@
 #include "LiveFeed.h"
 
-#include "protocol/Standings.h"
 #include "platform/AppError.h"
 #include "platform/ErrorBox.h"
 #include "protocol/Race.h"
+#include "protocol/Standings.h"
 
 LiveFeed::LiveFeed(const Race& race, QObject* parent)
     : QObject(parent)
@@ -45,8 +45,7 @@ void LiveFeed::changed() {
 
 // The window only copies the rows; ranking and the page are made in the server's thread.
 void LiveFeed::publish() {
-    m_server.publish(
-        [rows = m_race.rows(), title = m_race.title(), running = m_race.run().carOnCourse(),
-         last = m_race.run().lastTime.text(),
-         ties = m_ties] { return standingsOf(rows, title, running, last, ties); });
+    m_server.publish([rows = m_race.rows(), title = m_race.title(),
+                      running = m_race.run().carOnCourse(), last = m_race.run().lastTime.text(),
+                      ties = m_ties] { return standingsOf(rows, title, running, last, ties); });
 }

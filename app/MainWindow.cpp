@@ -2,6 +2,7 @@
 
 #include "BarrierStatus.h"
 #include "Pictures.h"
+#include "ProtocolCommands.h"
 #include "RestoreOffer.h"
 #include "TitleEdits.h"
 #include "help/HelpViewer.h"
@@ -12,7 +13,6 @@
 #include "platform/FirstDownPicksFirst.h"
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
-#include "ProtocolCommands.h"
 #include "results/Scoreboard.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
@@ -132,7 +132,8 @@ void MainWindow::wireProtocol() {
     };
     bind(f.replaceAction, &QAction::triggered, committed([](MainWindow* w) {
              const StringGrid& grid = *w->m_form.grid;
-             w->m_desk.replace(w->m_protocol->replace(w->m_race, grid.currentRow(), grid.currentCol()));
+             w->m_desk.replace(
+                 w->m_protocol->replace(w->m_race, grid.currentRow(), grid.currentCol()));
          }));
     bind(f.deleteRowAction, &QAction::triggered,
          committed([](MainWindow* w) { w->m_desk.deleteRow(w->m_form.grid->currentRow()); }));
@@ -153,11 +154,11 @@ void MainWindow::wireRace() {
     // The title field and the stored title are one value.
     bind(&m_race, &Race::titleChanged,
          [](MainWindow* w) { w->m_settings->setTitle(w->m_race.title()); });
-    bind(m_barriers, &BarrierWatcher::fired, [](MainWindow* w, BarrierCall call, qint64 stampMs,
-                                                 int uncertaintyMs) {
-        w->m_form.grid->commitEdit();
-        w->m_desk.barrier(call, stampMs, uncertaintyMs);
-    });
+    bind(m_barriers, &BarrierWatcher::fired,
+         [](MainWindow* w, BarrierCall call, qint64 stampMs, int uncertaintyMs) {
+             w->m_form.grid->commitEdit();
+             w->m_desk.barrier(call, stampMs, uncertaintyMs);
+         });
     bind(m_barriers, &BarrierWatcher::wayChanged, [](MainWindow* w) {
         w->m_recorder.setBarrierWay({w->m_barriers->portName(), w->m_barriers->way()});
     });

@@ -1,16 +1,16 @@
 #include "ProtocolCommands.h"
 
+#include "office/ExportFile.h"
+#include "office/OfficeExports.h"
+#include "platform/FileIo.h"
+#include "platform/FormBuilder.h"
+#include "platform/ShellOpen.h"
 #include "protocol/HtmlPage.h"
 #include "protocol/Printing.h"
 #include "protocol/ProtocolFile.h"
 #include "protocol/Race.h"
-#include "protocol/StartNumberDialog.h"
-#include "platform/FileIo.h"
-#include "platform/FormBuilder.h"
-#include "platform/ShellOpen.h"
-#include "office/ExportFile.h"
-#include "office/OfficeExports.h"
 #include "protocol/Standings.h"
+#include "protocol/StartNumberDialog.h"
 #include "results/CertificatesPdf.h"
 #include "results/ResultListPdf.h"
 #include "settings/FileDialogs.h"
@@ -43,7 +43,8 @@ ProtocolCommands::ProtocolCommands(QWidget* window, SettingsStore& settings)
     m_startNumberDialog = new StartNumberDialog(window);
 }
 
-std::optional<RaceEvents::Replace> ProtocolCommands::replace(const Race& race, int row, int column) {
+std::optional<RaceEvents::Replace> ProtocolCommands::replace(const Race& race, int row,
+                                                             int column) {
     QStringList offered;
     const int n = std::min(int(race.startNumbers().size()), race.rowCount() - 1);
     for (int r = 0; r < n; ++r)
@@ -55,7 +56,8 @@ std::optional<RaceEvents::Replace> ProtocolCommands::replace(const Race& race, i
 }
 
 QString ProtocolCommands::save(const Race& race) {
-    const QString path = chooseFile(m_saveDialog, m_settings, protocolName(QStringLiteral("txt"), race.title()));
+    const QString path =
+        chooseFile(m_saveDialog, m_settings, protocolName(QStringLiteral("txt"), race.title()));
     if (path.isEmpty())
         return path;
     saveProtocolText(path, race.texts());
@@ -86,7 +88,8 @@ void ProtocolCommands::print(const Race& race, const QList<int>& columnWidths) {
 }
 
 void ProtocolCommands::saveWebPage(const Race& race) {
-    const QString path = chooseFile(m_webDialog, m_settings, protocolName(QStringLiteral("html"), race.title()));
+    const QString path =
+        chooseFile(m_webDialog, m_settings, protocolName(QStringLiteral("html"), race.title()));
     if (path.isEmpty())
         return;
     writeWholeFile(path, htmlPageBytes(race.title(), race.texts()), WriteErrors::Stream);

@@ -13,10 +13,10 @@
 //
 //   build/bench/talfix_bench_barriers [runs per series, default 200]
 #include "BenchLoad.h"
-#include "protocol/Standings.h"
 #include "live/LiveServer.h"
 #include "platform/Clock.h"
 #include "protocol/Race.h"
+#include "protocol/Standings.h"
 #include "timing/BarrierWatcher.h"
 #include "timing/RunCommands.h"
 

@@ -1,10 +1,10 @@
 // The live results with 1 000 participants: building them after a change
 // (in the window's thread) and answering /results.json (in the server's).
 #include "live/LivePage.h"
-#include "protocol/Standings.h"
 #include "live/LiveServer.h"
 #include "platform/StringTable.h"
 #include "protocol/Race.h"
+#include "protocol/Standings.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>

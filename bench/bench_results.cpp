@@ -1,9 +1,9 @@
 // What the race hands out, for 1 000 participants in 20 classes: the result
 // list and the certificates as PDF (each is to stay under half a second),
 // and the scoreboard following one booking (within a frame, 16 ms).
-#include "protocol/Standings.h"
 #include "platform/Clock.h"
 #include "protocol/Race.h"
+#include "protocol/Standings.h"
 #include "results/CertificatesPdf.h"
 #include "results/ResultListPdf.h"
 #include "results/Scoreboard.h"

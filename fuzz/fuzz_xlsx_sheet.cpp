@@ -7,10 +7,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QStringList strings{QStringLiteral("Nr"), QStringLiteral("Name"),
                                      QStringLiteral("Müller Anna")};
     static const QList<NumberFormat> formats{
-        NumberFormat(), NumberFormat(QStringLiteral("DD.MM.YYYY hh:mm:ss")),
-        NumberFormat(QStringLiteral("[h]:mm:ss.00")), NumberFormat(QStringLiteral("000")),
+        NumberFormat(),
+        NumberFormat(QStringLiteral("DD.MM.YYYY hh:mm:ss")),
+        NumberFormat(QStringLiteral("[h]:mm:ss.00")),
+        NumberFormat(QStringLiteral("000")),
         NumberFormat(QStringLiteral("#,##0.00 \"€\";[Red]-#,##0.00 \"€\"")),
-        NumberFormat(QStringLiteral("0.00%")), NumberFormat(QStringLiteral("##0.0E+0"))};
+        NumberFormat(QStringLiteral("0.00%")),
+        NumberFormat(QStringLiteral("##0.0E+0"))};
     const QByteArray xml(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         xlsxSheet(xml, strings, formats, size % 2 == 1);

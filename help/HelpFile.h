@@ -49,7 +49,7 @@ private:
     bool m_registered = false;
     QString m_error;
     QList<HelpTopic> m_contents;
-    QStringList m_pages;                  // in the project's order
+    QStringList m_pages;                   // in the project's order
     QMap<QString, QStringList> m_keywords; // folded keyword → pages
     QMap<QString, QString> m_keywordNames; // folded keyword → as written
     QMap<QString, QString> m_titles;

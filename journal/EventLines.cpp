@@ -70,14 +70,13 @@ int uncertaintyOf(const QString& mark) {
 
 // Each event's line, both ways: its name, its fields and its stamp, and the
 // event read back from them. An event without a codec fails to compile.
-template <class E>
-struct Codec;
+template <class E> struct Codec;
 
-template <>
-struct Codec<Start> {
+template <> struct Codec<Start> {
     static const QString& name() { return JournalEvent::Start; }
     static EventLine line(const Start& e) {
-        return {name(), QStringList{kSources[int(e.source)], e.bootId} + uncertaintyMark(e.uncertaintyMs),
+        return {name(),
+                QStringList{kSources[int(e.source)], e.bootId} + uncertaintyMark(e.uncertaintyMs),
                 e.stampMs};
     }
     static Start read(const JournalLine& l) {
@@ -86,8 +85,7 @@ struct Codec<Start> {
     }
 };
 
-template <>
-struct Codec<Finish> {
+template <> struct Codec<Finish> {
     static const QString& name() { return JournalEvent::Finish; }
     static EventLine line(const Finish& e) {
         return {name(),
@@ -97,13 +95,16 @@ struct Codec<Finish> {
     }
     static Finish read(const JournalLine& l) {
         const QStringList& f = l.fields;
-        return {l.stampMs,         source(f.value(0)),          f.value(1),
-                run(f.value(2)),   RaceTime::fromText(f.value(3)), uncertaintyOf(f.value(4))};
+        return {l.stampMs,
+                source(f.value(0)),
+                f.value(1),
+                run(f.value(2)),
+                RaceTime::fromText(f.value(3)),
+                uncertaintyOf(f.value(4))};
     }
 };
 
-template <>
-struct Codec<Stop> {
+template <> struct Codec<Stop> {
     static const QString& name() { return JournalEvent::Stop; }
     static EventLine line(const Stop& e) { return {name(), {e.time.text()}, e.stampMs}; }
     static Stop read(const JournalLine& l) {
@@ -111,15 +112,13 @@ struct Codec<Stop> {
     }
 };
 
-template <>
-struct Codec<FalseStart> {
+template <> struct Codec<FalseStart> {
     static const QString& name() { return JournalEvent::FalseStart; }
     static EventLine line(const FalseStart&) { return {name(), {}, {}}; }
     static FalseStart read(const JournalLine&) { return {}; }
 };
 
-template <>
-struct Codec<EditCell> {
+template <> struct Codec<EditCell> {
     static const QString& name() { return JournalEvent::CellEdited; }
     static EventLine line(const EditCell& e) {
         return {name(), {number(e.row), number(e.column), e.oldText, e.text}, {}};
@@ -130,8 +129,7 @@ struct Codec<EditCell> {
     }
 };
 
-template <>
-struct Codec<Replace> {
+template <> struct Codec<Replace> {
     static const QString& name() { return JournalEvent::Replace; }
     static EventLine line(const Replace& e) {
         return {name(), {number(e.row), number(e.column), e.startNumber}, {}};
@@ -142,16 +140,14 @@ struct Codec<Replace> {
     }
 };
 
-template <>
-struct Codec<DeleteRow> {
+template <> struct Codec<DeleteRow> {
     static const QString& name() { return JournalEvent::DeleteRow; }
     static EventLine line(const DeleteRow& e) { return {name(), {number(e.row)}, {}}; }
     static DeleteRow read(const JournalLine& l) { return {number(l.fields, 0)}; }
 };
 
 // Equal totals placed by row order need no word: journals before the choice read so.
-template <>
-struct Codec<Compute> {
+template <> struct Codec<Compute> {
     static const QString& name() { return JournalEvent::Compute; }
     static EventLine line(const Compute& e) {
         QStringList fields{number(e.participants)};
@@ -165,22 +161,19 @@ struct Codec<Compute> {
     }
 };
 
-template <>
-struct Codec<SetTitle> {
+template <> struct Codec<SetTitle> {
     static const QString& name() { return JournalEvent::Title; }
     static EventLine line(const SetTitle& e) { return {name(), {e.title}, {}}; }
     static SetTitle read(const JournalLine& l) { return {l.fields.value(0)}; }
 };
 
-template <>
-struct Codec<ChooseRun> {
+template <> struct Codec<ChooseRun> {
     static const QString& name() { return JournalEvent::RunChosen; }
     static EventLine line(const ChooseRun& e) { return {name(), {runName(e.run)}, {}}; }
     static ChooseRun read(const JournalLine& l) { return {run(l.fields.value(0))}; }
 };
 
-template <>
-struct Codec<SetLock> {
+template <> struct Codec<SetLock> {
     static const QString& name() { return JournalEvent::Lock; }
     static EventLine line(const SetLock& e) {
         return {name(), {kBarriers[int(e.barrier)], e.locked ? kLocked : kFree}, {}};
@@ -194,23 +187,20 @@ struct Codec<SetLock> {
     }
 };
 
-template <>
-struct Codec<PickStartNumber> {
+template <> struct Codec<PickStartNumber> {
     static const QString& name() { return JournalEvent::StartNumberPicked; }
     static EventLine line(const PickStartNumber& e) { return {name(), {e.startNumber}, {}}; }
     static PickStartNumber read(const JournalLine& l) { return {l.fields.value(0)}; }
 };
 
-template <>
-struct Codec<StarterListClosed> {
+template <> struct Codec<StarterListClosed> {
     static const QString& name() { return JournalEvent::StarterListClosed; }
     static EventLine line(const StarterListClosed&) { return {name(), {}, {}}; }
     static StarterListClosed read(const JournalLine&) { return {}; }
 };
 
 // A whole protocol is no line: it begins a journal of its own (JournalReplay).
-template <>
-struct Codec<NewProtocol> {
+template <> struct Codec<NewProtocol> {
     static const QString& name() { return JournalEvent::Protocol; }
 };
 

@@ -198,9 +198,10 @@ JournalEnd journalEnd(const QByteArray& end) {
 
 QString skippedText(const QStringList& skipped) {
     constexpr qsizetype kNamed = 10;
-    QString text = QStringLiteral("Das Journal enthält Ereignisse, die nicht zum Protokoll passen. "
-                                  "Sie wurden übersprungen, alles andere ist wiederhergestellt:\n") +
-                   skipped.mid(0, kNamed).join(QLatin1Char('\n'));
+    QString text =
+        QStringLiteral("Das Journal enthält Ereignisse, die nicht zum Protokoll passen. "
+                       "Sie wurden übersprungen, alles andere ist wiederhergestellt:\n") +
+        skipped.mid(0, kNamed).join(QLatin1Char('\n'));
     if (skipped.size() > kNamed)
         text += QStringLiteral("\nund %1 weitere").arg(skipped.size() - kNamed);
     return text;

@@ -45,8 +45,7 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
 // journal holds no complete protocol. A line cut short by a crash ends the
 // replay. An event that does not fit the protocol (a journal edited by hand)
 // is left out and named in `skipped` with its line.
-std::optional<ProtocolState> replayJournal(const QByteArray& text,
-                                           QStringList* skipped = nullptr);
+std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* skipped = nullptr);
 
 // A journal's race brought back: the event that shows it again, with the run
 // as it stood. A car on the course whose start was stamped before the machine

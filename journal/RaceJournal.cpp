@@ -120,8 +120,7 @@ bool RaceJournal::markDeclined(const QString& path, qint64 stampMs) {
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
         return false;
     // A line cut short by the crash is ended first, so the note stands on a line of its own.
-    const bool lineEnded =
-        file.size() == 0 || (file.seek(file.size() - 1) && file.peek(1) == "\n");
+    const bool lineEnded = file.size() == 0 || (file.seek(file.size() - 1) && file.peek(1) == "\n");
     // Back to the end: on Windows a write goes where the file stands, append or not.
     if (!file.seek(file.size()))
         return false;

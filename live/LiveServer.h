@@ -45,6 +45,6 @@ private:
     // Touched in m_thread only:
     QByteArray m_json, m_page, m_listPage;
     QByteArray m_jsonPacked, m_pagePacked, m_listPagePacked; // the same, gzip
-    QByteArray m_lastResults;              // what was published last, to tell a change
+    QByteArray m_lastResults; // what was published last, to tell a change
     quint64 m_version = 0;
 };

@@ -72,8 +72,10 @@ public:
         if (found.isNull())
             return std::nullopt;
         if (le32(found, 120) < m_miniCutoff)
-            return CompoundStream{names[best], streamOf(found, m_miniFat, 64, &Container::miniSector)};
-        return CompoundStream{names[best], streamOf(found, m_fat, m_sectorBytes, &Container::sector)};
+            return CompoundStream{names[best],
+                                  streamOf(found, m_miniFat, 64, &Container::miniSector)};
+        return CompoundStream{names[best],
+                              streamOf(found, m_fat, m_sectorBytes, &Container::sector)};
     }
 
 private:

@@ -29,8 +29,8 @@ QFont font(double points, bool bold = false) {
 
 } // namespace
 
-void writeCertificatesPdf(const QString& path, const QString& title,
-                          const QList<Standing>& entries, const QDate& date) {
+void writeCertificatesPdf(const QString& path, const QString& title, const QList<Standing>& entries,
+                          const QDate& date) {
     if (entries.isEmpty())
         throw AppError(QStringLiteral("Niemand hat einen Platz: erst „Berechnen“ oder Zeiten "
                                       "buchen, dann gibt es Urkunden"));

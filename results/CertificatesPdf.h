@@ -11,5 +11,5 @@ QList<Standing> certificateEntries(const QList<ClassStandings>& classes, int pla
 // One A4 page per entry: the race's title, the name, club, class, place and
 // total time large and centred, the date and a line to sign on. Throws
 // AppError when the file cannot be written or there is no one to certify.
-void writeCertificatesPdf(const QString& path, const QString& title,
-                          const QList<Standing>& entries, const QDate& date);
+void writeCertificatesPdf(const QString& path, const QString& title, const QList<Standing>& entries,
+                          const QDate& date);

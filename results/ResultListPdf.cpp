@@ -77,8 +77,8 @@ private:
 
 } // namespace
 
-void writeResultListPdf(const QString& path, const QString& title, const QList<ClassStandings>& classes,
-                        const QDate& date) {
+void writeResultListPdf(const QString& path, const QString& title,
+                        const QList<ClassStandings>& classes, const QDate& date) {
     const int linesPerPage = int((kBottom - kTop) / kLine);
     const QList<QList<ResultLine>> pages = resultPages(classes, linesPerPage);
     writePdf(path, title + QStringLiteral(" – Ergebnisliste"), [&](QPdfWriter& w, QPainter& p) {

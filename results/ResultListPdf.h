@@ -7,5 +7,5 @@
 // The result list as an A4 PDF: the race's title, "Ergebnisliste" and the date
 // at the top of every page, "Seite p von P" at its foot. Throws AppError when
 // the file cannot be written.
-void writeResultListPdf(const QString& path, const QString& title, const QList<ClassStandings>& classes,
-                        const QDate& date);
+void writeResultListPdf(const QString& path, const QString& title,
+                        const QList<ClassStandings>& classes, const QDate& date);

@@ -1,8 +1,8 @@
 #include "Scoreboard.h"
 
-#include "protocol/Standings.h"
 #include "platform/Clock.h"
 #include "protocol/Race.h"
+#include "protocol/Standings.h"
 #include "timing/RunCommands.h"
 #include "timing/TimeText.h"
 

@@ -11,8 +11,8 @@ class Race;
 
 // The board for spectators, on a second screen or a projector: the running
 // clock, the last finisher (the race's run state keeps it) with time and
-// place in the class, and the first five of that class. It follows the race and never takes the keyboard
-// from the timing table.
+// place in the class, and the first five of that class. It follows the race and never takes the
+// keyboard from the timing table.
 class Scoreboard : public QWidget {
     Q_OBJECT
 public:

@@ -102,7 +102,8 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     m_livePortBox->setRange(0, 65535);
     m_livePortBox->setSpecialValueText(QStringLiteral("aus"));
 
-    label(this, {8, 159}, QStringLiteral("Gleichstand:"))->setObjectName(QStringLiteral("TiesLabel"));
+    label(this, {8, 159}, QStringLiteral("Gleichstand:"))
+        ->setObjectName(QStringLiteral("TiesLabel"));
     m_tiesBox = make<QComboBox>(this, {216, 154, 121, 21});
     m_tiesBox->setObjectName(QStringLiteral("TiesBox"));
     m_tiesBox->addItems({QStringLiteral("nach Reihenfolge"), QStringLiteral("gleicher Platz")});

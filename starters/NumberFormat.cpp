@@ -124,10 +124,10 @@ bool readTokens(const QString& code, qsizetype& i, Section& s, bool* more) {
                                              : Part::Second;
             s.tokens << Token{part, {}, width};
         } else {
-            static const QHash<QChar, Part> parts{
-                {u'0', Part::Digit0}, {u'#', Part::DigitHash}, {u'?', Part::DigitSpace},
-                {u'.', Part::Point},  {u',', Part::Comma},     {u'%', Part::Percent},
-                {u'@', Part::General}};
+            static const QHash<QChar, Part> parts{{u'0', Part::Digit0},     {u'#', Part::DigitHash},
+                                                  {u'?', Part::DigitSpace}, {u'.', Part::Point},
+                                                  {u',', Part::Comma},      {u'%', Part::Percent},
+                                                  {u'@', Part::General}};
             const auto part = parts.constFind(c);
             s.tokens << (part != parts.cend() ? Token{*part, {}} : literal(QString(c)));
             ++i;
@@ -242,7 +242,7 @@ bool settleNumber(Section& s) {
 
 struct Digits {
     QString whole, fraction; // whole without leading zeros; fraction of the asked length
-    bool shown = true; // false: too many digits to show
+    bool shown = true;       // false: too many digits to show
 };
 
 // `value` × 10^shift rounded half away from zero to `decimals` places, from its
@@ -390,7 +390,7 @@ QString showNumber(const Section& s, double value) {
     return out;
 }
 
-const char* const kMonths[] = {"Januar", "Februar", "März",     "April",   "Mai",      "Juni",
+const char* const kMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 const char* const kShortMonths[] = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",
                                     "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};

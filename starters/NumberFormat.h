@@ -24,14 +24,14 @@ public:
 
     enum class Part {
         Literal,
-        Digit0, // 0: a digit, or 0
-        DigitHash, // #: a digit, or nothing
+        Digit0,     // 0: a digit, or 0
+        DigitHash,  // #: a digit, or nothing
         DigitSpace, // ?: a digit, or a blank
         Point,
         Comma,
         Percent,
         Exponent, // E+ or E-
-        General, // also @, a text section's text: a number there shows plain
+        General,  // also @, a text section's text: a number there shows plain
         Year,
         Month,
         Day,
@@ -46,13 +46,13 @@ public:
     };
     struct Token {
         Part part;
-        QString text; // a literal's text; "+" or "-" for an exponent
+        QString text;  // a literal's text; "+" or "-" for an exponent
         int width = 1; // letters of a date part, digits of an exponent or fraction
     };
     struct Section {
         QList<Token> tokens;
         bool date = false, grouping = false;
-        int shift = 0; // powers of ten: each % adds two, each trailing comma takes three
+        int shift = 0;     // powers of ten: each % adds two, each trailing comma takes three
         QString condition; // "<", "<=", "=", "<>", ">=", ">" or empty
         double limit = 0.0;
     };

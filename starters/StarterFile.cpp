@@ -1,10 +1,10 @@
 #include "StarterFile.h"
 
-#include "protocol/StripTrailingBlanks.h"
 #include "platform/AppError.h"
 #include "platform/CodePage.h"
 #include "platform/Convert.h"
 #include "platform/FileIo.h"
+#include "protocol/StripTrailingBlanks.h"
 
 #include <QtEndian>
 

@@ -246,7 +246,10 @@ void StarterListWindow::openFile() {
     rows << QStringList(); // the entry row
     m_list->setDataRows(rows);
     if (content.incomplete)
-        throw AppError(QStringLiteral("Die Datei endet mitten in einem Eintrag; die ganzen Einträge wurden gelesen: %1").arg(path));
+        throw AppError(
+            QStringLiteral(
+                "Die Datei endet mitten in einem Eintrag; die ganzen Einträge wurden gelesen: %1")
+                .arg(path));
 }
 
 void StarterListWindow::importWorkbook() {

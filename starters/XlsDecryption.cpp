@@ -48,8 +48,8 @@ private:
 // Records never encrypted: the beginnings of the parts, FILEPASS itself and
 // the records of shared workbooks.
 bool plainRecord(quint16 type) {
-    return type == 0x0809 || type == 0x002F || type == 0x0194 || type == 0x0195 ||
-           type == 0x00E1 || type == 0x0196 || type == 0x0138;
+    return type == 0x0809 || type == 0x002F || type == 0x0194 || type == 0x0195 || type == 0x00E1 ||
+           type == 0x0196 || type == 0x0138;
 }
 
 quint32 le32(QByteArrayView bytes, qsizetype at) {
@@ -115,8 +115,9 @@ std::optional<std::function<QByteArray(quint32)>> blockKeys(QByteArrayView fileP
             sha1(filePass.sliced(verifierAt + 4, 16).toByteArray() + password);
         const auto key = [saltedHash, keyBytes](quint32 block) {
             // A 40-bit key is used as 128 bits, the rest zero.
-            return sha1(withBlock(saltedHash, block)).left(keyBytes).leftJustified(
-                keyBytes == 5 ? 16 : keyBytes, '\0');
+            return sha1(withBlock(saltedHash, block))
+                .left(keyBytes)
+                .leftJustified(keyBytes == 5 ? 16 : keyBytes, '\0');
         };
         if (!verified(key(0), filePass.sliced(verifierAt + 20, 16),
                       filePass.sliced(verifierAt + 40, 20), sha1))

@@ -485,7 +485,8 @@ Globals readGlobals(QByteArrayView stream, bool decrypted) {
             break;
         case kFormat: {
             const int id = d.u16();
-            g.formatCodes.insert(id, readText(d, g.version, g.version == Version::Biff5, g.codePage));
+            g.formatCodes.insert(id,
+                                 readText(d, g.version, g.version == Version::Biff5, g.codePage));
             break;
         }
         case kXf:

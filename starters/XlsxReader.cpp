@@ -18,11 +18,11 @@ QString unescaped(const QString& text) {
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         bool ok = false;
-        const ushort code =
-            i + 6 < text.size() && text[i] == QLatin1Char('_') && text[i + 6] == QLatin1Char('_') &&
-                    text[i + 1].toLower() == QLatin1Char('x')
-                ? QStringView(text).mid(i + 2, 4).toUShort(&ok, 16)
-                : 0;
+        const ushort code = i + 6 < text.size() && text[i] == QLatin1Char('_') &&
+                                    text[i + 6] == QLatin1Char('_') &&
+                                    text[i + 1].toLower() == QLatin1Char('x')
+                                ? QStringView(text).mid(i + 2, 4).toUShort(&ok, 16)
+                                : 0;
         if (ok) {
             out += QChar(code);
             i += 6;
@@ -100,10 +100,10 @@ XlsxSheetChoice xlsxSheetToRead(const QByteArray& workbookXml, const QByteArray&
         const bool worksheet = !type.endsWith(QLatin1String("/chartsheet")) &&
                                !type.endsWith(QLatin1String("/dialogsheet")) &&
                                !type.endsWith(QLatin1String("macrosheet"));
-        targets.insert(a.value(QLatin1String("Id")).toString(),
-                       {target.startsWith(QLatin1Char('/')) ? target.mid(1)
-                                                            : QStringLiteral("xl/") + target,
-                        worksheet});
+        targets.insert(
+            a.value(QLatin1String("Id")).toString(),
+            {target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target,
+             worksheet});
     }
     if (sheets.isEmpty())
         return {QStringLiteral("xl/worksheets/sheet1.xml"), QString()};
@@ -314,10 +314,10 @@ SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow wind
     const QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
     const XlsxSheetChoice choice =
         xlsxSheetToRead(workbook, zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
-    SheetText sheet = xlsxSheet(
-        zip.read(choice.path), xlsxSharedStrings(member(QStringLiteral("xl/sharedStrings.xml"))),
-        xlsxStyleFormats(member(QStringLiteral("xl/styles.xml"))), xlsxUses1904Dates(workbook),
-        window);
+    SheetText sheet = xlsxSheet(zip.read(choice.path),
+                                xlsxSharedStrings(member(QStringLiteral("xl/sharedStrings.xml"))),
+                                xlsxStyleFormats(member(QStringLiteral("xl/styles.xml"))),
+                                xlsxUses1904Dates(workbook), window);
     sheet.setNote(choice.note);
     return sheet;
 }

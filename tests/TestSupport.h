@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SettingsLocation.h"
 #include "platform/Clock.h"
+#include "platform/SettingsLocation.h"
 #include "platform/StringTable.h"
 
 #include <QApplication>

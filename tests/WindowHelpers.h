@@ -121,7 +121,7 @@ inline void writeBytes(const QString& path, const QByteArray& bytes) {
 // The protocol of `rows` with `numbers` offered for the finish, as a starter
 // list hands it over.
 inline void setProtocol(MainWindow& w, const QList<QStringList>& rows, const QStringList& numbers) {
-    w.recorder().record(RaceEvents::NewProtocol{NewProtocolKind::StartersTakenOver, "Starterliste übernommen",
-                                     protocolHeader(), protocolRows(rows), numbers,
-                                     w.race().title()});
+    w.recorder().record(RaceEvents::NewProtocol{NewProtocolKind::StartersTakenOver,
+                                                "Starterliste übernommen", protocolHeader(),
+                                                protocolRows(rows), numbers, w.race().title()});
 }

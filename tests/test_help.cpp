@@ -209,9 +209,9 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("reason");
         const QString missing = "/nicht/da/Talfix-Hilfe.rcc";
-        QTest::newRow("missing") << missing
-                                 << QString("Die Hilfedatei „%1“ fehlt.")
-                                        .arg(QDir::toNativeSeparators(missing));
+        QTest::newRow("missing")
+            << missing
+            << QString("Die Hilfedatei „%1“ fehlt.").arg(QDir::toNativeSeparators(missing));
         const QString program = QCoreApplication::applicationFilePath();
         QTest::newRow("no help file") << program
                                       << QString("Die Hilfedatei „%1“ ist keine Hilfedatei.")
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(text, "Die Hilfe kann nicht angezeigt werden: " + reason);
         QVERIFY(!helpAvailable());
         QVERIFY(!helpViewer());
-        endHelp(); // harmless without help
+        endHelp();                            // harmless without help
         QVERIFY(startHelp(TALFIX_HELP_FILE)); // as it was
     }
 };

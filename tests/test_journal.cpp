@@ -9,10 +9,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -245,8 +245,8 @@ private slots:
     void windowsLineEndingsReadAlike() {
         ProtocolState start{{kHeader, {"7", "Anna"}}, {"7"}, "", {}, false};
         QByteArray text = journal(protocolLines("x", start, QDateTime::currentDateTime(), 5));
-        text += journal({entry("Ziel", {"Taste", "7", "Vorlauf", "00.40,00"}),
-                         entry("Programm beendet")});
+        text += journal(
+            {entry("Ziel", {"Taste", "7", "Vorlauf", "00.40,00"}), entry("Programm beendet")});
         text.replace("\n", "\r\n");
         const auto state = replayJournal(text);
         QVERIFY(state);
@@ -402,8 +402,8 @@ private slots:
     // A journal with a bad event in the middle: everything around it comes
     // back, the event is named, and the barriers are watched in that session.
     void restoreSkipsABadEventAndWatchesTheBarriers() {
-        ProtocolState start{{kHeader, {"7", "Anna"}, {"9", "Ben"}}, {"7", "9"}, "Rennen", {},
-                            false};
+        ProtocolState start{
+            {kHeader, {"7", "Anna"}, {"9", "Ben"}}, {"7", "9"}, "Rennen", {}, false};
         QList<JournalLine> lines =
             protocolLines("Starterliste übernommen", start, QDateTime::currentDateTime(), 5);
         lines << entry("Ziel", {"Taste", "7", "Vorlauf", "00.40,00"})

@@ -2,11 +2,11 @@
 #include "TestSupport.h"
 #include "live/HttpServer.h"
 #include "live/LivePage.h"
-#include "protocol/Standings.h"
 #include "live/LiveServer.h"
 #include "platform/AppError.h"
 #include "platform/Gzip.h"
 #include "platform/StringTable.h"
+#include "protocol/Standings.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -110,8 +110,7 @@ private slots:
         const QList<QStringList> before = t.dataRows(1, t.rows() - 1);
         const Standings r = standingsOf(rowsOf(t), "Kistenrennen", true, "00.12,34", ties);
         QCOMPARE(t.dataRows(1, t.rows() - 1), before);
-        QCOMPARE(column(r.overall, &Standing::startNumber),
-                 QStringList({"3", "1", "2", "4", "5"}));
+        QCOMPARE(column(r.overall, &Standing::startNumber), QStringList({"3", "1", "2", "4", "5"}));
         QCOMPARE(column(r.overall, &Standing::place), places);
         QCOMPARE(column(r.overall, &Standing::total),
                  QStringList({"01.10,00", "01.31,00", "01.31,00", "01.40,00", ""}));

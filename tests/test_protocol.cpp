@@ -69,8 +69,9 @@ class TestProtocol : public QObject {
 
     // The protocol of these rows, as an opened file gives it.
     void fill(const Rows& rows, const QStringList& numbers = {}) {
-        w->recorder().record(RaceEvents::NewProtocol{NewProtocolKind::Opened, "Protokoll geöffnet: Test",
-                                          protocolHeader(), protocolRows(rows), numbers, ""});
+        w->recorder().record(RaceEvents::NewProtocol{NewProtocolKind::Opened,
+                                                     "Protokoll geöffnet: Test", protocolHeader(),
+                                                     protocolRows(rows), numbers, ""});
     }
 
     void edit(int column, int row, const QString& text) {

@@ -186,6 +186,45 @@ private slots:
         QCOMPARE(states(c), expected);
     }
 
+    // The run controller's state table as the program's description gives it,
+    // word for word: each row from every earlier state ("–" keeps the control).
+    void controlsAsTheStateTableSays_data() {
+        QTest::addColumn<int>("event");
+        QTest::addColumn<QString>("row");
+        using E = RunEvent;
+        // Start, Ziel, Stopp, Reset, Zero, Option, Save, Word, Excel, Web, BitBtn2
+        QTest::newRow("starter list closed")
+            << int(E::StarterListClosed) << "if – – – – – – – – – –";
+        QTest::newRow("protocol opened")
+            << int(E::ProtocolOpened) << "if – – – on on on on on on on";
+        QTest::newRow("Start") << int(E::Start) << "off on on on off off off off off off off";
+        QTest::newRow("Finish") << int(E::Finish) << "on off off off on on on on on on on";
+        QTest::newRow("Stop") << int(E::Stop) << "on off off off on on on on on on on";
+        QTest::newRow("false start")
+            << int(E::FalseStart) << "on off off off on off off off off off on";
+        QTest::newRow("protocol cleared")
+            << int(E::Cleared) << "off – – – off on off off off off off";
+    }
+    void controlsAsTheStateTableSays() {
+        QFETCH(int, event);
+        QFETCH(QString, row);
+        const QStringList cells = row.split(' ');
+        QCOMPARE(states(Controls()), QString("-----+-----")); // start-up: only the settings
+        for (int before = 0; before < (1 << kControlCount); before += 97) {
+            QString prior;
+            for (int i = 0; i < kControlCount; ++i)
+                prior += before & (1 << i) ? '+' : '-';
+            const QString after = states(controlsAfter(controlsFromText(prior), RunEvent(event)));
+            for (int i = 0; i < kControlCount; ++i) {
+                QChar expected = cells[i] == "on" ? '+' : cells[i] == "off" ? '-' : prior[i];
+                // "on if no run is on (Stopp off) and no times wait (Zero off)"
+                if (cells[i] == "if")
+                    expected = prior[2] == '-' && prior[4] == '-' ? '+' : prior[i];
+                QCOMPARE(after[i], expected);
+            }
+        }
+    }
+
     // "Ersetzen" and "Satz löschen" act on unassigned rows only, with another row beside them.
     void rowEditsNeedAnUnassignedRow() {
         auto race = raceWith({{"1"}, {"", "", "", "", "00.33,00"}, {"1"}});

@@ -147,7 +147,8 @@ private:
 
 void Sequence::begin() {
     m_race = std::make_unique<Race>();
-    m_recorder = std::make_unique<RaceRecorder>(*m_race, m_clock, [](const QString&) {}, m_folder);
+    m_recorder = std::make_unique<RaceRecorder>(
+        *m_race, m_clock, [](const QString&) {}, m_folder);
     m_desk = std::make_unique<TimingDesk>(*m_race, *m_recorder, m_clock);
     m_desk->setClearQuestion([this] { return m_answerClear; });
 }
@@ -199,7 +200,8 @@ void Sequence::step() {
         keepsTimes();
     } else if (what < 56) {
         const QStringList& numbers = m_race->startNumbers();
-        m_desk->pick(numbers.isEmpty() || chance(15) ? QString() : numbers[pick(int(numbers.size()))]);
+        m_desk->pick(numbers.isEmpty() || chance(15) ? QString()
+                                                     : numbers[pick(int(numbers.size()))]);
         keepsTimes();
     } else if (what < 62) {
         compute();
@@ -326,10 +328,11 @@ void Sequence::compute() {
                      .arg(rows[i].startNumber, place, shown.value(rows[i].startNumber.trimmed())));
     }
     for (int k = 0; k < places.size(); ++k) {
-        const bool inOrder = ties == TieRule::RowOrder ? places[k] == k + 1
-                                                       : places[k] <= k + 1 && places[k] >= 1;
+        const bool inOrder =
+            ties == TieRule::RowOrder ? places[k] == k + 1 : places[k] <= k + 1 && places[k] >= 1;
         if (!inOrder)
-            fail(QStringLiteral("Plätze nicht 1 bis n: %1").arg(QVariant::fromValue(places).toString()));
+            fail(QStringLiteral("Plätze nicht 1 bis n: %1")
+                     .arg(QVariant::fromValue(places).toString()));
     }
 }
 
@@ -342,7 +345,8 @@ void Sequence::editOrRepair() {
     if (m_race->isUnassignedRow(row) && chance(50)) {
         const QStringList& numbers = m_race->startNumbers();
         if (chance(50) && !numbers.isEmpty())
-            m_desk->replace(RaceEvents::Replace{row, kRunColumns[pick(3)], numbers[pick(int(numbers.size()))]});
+            m_desk->replace(
+                RaceEvents::Replace{row, kRunColumns[pick(3)], numbers[pick(int(numbers.size()))]});
         else
             m_desk->deleteRow(row);
         return;
@@ -371,8 +375,8 @@ void Sequence::replaceProtocol() {
         const QList<ProtocolRow> rows = someRows(1 + pick(6));
         m_desk->open([&] {
             return RaceEvents::NewProtocol{NewProtocolKind::Opened, QStringLiteral("geöffnet"),
-                                           protocolHeader(), rows, startNumbersOf(rows),
-                                           m_race->title()};
+                                           protocolHeader(),        rows,
+                                           startNumbersOf(rows),    m_race->title()};
         });
         m_unsaved = false;
     }

@@ -1,8 +1,8 @@
 #include "PdfText.h"
 #include "WindowHelpers.h"
 #include "app/MainWindow.h"
-#include "protocol/Standings.h"
 #include "platform/AppError.h"
+#include "protocol/Standings.h"
 #include "results/CertificatesPdf.h"
 #include "results/ResultList.h"
 #include "results/ResultListPdf.h"
@@ -97,7 +97,7 @@ private slots:
             return out;
         };
         const QList<ClassStandings> classes{{"A", entries({"1", "2", "3", "4", "5"})},
-                                       {"B", entries({"6", "7"})}};
+                                            {"B", entries({"6", "7"})}};
         QStringList shown = describe(resultPages(classes, linesPerPage));
         shown.replaceInStrings("Klasse ", "");
         QCOMPARE(shown, pages);

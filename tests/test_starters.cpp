@@ -7,11 +7,11 @@
 #include "platform/StringGrid.h"
 #include "platform/ZipWriter.h"
 #include "protocol/ProtocolRow.h"
+#include "protocol/StripTrailingBlanks.h"
 #include "starters/NumberFormat.h"
 #include "starters/StarterFile.h"
 #include "starters/StarterImport.h"
 #include "starters/StarterListWindow.h"
-#include "protocol/StripTrailingBlanks.h"
 #include "starters/TakeOver.h"
 #include "starters/WorkbookReader.h"
 #include "starters/XlsxReader.h"
@@ -102,8 +102,12 @@ QByteArray xlsFile(const QByteArray& globals, const QByteArray& cells, quint16 v
     const QByteArray bof = biff(0x0809, le(version, 2) + le(0x0005, 2) + QByteArray(12, '\0'));
     const QByteArray sheetBof = biff(0x0809, le(version, 2) + le(0x0010, 2) + QByteArray(12, '\0'));
     const QByteArray eof = biff(0x000A, {});
-    const QByteArray name =
-        version == 0x0600 ? QByteArray("\x06\x00" "Blatt1", 8) : QByteArray("\x06" "Blatt1", 7);
+    const QByteArray name = version == 0x0600 ? QByteArray("\x06\x00"
+                                                           "Blatt1",
+                                                           8)
+                                              : QByteArray("\x06"
+                                                           "Blatt1",
+                                                           7);
     const qsizetype sheetAt = bof.size() + globals.size() + 4 + 6 + name.size() + eof.size();
     return compoundFile(bof + globals +
                         biff(0x0085, le(quint32(sheetAt), 4) + char(0) + char(sheetKind) + name) +
@@ -577,10 +581,14 @@ private slots:
     void xlsxEscapedCharacters_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("carriage return") << "Zeile_x000D_zwei" << "Zeile\rzwei";
-        QTest::newRow("tab, lower-case hex") << "Nr_x0009_1_x00e4_" << "Nr\t1ä";
-        QTest::newRow("escaped underscore") << "_x005F_x000D_" << "_x000D_";
-        QTest::newRow("no escape") << "A_x12_B_xZZZZ_" << "A_x12_B_xZZZZ_";
+        QTest::newRow("carriage return") << "Zeile_x000D_zwei"
+                                         << "Zeile\rzwei";
+        QTest::newRow("tab, lower-case hex") << "Nr_x0009_1_x00e4_"
+                                             << "Nr\t1ä";
+        QTest::newRow("escaped underscore") << "_x005F_x000D_"
+                                            << "_x000D_";
+        QTest::newRow("no escape") << "A_x12_B_xZZZZ_"
+                                   << "A_x12_B_xZZZZ_";
     }
     void xlsxEscapedCharacters() {
         QFETCH(QString, stored);
@@ -590,7 +598,8 @@ private slots:
         const QString path = dir.filePath("escapes.xlsx");
         writeOneSheetWorkbook(path, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
                                     "t=\"inlineStr\"><is><t>" +
-                                        stored.toUtf8() + "</t></is></c></row></sheetData></worksheet>");
+                                        stored.toUtf8() +
+                                        "</t></is></c></row></sheetData></worksheet>");
         QCOMPARE(readActiveSheet(path).cell(0, 1), text);
     }
 
@@ -623,10 +632,11 @@ private slots:
         const QByteArray sheetBof =
             biff(0x0809, le(0x0600, 2) + le(0x0010, 2) + QByteArray(12, '\0'));
         const QByteArray eof = biff(0x000A, {});
-        const QByteArray window = biff(0x003D, QByteArray(10, '\0') + le(0, 2) + QByteArray(6, '\0'));
+        const QByteArray window =
+            biff(0x003D, QByteArray(10, '\0') + le(0, 2) + QByteArray(6, '\0'));
         const auto bound = [&](quint32 at, quint8 kind, const QByteArray& name) {
-            return biff(0x0085, le(at, 4) + char(0) + char(kind) + char(name.size()) + char(0) +
-                                    name);
+            return biff(0x0085,
+                        le(at, 4) + char(0) + char(kind) + char(name.size()) + char(0) + name);
         };
         const qsizetype sheetAt = bof.size() + window.size() + bound(0, 0, "Diagramm1").size() +
                                   bound(0, 0, "Teilnehmer").size() + eof.size();
@@ -693,8 +703,8 @@ private slots:
         const QString date = "DD.MM.YYYY", time = "hh:mm:ss";
         QTest::newRow("last day") << 2958465.5 << date << false << "31.12.9999";
         QTest::newRow("after the last day") << 2958466.0 << date << false << "2958466";
-        QTest::newRow("rounded past the last day") << 2958465.999999999 << time << false
-                                                   << "2958466";
+        QTest::newRow("rounded past the last day")
+            << 2958465.999999999 << time << false << "2958466";
         QTest::newRow("last day, 1904") << 2957003.0 << date << true << "31.12.9999";
         QTest::newRow("after it, 1904") << 2957004.0 << date << true << "2957004";
         QTest::newRow("first day, 1904") << 0.0 << date << true << "01.01.1904";
@@ -771,10 +781,11 @@ private slots:
             {"29 February 1900", 164, "DD.MM.YYYY", 60, "29.02.1900"},
             {"negative date", 164, "DD.MM.YYYY", -1, "-1"},
             {"fraction not honoured", 164, "# ?/?", 1.5, "1,5"},
-            {"code too long", 164, "0000000000000000000000000000000000000000000000000000000000000000"
-                                   "0000000000000000000000000000000000000000000000000000000000000000"
-                                   "0000000000000000000000000000000000000000000000000000000000000000"
-                                   "0000000000000000000000000000000000000000000000000000000000000000",
+            {"code too long", 164,
+             "0000000000000000000000000000000000000000000000000000000000000000"
+             "0000000000000000000000000000000000000000000000000000000000000000"
+             "0000000000000000000000000000000000000000000000000000000000000000"
+             "0000000000000000000000000000000000000000000000000000000000000000",
              5, "5"},
             {"unclosed bracket", 164, "[Red0", 5, "5"},
             {"general", 164, "General", 3.5, "3,5"},
@@ -839,11 +850,11 @@ private slots:
         const SheetText sheet = readActiveSheet(file);
         int rows = 0;
         for (int row = 2; !sheet.cell(2, row).isEmpty(); ++row, ++rows)
-            QVERIFY2(sheet.cell(1, row) == sheet.cell(2, row),
-                     qPrintable(QString("%1: „%2“ shows „%3“, read „%4“")
-                                    .arg(row)
-                                    .arg(sheet.cell(0, row), sheet.cell(2, row),
-                                         sheet.cell(1, row))));
+            QVERIFY2(
+                sheet.cell(1, row) == sheet.cell(2, row),
+                qPrintable(QString("%1: „%2“ shows „%3“, read „%4“")
+                               .arg(row)
+                               .arg(sheet.cell(0, row), sheet.cell(2, row), sheet.cell(1, row))));
         QCOMPARE(rows, 20);
     }
 
@@ -956,13 +967,13 @@ private slots:
         }
         part<QPushButton>(*w, "BitBtn2")->click();
         const Race& race = w->race();
-        QCOMPARE(race.texts().mid(1), (QList<QStringList>{
-                     {"002", "Schmidt, Bernd", "B", "RV Berg", "", "00.20,00", "00.20,00",
-                      "00.40,00", "1"},
-                     {"003", "Öz, Ümit", "A", "Verein & Co", "", "00.30,00", "00.30,00",
-                      "01.00,00", "2"},
-                     {"001", "Müller, Anna", "A", "SC Talheim", "", "00.50,00", "00.50,00",
-                      "01.40,00", "3"}}));
+        QCOMPARE(race.texts().mid(1),
+                 (QList<QStringList>{{"002", "Schmidt, Bernd", "B", "RV Berg", "", "00.20,00",
+                                      "00.20,00", "00.40,00", "1"},
+                                     {"003", "Öz, Ümit", "A", "Verein & Co", "", "00.30,00",
+                                      "00.30,00", "01.00,00", "2"},
+                                     {"001", "Müller, Anna", "A", "SC Talheim", "", "00.50,00",
+                                      "00.50,00", "01.40,00", "3"}}));
     }
 
     // Every cell of a shared formula gives the formula as it stands for it.
@@ -1056,7 +1067,8 @@ private slots:
         QTest::newRow("Central European") << 1250 << QByteArray("\xA3\xF3\x64\x9F") << "Łódź";
         QTest::newRow("Japanese") << 932 << QByteArray("\x93\xFA\x96\x7B") << "日本";
         QTest::newRow("Cyrillic") << 1251 << QByteArray("\xCC\xE8\xF0") << "Мир";
-        QTest::newRow("Macintosh, as Excel names it") << 32768 << QByteArray("M\x9Fller") << "Müller";
+        QTest::newRow("Macintosh, as Excel names it")
+            << 32768 << QByteArray("M\x9Fller") << "Müller";
         QTest::newRow("Western") << 1252 << QByteArray("M\xFCller \x80") << "Müller €";
         QTest::newRow("unknown: Western") << 12345 << QByteArray("M\xFCller") << "Müller";
     }
@@ -1064,8 +1076,8 @@ private slots:
         QFETCH(int, codePage);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        const QByteArray label = biff(0x0204, le(0, 2) + le(0, 2) + le(0, 2) +
-                                                  le(quint32(bytes.size()), 2) + bytes);
+        const QByteArray label =
+            biff(0x0204, le(0, 2) + le(0, 2) + le(0, 2) + le(quint32(bytes.size()), 2) + bytes);
         const SheetText sheet =
             readWorkbook(xlsFile(biff(0x0042, le(quint32(codePage), 2)), label, 0x0500), "alt.xls");
         QCOMPARE(sheet.cell(0, 1), text);

@@ -136,8 +136,8 @@ void TimingDesk::open(const std::function<std::optional<RaceEvents::NewProtocol>
 
 void TimingDesk::takeOver(const QList<ProtocolRow>& rows, const QStringList& startNumbers) {
     record(RaceEvents::NewProtocol{NewProtocolKind::StartersTakenOver,
-                                   QStringLiteral("Starterliste übernommen"), m_race.header(),
-                                   rows, startNumbers, m_race.title()});
+                                   QStringLiteral("Starterliste übernommen"), m_race.header(), rows,
+                                   startNumbers, m_race.title()});
     emit protocolReplaced();
 }
 

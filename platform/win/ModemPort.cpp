@@ -69,8 +69,8 @@ QList<SerialPortEntry> availableSerialPorts() {
             break;
         if (result != ERROR_SUCCESS || type != REG_SZ)
             continue;
-        const QString port = QString::fromWCharArray(name, int(nameBytes / sizeof(wchar_t)))
-                                 .section(QChar(0), 0, 0);
+        const QString port =
+            QString::fromWCharArray(name, int(nameBytes / sizeof(wchar_t))).section(QChar(0), 0, 0);
         ports << SerialPortEntry{port, serialPortLocation(port)};
     }
     RegCloseKey(key);

@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "platform/ConfirmDialog.h"
 #include "platform/StringGrid.h"
+#include "settings/SettingsStore.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -484,6 +485,29 @@ private slots:
         tick(1);
         tick(2500);
         QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.02,50")); // the run goes on
+    }
+
+    // A title typed letter by letter is one change: one journal line, one
+    // write of the settings, once typing pauses (or the field is left).
+    void typedTitleIsOneChange() {
+        ready();
+        auto* title = part<QLineEdit>(*w, "Edit1");
+        title->selectAll();
+        int writes = 0;
+        connect(&w->settings(), &SettingsStore::changed, [&] { ++writes; });
+        QTest::keyClicks(title, "Kistenrennen 26");
+        QCOMPARE(title->text(), QString("Kistenrennen 26"));
+        QCOMPARE(w->race().title(), QString("Titul:"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->race().title(), QString("Kistenrennen 26"), 5000);
+        QCOMPARE(writes, 1);
+        QCOMPARE(journalText().count("\tTitel\tKistenrennen 26\n"), 1);
+        QCOMPARE(journalText().count("\tTitel\tK"), 1);
+        QCOMPARE(testSettings().value("Titul").toString(), QString("Kistenrennen 26"));
+        // A command given before the pause sees the title as typed.
+        QTest::keyClicks(title, "!");
+        key(Qt::Key_F11);
+        QCOMPARE(w->race().title(), QString("Kistenrennen 26!"));
+        QCOMPARE(writes, 2);
     }
 
     void quitQuestionAnsweredYesStoresTheTitle() {

@@ -1,7 +1,7 @@
 // The starter list's workbook import on a large sheet: time, and the memory
 // the process has taken at most once it is done (maxrss, in MB), for the
 // whole sheet kept and for the import's four columns only.
-#include "platform/ZipWriter.h"
+#include "formats/ZipWriter.h"
 #include "starters/StarterImport.h"
 #include "starters/WorkbookReader.h"
 

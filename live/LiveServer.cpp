@@ -2,8 +2,8 @@
 
 #include "HttpServer.h"
 #include "LivePage.h"
+#include "formats/Gzip.h"
 #include "platform/AppError.h"
-#include "platform/Gzip.h"
 #include "platform/ThreadScheduling.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "XmlText.h"
 
+#include "formats/ZipWriter.h"
 #include "platform/BuildInfo.h"
 #include "platform/TextRows.h"
-#include "platform/ZipWriter.h"
 
 #include <QXmlStreamWriter>
 

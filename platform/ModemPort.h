@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppError.h"
+#include "ModemStatus.h"
 
 #include <QList>
 #include <QString>
@@ -8,12 +9,6 @@
 #ifndef Q_OS_WIN
 #include <QSerialPort>
 #endif
-
-// Modem status bits as Windows reports them; the barrier logic reads these.
-inline constexpr quint32 kCtsOn = 0x10;
-inline constexpr quint32 kDsrOn = 0x20;
-inline constexpr quint32 kRingOn = 0x40;
-inline constexpr quint32 kCarrierOn = 0x80;
 
 // "COM1" and "COM2" are the platform's first two serial ports; any other
 // name is taken as the system location of a port.

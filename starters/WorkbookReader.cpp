@@ -2,9 +2,9 @@
 
 #include "XlsReader.h"
 #include "XlsxReader.h"
+#include "formats/ZipReader.h"
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
-#include "platform/ZipReader.h"
 
 namespace {
 

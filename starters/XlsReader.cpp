@@ -3,8 +3,8 @@
 #include "CellNotation.h"
 #include "NumberFormat.h"
 #include "XlsDecryption.h"
+#include "formats/CompoundFile.h"
 #include "platform/CodePage.h"
-#include "platform/CompoundFile.h"
 #include "platform/WindowsCodePages.h"
 
 #include <QHash>

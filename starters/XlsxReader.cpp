@@ -1,7 +1,7 @@
 #include "XlsxReader.h"
 
 #include "CellNotation.h"
-#include "platform/ZipReader.h"
+#include "formats/ZipReader.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

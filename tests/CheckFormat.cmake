@@ -8,7 +8,8 @@ file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/office/*.h ${SOURCE_DIR}/live/*.cpp ${SOURCE_DIR}/live/*.h
      ${SOURCE_DIR}/results/*.cpp ${SOURCE_DIR}/results/*.h ${SOURCE_DIR}/help/*.cpp
      ${SOURCE_DIR}/help/*.h ${SOURCE_DIR}/platform/*.cpp ${SOURCE_DIR}/platform/*.h
-     ${SOURCE_DIR}/platform/win/*.cpp ${SOURCE_DIR}/platform/win/*.h
+     ${SOURCE_DIR}/platform/win/*.cpp ${SOURCE_DIR}/platform/win/*.h ${SOURCE_DIR}/formats/*.cpp
+     ${SOURCE_DIR}/formats/*.h
      ${SOURCE_DIR}/tests/*.cpp ${SOURCE_DIR}/tests/*.h ${SOURCE_DIR}/bench/*.cpp
      ${SOURCE_DIR}/bench/*.h ${SOURCE_DIR}/fuzz/*.cpp)
 list(SORT sources)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/SettingsLocation.h"
 #include "platform/StringTable.h"
@@ -110,20 +111,6 @@ template <class T> T* part(const QObject& window, const char* name) {
             return found;
     qFatal("no part %s of %s", name, qPrintable(window.objectName()));
     return nullptr;
-}
-
-// Each test executable gets folders of its own (settings, data, cache,
-// documents), set before Qt reads them; nothing lands in the user's home.
-inline void useOwnFolders(const QTemporaryDir& home) {
-    const QString root = home.path();
-    for (const char* sub : {"config", "data", "cache", "Dokumente"})
-        QDir(root).mkpath(QString::fromLatin1(sub));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + "/cache"));
-    QFile dirs(root + "/config/user-dirs.dirs");
-    if (dirs.open(QIODevice::WriteOnly))
-        dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(root) + "/Dokumente\"\n");
 }
 
 #define TALFIX_TEST_MAIN(TestClass)                                                                \

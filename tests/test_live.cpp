@@ -1,10 +1,10 @@
 #include "HttpGet.h"
 #include "TestSupport.h"
+#include "formats/Gzip.h"
 #include "live/HttpServer.h"
 #include "live/LivePage.h"
 #include "live/LiveServer.h"
 #include "platform/AppError.h"
-#include "platform/Gzip.h"
 #include "platform/StringTable.h"
 #include "protocol/Standings.h"
 

@@ -1,6 +1,7 @@
 #include "PdfText.h"
 #include "WindowHelpers.h"
 #include "app/MainWindow.h"
+#include "formats/ZipReader.h"
 #include "office/ExcelWorkbook.h"
 #include "office/ExportFile.h"
 #include "office/WordDocument.h"
@@ -8,7 +9,6 @@
 #include "platform/BuildInfo.h"
 #include "platform/CodePage.h"
 #include "platform/StringGrid.h"
-#include "platform/ZipReader.h"
 #include "protocol/HtmlPage.h"
 #include "protocol/Printing.h"
 

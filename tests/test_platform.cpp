@@ -1,11 +1,11 @@
 #include "TestSupport.h"
+#include "formats/ZipReader.h"
+#include "formats/ZipWriter.h"
 #include "platform/AppError.h"
 #include "platform/DisplayFont.h"
 #include "platform/ErrorBox.h"
 #include "platform/FileIo.h"
 #include "platform/StringGrid.h"
-#include "platform/ZipReader.h"
-#include "platform/ZipWriter.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>

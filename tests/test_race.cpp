@@ -1,6 +1,6 @@
 // The race model without a window: its times, its events, the run
 // controller's table, and the journal's lines for every event.
-#include "TestSupport.h"
+#include "CoreTestSupport.h"
 #include "journal/EventLines.h"
 #include "platform/AppError.h"
 #include "protocol/Race.h"
@@ -327,5 +327,5 @@ private slots:
     }
 };
 
-TALFIX_TEST_MAIN(TestRace)
+TALFIX_CORE_TEST_MAIN(TestRace)
 #include "test_race.moc"

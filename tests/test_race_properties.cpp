@@ -3,6 +3,7 @@
 // journal, checked against rules written out here rather than taken from the
 // model's own code.
 
+#include "CoreTestSupport.h"
 #include "journal/JournalReplay.h"
 #include "journal/RaceJournal.h"
 #include "journal/RaceRecorder.h"
@@ -12,9 +13,6 @@
 #include "protocol/Standings.h"
 #include "timing/TimingDesk.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
-#include <QTest>
 #include <memory>
 #include <random>
 
@@ -451,10 +449,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    TestRaceProperties test;
-    return QTest::qExec(&test, argc, argv);
-}
+TALFIX_CORE_TEST_MAIN(TestRaceProperties)
 
 #include "test_race_properties.moc"

@@ -1,6 +1,6 @@
 #include "BarrierRules.h"
 
-#include "platform/ModemPort.h"
+#include "platform/ModemStatus.h"
 
 QList<BarrierCall> barrierStep(quint32 s, BarrierState& state, int startMode, int finishMode) {
     constexpr quint32 none = 0, cts = kCtsOn, dsr = kDsrOn, both = kCtsOn | kDsrOn;

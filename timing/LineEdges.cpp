@@ -1,6 +1,6 @@
 #include "LineEdges.h"
 
-#include "platform/ModemPort.h"
+#include "platform/ModemStatus.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ZipReader.h"
 
-#include "AppError.h"
-#include "FileIo.h"
+#include "platform/AppError.h"
+#include "platform/FileIo.h"
 
 #include <QFile>
 #include <QScopeGuard>

@@ -1,6 +1,6 @@
 #include "ZipWriter.h"
 
-#include "AppError.h"
+#include "platform/AppError.h"
 
 #include <QFile>
 #include <zip.h>

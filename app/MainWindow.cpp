@@ -178,7 +178,7 @@ void MainWindow::wireRace() {
 void MainWindow::buildDialogs() {
     if (m_confirm)
         return;
-    m_protocol = std::make_unique<ProtocolCommands>(this, *m_settings);
+    m_protocol = std::make_unique<ProtocolCommands>(this, *m_settings, m_clock);
     m_confirm = new ConfirmDialog(QStringLiteral("Gleitwerk-Software"), this);
     m_desk.setClearQuestion([this] {
         return m_confirm->ask(QStringLiteral("OK"), QStringLiteral("Abbrechen"), 72,

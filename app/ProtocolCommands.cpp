@@ -2,6 +2,7 @@
 
 #include "office/ExportFile.h"
 #include "office/OfficeExports.h"
+#include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/FormBuilder.h"
 #include "platform/ShellOpen.h"
@@ -23,15 +24,16 @@
 
 namespace {
 
-QString protocolName(const QString& suffix, const QString& title) {
-    return proposedFileName(QStringLiteral("Zeitenprotokoll"), suffix, title, QDate::currentDate());
+QString protocolName(const QString& suffix, const QString& title, const QDate& day) {
+    return proposedFileName(QStringLiteral("Zeitenprotokoll"), suffix, title, day);
 }
 
 } // namespace
 
-ProtocolCommands::ProtocolCommands(QWidget* window, SettingsStore& settings)
+ProtocolCommands::ProtocolCommands(QWidget* window, SettingsStore& settings, const Clock& clock)
     : m_window(window)
-    , m_settings(settings) {
+    , m_settings(settings)
+    , m_clock(clock) {
     const QString txt = QStringLiteral("txt"), text = QStringLiteral("Text (*.txt)");
     m_openDialog = fileDialog(window, QFileDialog::AcceptOpen, QFileDialog::AnyFile, txt, {text});
     m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
@@ -57,7 +59,8 @@ std::optional<RaceEvents::Replace> ProtocolCommands::replace(const Race& race, i
 
 QString ProtocolCommands::save(const Race& race) {
     const QString path =
-        chooseFile(m_saveDialog, m_settings, protocolName(QStringLiteral("txt"), race.title()));
+        chooseFile(m_saveDialog, m_settings,
+                   protocolName(QStringLiteral("txt"), race.title(), m_clock.wallTime().date()));
     if (path.isEmpty())
         return path;
     saveProtocolText(path, race.texts());
@@ -89,7 +92,8 @@ void ProtocolCommands::print(const Race& race, const QList<int>& columnWidths) {
 
 void ProtocolCommands::saveWebPage(const Race& race) {
     const QString path =
-        chooseFile(m_webDialog, m_settings, protocolName(QStringLiteral("html"), race.title()));
+        chooseFile(m_webDialog, m_settings,
+                   protocolName(QStringLiteral("html"), race.title(), m_clock.wallTime().date()));
     if (path.isEmpty())
         return;
     writeWholeFile(path, htmlPageBytes(race.title(), race.texts()), WriteErrors::Stream);
@@ -97,15 +101,15 @@ void ProtocolCommands::saveWebPage(const Race& race) {
 }
 
 void ProtocolCommands::exportToWord(const Race& race) {
-    ::exportToWord(race.title(), race.texts());
+    ::exportToWord(race.title(), race.texts(), m_clock.wallTime());
 }
 
 void ProtocolCommands::exportToExcel(const Race& race) {
-    ::exportToExcel(race.title(), race.texts());
+    ::exportToExcel(race.title(), race.texts(), m_clock.wallTime());
 }
 
 void ProtocolCommands::writeResultList(const Race& race) {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_clock.wallTime();
     const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Ergebnisliste"));
     const Standings standings =
         standingsOf(race.rows(), race.title(), false, {}, m_settings.ties());
@@ -118,7 +122,7 @@ void ProtocolCommands::writeCertificates(const Race& race) {
         standingsOf(race.rows(), race.title(), false, {}, m_settings.ties());
     const QList<Standing> entries =
         certificateEntries(standings.classes, m_settings.certificatePlaces());
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_clock.wallTime();
     const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Urkunden"));
     writeCertificatesPdf(path, race.title(), entries, now.date());
     openExport(path);

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class Clock;
 class QFileDialog;
 class Race;
 class SettingsStore;
@@ -17,7 +18,7 @@ class StartNumberDialog;
 // dialogs belong to `window`.
 class ProtocolCommands {
 public:
-    ProtocolCommands(QWidget* window, SettingsStore& settings);
+    ProtocolCommands(QWidget* window, SettingsStore& settings, const Clock& clock);
 
     // "Ersetzen" of cell (column, row): the start number picked among the
     // ranked rows'; nothing when none is picked or the row has a start number.
@@ -40,6 +41,7 @@ public:
 private:
     QWidget* m_window;
     SettingsStore& m_settings;
+    const Clock& m_clock;
     StartNumberDialog* m_startNumberDialog;
     QFileDialog* m_openDialog;
     QFileDialog* m_saveDialog;

@@ -17,7 +17,7 @@ void offerRestore(ConfirmDialog& confirm, TimingDesk& desk, const Race& race, co
     if (!journal)
         return;
     if (!confirm.yes(64, journal->question())) {
-        RaceJournal::markDeclined(journal->path, clock.nowMs());
+        RaceJournal::markDeclined(journal->path, clock.nowMs(), clock.wallTime());
         return;
     }
     const auto restored = restoredRace(journal->path, clock.bootId());

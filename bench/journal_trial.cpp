@@ -144,7 +144,8 @@ Trial oneTrial(unsigned seed, int killAfterMs) {
 
 void journalWriteCost() {
     QTemporaryDir folder;
-    RaceJournal journal(folder.path());
+    SteadyClock clock;
+    RaceJournal journal(clock, folder.path());
     journal.begin(QStringLiteral("Messung"),
                   ProtocolState{{{QStringLiteral("StNr.")}}, {}, {}, {}, false}, 0);
     std::vector<double> us;

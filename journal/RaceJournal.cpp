@@ -1,6 +1,7 @@
 #include "RaceJournal.h"
 
 #include "JournalReplay.h"
+#include "platform/Clock.h"
 #include "platform/FileIo.h"
 
 #include <QDir>
@@ -14,8 +15,7 @@ QStringList journalsNewestFirst(const QString& folder) {
     return QDir(folder).entryList({kNameFilter}, QDir::Files, QDir::Name | QDir::Reversed);
 }
 
-QString newJournalName(const QDir& folder) {
-    QDateTime now = QDateTime::currentDateTime();
+QString newJournalName(const QDir& folder, QDateTime now) {
     QString name;
     do { // names sort by time; two in one millisecond get the next one
         name = now.toString(QStringLiteral("'Journal 'yyyy-MM-dd HH-mm-ss.zzz'.txt'"));
@@ -56,8 +56,9 @@ QString RaceJournal::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-RaceJournal::RaceJournal(QString folder)
-    : m_folder(std::move(folder)) {}
+RaceJournal::RaceJournal(const Clock& clock, QString folder)
+    : m_clock(clock)
+    , m_folder(std::move(folder)) {}
 
 bool RaceJournal::begin(const QString& reason, const ProtocolState& state, qint64 stampMs) {
     m_file.close();
@@ -66,13 +67,14 @@ bool RaceJournal::begin(const QString& reason, const ProtocolState& state, qint6
         m_error = QStringLiteral("%1 (Ordner kann nicht angelegt werden)").arg(m_folder);
         return false;
     }
-    m_file.setFileName(folder.filePath(newJournalName(folder)));
+    const QDateTime now = m_clock.wallTime();
+    m_file.setFileName(folder.filePath(newJournalName(folder, now)));
     // Lines end in "\n" on every system: a journal is read back byte for byte.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         m_error = QStringLiteral("%1 (%2)").arg(m_file.fileName(), m_file.errorString());
         return false;
     }
-    const bool written = write(protocolLines(reason, state, QDateTime::currentDateTime(), stampMs));
+    const bool written = write(protocolLines(reason, state, now, stampMs));
     syncFolder(m_folder); // the new file's name survives a power cut too
     return written;
 }
@@ -80,7 +82,7 @@ bool RaceJournal::begin(const QString& reason, const ProtocolState& state, qint6
 bool RaceJournal::append(qint64 stampMs, const QString& event, const QStringList& fields) {
     if (!m_file.isOpen())
         return false;
-    return write({{QDateTime::currentDateTime(), stampMs, event, fields}});
+    return write({{m_clock.wallTime(), stampMs, event, fields}});
 }
 
 bool RaceJournal::write(const QList<JournalLine>& lines) {
@@ -115,7 +117,7 @@ QString RaceJournal::Unfinished::question() const {
                : QStringLiteral("Protokoll wiederherstellen?");
 }
 
-bool RaceJournal::markDeclined(const QString& path, qint64 stampMs) {
+bool RaceJournal::markDeclined(const QString& path, qint64 stampMs, const QDateTime& at) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
         return false;
@@ -126,6 +128,5 @@ bool RaceJournal::markDeclined(const QString& path, qint64 stampMs) {
         return false;
     if (!lineEnded)
         file.write("\n");
-    return appendSynced(
-        file, {{QDateTime::currentDateTime(), stampMs, JournalEvent::RestoreDeclined, {}}});
+    return appendSynced(file, {{at, stampMs, JournalEvent::RestoreDeclined, {}}});
 }

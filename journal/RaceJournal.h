@@ -4,6 +4,8 @@
 #include "ProtocolState.h"
 
 #include <QFile>
+
+class Clock;
 #include <optional>
 
 // The race journal: an append-only text file per protocol in the journals'
@@ -16,7 +18,7 @@ class RaceJournal {
 public:
     // The user's data folder: ~/.local/share/Talfix on Linux, %APPDATA%\Talfix on Windows.
     static QString defaultFolder();
-    explicit RaceJournal(QString folder = defaultFolder());
+    explicit RaceJournal(const Clock& clock, QString folder = defaultFolder());
 
     bool isOpen() const { return m_file.isOpen(); }
     QString fileName() const { return m_file.fileName(); }
@@ -38,11 +40,12 @@ public:
     };
     static std::optional<Unfinished> unfinished(const QString& folder = defaultFolder());
     // Notes at the end of an old journal that it was not restored.
-    static bool markDeclined(const QString& path, qint64 stampMs);
+    static bool markDeclined(const QString& path, qint64 stampMs, const QDateTime& at);
 
 private:
     bool write(const QList<JournalLine>& lines);
 
+    const Clock& m_clock;
     QString m_folder;
     QFile m_file;
     QString m_error;

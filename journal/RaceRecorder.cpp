@@ -20,7 +20,7 @@ RaceRecorder::RaceRecorder(Race& race, Clock& clock, FailureReport reportFailure
     : m_race(race)
     , m_clock(clock)
     , m_reportFailure(std::move(reportFailure))
-    , m_journal(std::move(folder)) {}
+    , m_journal(clock, std::move(folder)) {}
 
 // On the disk before it shows.
 void RaceRecorder::record(const RaceEvent& event) {

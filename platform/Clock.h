@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -13,6 +14,9 @@ public:
     virtual qint64 nowMs() const = 0;
     // Which start of the machine the stamps count from.
     virtual QString bootId() const = 0;
+    // The date and time of day, for the record (journal lines, file names,
+    // printed dates); no time is ever measured with it.
+    virtual QDateTime wallTime() const { return QDateTime::currentDateTime(); }
 };
 
 class SteadyClock final : public Clock {

@@ -41,26 +41,36 @@ bool ModemLines::read(quint32& word, QString& reason) {
     return true;
 }
 
-bool ModemLines::counts(Counts& counts, int& error) {
+namespace {
+
+// The driver cannot count or wait where it answers ENOTTY or EINVAL; any
+// other error is a port that no longer answers.
+ModemLines::Failure failureOf(int error) {
+    using Kind = ModemLines::Failure::Kind;
+    const Kind kind = error == EINTR                       ? Kind::Interrupted
+                      : error == ENOTTY || error == EINVAL ? Kind::Unsupported
+                                                           : Kind::Gone;
+    return {kind, QString::fromLocal8Bit(std::strerror(error))};
+}
+
+} // namespace
+
+bool ModemLines::counts(Counts& counts, Failure& failure) {
     serial_icounter_struct icount{};
     if (m_handle < 0 || ioctl(m_handle, TIOCGICOUNT, &icount) != 0) {
-        error = m_handle < 0 ? EBADF : errno;
+        failure = failureOf(m_handle < 0 ? EBADF : errno);
         return false;
     }
     counts = {quint32(icount.dsr), quint32(icount.cts)};
     return true;
 }
 
-bool ModemLines::waitForEdge(int& error) {
+bool ModemLines::waitForEdge(Failure& failure) {
     if (m_handle < 0 || ioctl(m_handle, TIOCMIWAIT, TIOCM_DSR | TIOCM_CTS) != 0) {
-        error = m_handle < 0 ? EBADF : errno;
+        failure = failureOf(m_handle < 0 ? EBADF : errno);
         return false;
     }
     return true;
-}
-
-bool unsupportedByDriver(int error) {
-    return error == ENOTTY || error == EINVAL;
 }
 
 void setLowLatency(qintptr nativeHandle) {

@@ -30,13 +30,20 @@ public:
         quint32 dsr = 0, cts = 0;
         bool operator==(const Counts&) const = default;
     };
-    // False, with errno's value in `error`, when the driver keeps no counts
-    // (ENOTTY or EINVAL) or the port no longer answers.
-    bool counts(Counts& counts, int& error);
-    // Sleeps until the driver sees an edge on DSR or CTS. False, with errno's
-    // value in `error`: EINTR when a signal woke the thread, ENOTTY or EINVAL
-    // when the driver cannot wait, anything else when the port is gone.
-    bool waitForEdge(int& error);
+    // Why the lines could not be counted or waited for.
+    struct Failure {
+        enum class Kind {
+            Interrupted, // the thread was woken on purpose (wakeThread)
+            Unsupported, // the driver cannot count or wait: look at the lines instead
+            Gone         // the port no longer answers
+        };
+        Kind kind = Kind::Gone;
+        QString reason; // the system's words, for the operator
+    };
+    // False, saying why, when the driver keeps no counts or the port no longer answers.
+    bool counts(Counts& counts, Failure& failure);
+    // Sleeps until the driver sees an edge on DSR or CTS; false, saying why, when it cannot.
+    bool waitForEdge(Failure& failure);
 
 private:
 #ifdef Q_OS_WIN
@@ -46,10 +53,6 @@ private:
     int m_handle = -1;
 #endif
 };
-
-// The driver cannot count or wait (ENOTTY, EINVAL); any other error is a
-// port that no longer answers.
-bool unsupportedByDriver(int error);
 
 // Asks the driver to report line changes at once rather than batched (FTDI
 // adapters otherwise report them every 16 ms). Drivers without the mode

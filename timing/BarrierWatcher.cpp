@@ -7,7 +7,6 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <chrono>
-#include <cstring>
 
 namespace {
 
@@ -22,10 +21,6 @@ constexpr int kSafetyLookMs = 100;
 
 const QString kEdgesWay = QStringLiteral("Flanken vom Treiber");
 const QString kPollingWay = QStringLiteral("Abfrage alle 0,5 ms");
-
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 } // namespace
 
@@ -116,10 +111,10 @@ void BarrierWatcher::watch(qintptr handle, int generation) {
     nameThisThread("barriers");
     const QString priority = raiseThreadPriority();
     Watch w(handle, generation);
-    int error = 0;
-    const bool counted = w.lines.counts(w.counts, error);
-    if (!counted && !unsupportedByDriver(error))
-        return lose(systemReason(error), generation);
+    ModemLines::Failure failure;
+    const bool counted = w.lines.counts(w.counts, failure);
+    if (!counted && failure.kind != ModemLines::Failure::Kind::Unsupported)
+        return lose(failure.reason, generation);
     w.consumed = w.counts;
     quint32 status = 0;
     if (!readStatus(w, status))
@@ -139,15 +134,16 @@ void BarrierWatcher::watch(qintptr handle, int generation) {
 bool BarrierWatcher::watchEdges(Watch& w) {
     while (!m_stop) {
         const qint64 waitingBefore = w.runDelay.ns();
-        int error = 0;
-        const bool woken = w.lines.waitForEdge(error);
+        ModemLines::Failure failure;
+        const bool woken = w.lines.waitForEdge(failure);
         const qint64 stamp = m_clock.nowMs();
         if (m_stop)
             break;
-        if (!woken && unsupportedByDriver(error))
+        using Kind = ModemLines::Failure::Kind;
+        if (!woken && failure.kind == Kind::Unsupported)
             return false;
-        if (!woken && error != EINTR) {
-            lose(systemReason(error), w.generation);
+        if (!woken && failure.kind == Kind::Gone) {
+            lose(failure.reason, w.generation);
             return true;
         }
         // Woken by the driver: the edge came when the thread was made ready
@@ -161,7 +157,7 @@ bool BarrierWatcher::watchEdges(Watch& w) {
         // A wait counts from its own start: edges that came during this look
         // would not end it, so they are taken now.
         ModemLines::Counts again;
-        while (w.lines.counts(again, error) && !(again == w.counts)) {
+        while (w.lines.counts(again, failure) && !(again == w.counts)) {
             const qint64 now = m_clock.nowMs();
             if (!lookCounted(w, now, int(now - w.lookedAt)))
                 return true;
@@ -171,9 +167,9 @@ bool BarrierWatcher::watchEdges(Watch& w) {
 }
 
 bool BarrierWatcher::lookCounted(Watch& w, qint64 stamp, int uncertaintyMs) {
-    int error = 0;
-    if (!w.lines.counts(w.counts, error)) {
-        lose(systemReason(error), w.generation);
+    ModemLines::Failure failure;
+    if (!w.lines.counts(w.counts, failure)) {
+        lose(failure.reason, w.generation);
         return false;
     }
     quint32 status = 0;
@@ -276,9 +272,9 @@ void BarrierWatcher::safetyLook() {
     ModemLines lines(m_port.nativeHandle());
     ModemLines::Counts counts;
     quint32 status = 0;
-    int error = 0;
+    ModemLines::Failure failure;
     QString reason;
-    const bool read = lines.counts(counts, error) && lines.read(status, reason);
+    const bool read = lines.counts(counts, failure) && lines.read(status, reason);
     std::lock_guard lock(m_seenMutex);
     if (!read || !(counts == m_seen.counts) || status != m_seen.status)
         wakeThread(m_thread);

@@ -3,7 +3,6 @@
 #include "WindowsError.h"
 #include "platform/ModemPort.h"
 
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <windows.h>
@@ -76,9 +75,19 @@ bool ModemLines::read(quint32& word, QString& reason) {
     return true;
 }
 
-bool ModemLines::counts(Counts& counts, int& error) {
+namespace {
+
+using Kind = ModemLines::Failure::Kind;
+
+ModemLines::Failure failureOf(Kind kind, DWORD code) {
+    return {kind, windowsErrorText(code)};
+}
+
+} // namespace
+
+bool ModemLines::counts(Counts& counts, Failure& failure) {
     if (!m_port) {
-        error = EBADF;
+        failure = failureOf(Kind::Gone, ERROR_INVALID_HANDLE);
         return false;
     }
     std::lock_guard lock(g_countsMutex);
@@ -86,15 +95,16 @@ bool ModemLines::counts(Counts& counts, int& error) {
     return true;
 }
 
-bool ModemLines::waitForEdge(int& error) {
+bool ModemLines::waitForEdge(Failure& failure) {
     if (!m_port) {
-        error = EBADF;
+        failure = failureOf(Kind::Gone, ERROR_INVALID_HANDLE);
         return false;
     }
     Port& port = *m_port;
     // Set by the reader that waits only: setting it ends any wait under way.
     if (!port.maskSet && !SetCommMask(port.handle, EV_DSR | EV_CTS)) {
-        error = cannotWait(GetLastError()) ? ENOTTY : EIO;
+        const DWORD code = GetLastError();
+        failure = failureOf(cannotWait(code) ? Kind::Unsupported : Kind::Gone, code);
         return false;
     }
     port.maskSet = true;
@@ -104,7 +114,7 @@ bool ModemLines::waitForEdge(int& error) {
         if (!WaitCommEvent(port.handle, &port.events, &port.wait)) {
             const DWORD code = GetLastError();
             if (code != ERROR_IO_PENDING) {
-                error = cannotWait(code) ? ENOTTY : EIO;
+                failure = failureOf(cannotWait(code) ? Kind::Unsupported : Kind::Gone, code);
                 return false;
             }
             port.pending = true;
@@ -114,13 +124,13 @@ bool ModemLines::waitForEdge(int& error) {
         // Alertable: a wake (wakeThread) ends the sleep as a signal does elsewhere.
         const DWORD woke = WaitForSingleObjectEx(port.wait.hEvent, INFINITE, TRUE);
         if (woke == WAIT_IO_COMPLETION && !HasOverlappedIoCompleted(&port.wait)) {
-            error = EINTR;
+            failure = {Kind::Interrupted, QString()};
             return false;
         }
         DWORD n = 0;
         port.pending = false;
         if (!GetOverlappedResult(port.handle, &port.wait, &n, FALSE)) {
-            error = EIO;
+            failure = failureOf(Kind::Gone, GetLastError());
             return false;
         }
     }
@@ -131,10 +141,6 @@ bool ModemLines::waitForEdge(int& error) {
     if (port.events & EV_CTS)
         ++counts.cts;
     return true;
-}
-
-bool unsupportedByDriver(int error) {
-    return error == ENOTTY || error == EINVAL;
 }
 
 // FTDI adapters take their latency from the driver's settings on Windows.

@@ -102,8 +102,9 @@ void MainWindow::wireRunControls() {
     for (const auto& [button, c] : pressed)
         bind(button, &QAbstractButton::pressed,
              [c = c](MainWindow* w) { w->command(c, RunSource::Button); });
-    bind(f.falseStartButton, &QPushButton::clicked,
-         [](MainWindow* w) { w->m_desk.falseStart(QApplication::doubleClickInterval()); });
+    bind(f.falseStartButton, &QPushButton::clicked, [](MainWindow* w) {
+        w->m_desk.falseStart(std::chrono::milliseconds(QApplication::doubleClickInterval()));
+    });
     bind(f.starterListButton, &QPushButton::clicked, [](MainWindow* w) { w->showStarterList(); });
     bind(f.computeButton, &QPushButton::clicked, [](MainWindow* w) {
         w->m_form.grid->commitEdit();
@@ -157,7 +158,7 @@ void MainWindow::wireRace() {
     bind(m_barriers, &BarrierWatcher::fired,
          [](MainWindow* w, BarrierCall call, qint64 stampMs, int uncertaintyMs) {
              w->m_form.grid->commitEdit();
-             w->m_desk.barrier(call, stampMs, uncertaintyMs);
+             w->m_desk.barrier(call, stampAt(stampMs), Uncertainty(uncertaintyMs));
          });
     bind(m_barriers, &BarrierWatcher::wayChanged, [](MainWindow* w) {
         w->m_recorder.setBarrierWay({w->m_barriers->portName(), w->m_barriers->way()});
@@ -226,7 +227,7 @@ void MainWindow::activate() {
 }
 
 void MainWindow::tick() {
-    if (const auto shown = runningTime(m_race.run(), m_clock.nowMs()))
+    if (const auto shown = runningTime(m_race.run(), m_clock.now()))
         m_form.runningDisplay->setText(*shown);
 }
 

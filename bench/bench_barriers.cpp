@@ -143,12 +143,13 @@ int main(int argc, char** argv) {
     std::atomic<int> uncertainty{0}; // the larger of the run's two
     QObject::connect(&watcher, &BarrierWatcher::fired, [&](BarrierCall call, qint64 stamp, int u) {
         if (call == BarrierCall::Start) {
-            if (const auto start =
-                    startCommand(race.run(), stamp, RunSource::Barrier, clock.bootId(), u)) {
+            if (const auto start = startCommand(race.run(), stampAt(stamp), RunSource::Barrier,
+                                                clock.bootId(), Uncertainty(u))) {
                 race.apply(*start);
                 uncertainty = u;
             }
-        } else if (const auto finish = finishCommand(race.run(), stamp, RunSource::Barrier, u)) {
+        } else if (const auto finish = finishCommand(race.run(), stampAt(stamp), RunSource::Barrier,
+                                                     Uncertainty(u))) {
             race.apply(*finish);
             uncertainty = std::max(uncertainty.load(), u);
             lastBooked = bookedMs(race.run().lastTime.text());
@@ -213,13 +214,13 @@ int main(int argc, char** argv) {
                     ++s.lost;
                     // A lost finish leaves the run going: end it, as the operator would.
                     QMetaObject::invokeMethod(
-                        &watcher, [&] { race.apply(stopCommand(race.run(), clock.nowMs())); },
+                        &watcher, [&] { race.apply(stopCommand(race.run(), clock.now())); },
                         Qt::BlockingQueuedConnection);
                     continue;
                 }
                 const double error = double(lastBooked) - trueMs;
                 s.errors.push_back(error);
-                const bool marked = uncertainty > kCertainWithinMs;
+                const bool marked = Uncertainty(uncertainty) > kCertainWithin;
                 s.marked += marked;
                 if (error < -11 || error > 1) {
                     ++s.outside;

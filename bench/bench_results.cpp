@@ -65,7 +65,7 @@ void scoreboardAfterBooking(benchmark::State& state) {
     for (auto _ : state) {
         const QString number = QString::number(n++ % 1000 + 1);
         const RaceTime time = RaceTime::fromHundredths(4000 + n % 900);
-        race.apply(RaceEvents::Finish{clock.nowMs(), RunSource::Key, number, Run::Run2, time});
+        race.apply(RaceEvents::Finish{clock.now(), RunSource::Key, number, Run::Run2, time});
     }
 }
 

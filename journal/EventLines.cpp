@@ -57,15 +57,15 @@ bool locked(const QString& state) {
 }
 
 // A stamp that may be off by more than a hundredth's rounding says so.
-QStringList uncertaintyMark(int ms) {
-    if (ms <= kCertainWithinMs)
+QStringList uncertaintyMark(Uncertainty uncertainty) {
+    if (uncertainty <= kCertainWithin)
         return {};
-    return {QStringLiteral("unsicher ±%1 ms").arg(ms)};
+    return {QStringLiteral("unsicher ±%1 ms").arg(uncertainty.count())};
 }
 
-int uncertaintyOf(const QString& mark) {
+Uncertainty uncertaintyOf(const QString& mark) {
     static const QRegularExpression pattern(QStringLiteral("^unsicher ±(\\d+) ms$"));
-    return pattern.match(mark).captured(1).toInt();
+    return Uncertainty(pattern.match(mark).captured(1).toInt());
 }
 
 // Each event's line, both ways: its name, its fields and its stamp, and the
@@ -76,12 +76,12 @@ template <> struct Codec<Start> {
     static const QString& name() { return JournalEvent::Start; }
     static EventLine line(const Start& e) {
         return {name(),
-                QStringList{kSources[int(e.source)], e.bootId} + uncertaintyMark(e.uncertaintyMs),
-                e.stampMs};
+                QStringList{kSources[int(e.source)], e.bootId} + uncertaintyMark(e.uncertainty),
+                msOf(e.stamp)};
     }
     static Start read(const JournalLine& l) {
         const QStringList& f = l.fields;
-        return {l.stampMs, source(f.value(0)), f.value(1), uncertaintyOf(f.value(2))};
+        return {stampAt(l.stampMs), source(f.value(0)), f.value(1), uncertaintyOf(f.value(2))};
     }
 };
 
@@ -90,12 +90,12 @@ template <> struct Codec<Finish> {
     static EventLine line(const Finish& e) {
         return {name(),
                 QStringList{kSources[int(e.source)], e.startNumber, runName(e.run), e.time.text()} +
-                    uncertaintyMark(e.uncertaintyMs),
-                e.stampMs};
+                    uncertaintyMark(e.uncertainty),
+                msOf(e.stamp)};
     }
     static Finish read(const JournalLine& l) {
         const QStringList& f = l.fields;
-        return {l.stampMs,
+        return {stampAt(l.stampMs),
                 source(f.value(0)),
                 f.value(1),
                 run(f.value(2)),
@@ -106,9 +106,9 @@ template <> struct Codec<Finish> {
 
 template <> struct Codec<Stop> {
     static const QString& name() { return JournalEvent::Stop; }
-    static EventLine line(const Stop& e) { return {name(), {e.time.text()}, e.stampMs}; }
+    static EventLine line(const Stop& e) { return {name(), {e.time.text()}, msOf(e.stamp)}; }
     static Stop read(const JournalLine& l) {
-        return {l.stampMs, RaceTime::fromText(l.fields.value(0))};
+        return {stampAt(l.stampMs), RaceTime::fromText(l.fields.value(0))};
     }
 };
 
@@ -248,7 +248,7 @@ std::optional<RaceEvent> lineEvent(const JournalLine& line) {
 QStringList runStateFields(const RunState& run, bool unsaved) {
     const Finisher finisher = run.lastFinisher.value_or(Finisher());
     return {runName(run.run),
-            run.startStampMs ? QString::number(*run.startStampMs) : QString(),
+            run.start ? QString::number(msOf(*run.start)) : QString(),
             run.startBootId,
             run.startLocked ? kLocked : kFree,
             run.finishLocked ? kLocked : kFree,
@@ -265,7 +265,7 @@ RunState runStateOf(const QStringList& f) {
     RunState run;
     run.run = ::run(f.value(0));
     if (!f.value(1).isEmpty())
-        run.startStampMs = wholeNumber(f, 1);
+        run.start = stampAt(wholeNumber(f, 1));
     run.startBootId = f.value(2);
     run.startLocked = locked(f.value(3));
     run.finishLocked = locked(f.value(4));

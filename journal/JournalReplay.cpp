@@ -152,7 +152,7 @@ std::optional<RestoredRace> restoredRace(const QString& path, const QString& boo
     if (run && run->carOnCourse() && run->startBootId != bootId) {
         restored.lostRun = true;
         restored.lostStartNumber = run->pickedStartNumber;
-        run->startStampMs.reset();
+        run->start.reset();
         run->controls = controlsAfter(run->controls, RunEvent::Stop);
     }
     return restored;
@@ -168,7 +168,7 @@ QString restoredSummary(const Race& race, qint64 nowMs) {
                        .arg(runName(race.run().run));
     if (race.run().carOnCourse())
         text += QStringLiteral(", ein Lauf unterwegs seit %1")
-                    .arg(RaceTime::booked(race.run().elapsedMs(nowMs)).text());
+                    .arg(RaceTime::booked(race.run().elapsed(stampAt(nowMs))).text());
     return text;
 }
 

@@ -14,8 +14,8 @@ AppError outOfRange() {
 
 } // namespace
 
-qint64 RunState::elapsedMs(qint64 stampMs) const {
-    return std::max<qint64>(0, stampMs - startStampMs.value_or(stampMs));
+std::chrono::milliseconds RunState::elapsed(Stamp stamp) const {
+    return std::max(std::chrono::milliseconds(0), stamp - start.value_or(stamp));
 }
 
 Race::Race(QObject* parent)
@@ -50,7 +50,7 @@ QList<QStringList> Race::texts() const {
 // ---- the run
 
 void Race::change(const RaceEvents::Start& e) {
-    m_run.startStampMs = e.stampMs;
+    m_run.start = e.stamp;
     m_run.startBootId = e.bootId;
     m_run.lastTime = RaceTime::fromHundredths(0);
     for (ProtocolRow& row : m_rows) {
@@ -80,7 +80,7 @@ void Race::change(const RaceEvents::Finish& e) {
         m_rows[r - 1].time(column) = e.time;
         emit cellsChanged(r, r, column, column);
     }
-    m_run.startStampMs.reset();
+    m_run.start.reset();
     m_run.lastTime = e.time;
     m_run.lastFinisher = Finisher{e.startNumber, e.time};
     m_run.pickedStartNumber.clear();
@@ -88,13 +88,13 @@ void Race::change(const RaceEvents::Finish& e) {
 }
 
 void Race::change(const RaceEvents::Stop& e) {
-    m_run.startStampMs.reset();
+    m_run.start.reset();
     m_run.lastTime = e.time;
     setControls(RunEvent::Stop);
 }
 
 void Race::change(const RaceEvents::FalseStart&) {
-    m_run.startStampMs.reset();
+    m_run.start.reset();
     m_run.lastTime = RaceTime::fromHundredths(0);
     setControls(RunEvent::FalseStart);
 }

@@ -3,6 +3,7 @@
 #include "ProtocolRow.h"
 #include "Ranking.h"
 #include "RunState.h"
+#include "platform/Clock.h"
 
 #include <QList>
 #include <variant>
@@ -16,28 +17,28 @@ enum class NewProtocolKind { Cleared, StartersTakenOver, Opened, Restored, Snaps
 
 // A barrier's stamp uncertain by more than this is marked in the journal and
 // said at once; within it, the booking's cut to hundredths hides it.
-inline constexpr int kCertainWithinMs = 2;
+inline constexpr Uncertainty kCertainWithin{2};
 
 // Every change of the race is one of these. A command builds it, the journal
 // writes it, and Race::apply makes it; restoring applies the journal's events
 // the same way.
 namespace RaceEvents {
 struct Start {
-    qint64 stampMs;
+    Stamp stamp;
     RunSource source;
-    QString bootId;        // the machine's start the stamp counts from
-    int uncertaintyMs = 0; // the change may have come this much before the stamp
+    QString bootId;            // the machine's start the stamp counts from
+    Uncertainty uncertainty{}; // the change may have come this much before the stamp
 };
 struct Finish {
-    qint64 stampMs;
+    Stamp stamp;
     RunSource source;
     QString startNumber; // empty: booked into a new row without start number
     Run run;
     RaceTime time;
-    int uncertaintyMs = 0;
+    Uncertainty uncertainty{};
 };
 struct Stop {
-    qint64 stampMs;
+    Stamp stamp;
     RaceTime time;
 };
 struct FalseStart {};

@@ -3,6 +3,7 @@
 #include "RunMark.h"
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 // A time of the protocol: hundredths of a second when its text is a time as
@@ -16,6 +17,7 @@ public:
     static RaceTime fromHundredths(int hundredths);
     // A booked run: hundredths cut, not rounded, whole hours dropped, as the clock shows it.
     static RaceTime booked(qint64 elapsedMs);
+    static RaceTime booked(std::chrono::milliseconds elapsed) { return booked(elapsed.count()); }
     static RaceTime fromText(const QString& text);
     static RaceTime fromMark(RunMark mark);
 

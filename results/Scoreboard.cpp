@@ -109,7 +109,7 @@ void Scoreboard::resizeEvent(QResizeEvent* event) {
 }
 
 void Scoreboard::tick() {
-    const auto shown = runningTime(m_race.run(), m_clock.nowMs());
+    const auto shown = runningTime(m_race.run(), m_clock.now());
     m_clockText->setText(shown ? *shown : m_race.run().lastTime.text());
 }
 

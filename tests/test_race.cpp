@@ -70,36 +70,39 @@ private slots:
     // The finish stamp decides, however late the display last ran.
     void runTimesComeFromStamps() {
         auto race = raceWith({{"7"}}, {"7"});
-        QVERIFY(!runningTime(race->run(), 100));
-        race->apply(*startCommand(race->run(), 500, RunSource::Key, "boot"));
-        QCOMPARE(*runningTime(race->run(), 1750), QString("00.01,25"));
+        QVERIFY(!runningTime(race->run(), stampAt(100)));
+        race->apply(*startCommand(race->run(), stampAt(500), RunSource::Key, "boot"));
+        QCOMPARE(*runningTime(race->run(), stampAt(1750)), QString("00.01,25"));
         race->apply(PickStartNumber{"7"});
-        const auto finish = finishCommand(race->run(), 62339, RunSource::Barrier);
+        const auto finish = finishCommand(race->run(), stampAt(62339), RunSource::Barrier);
         QCOMPARE(std::get<Finish>(*finish).time.text(), QString("01.01,83"));
         race->apply(*finish);
-        QVERIFY(!runningTime(race->run(), 70000));
+        QVERIFY(!runningTime(race->run(), stampAt(70000)));
         QCOMPARE(race->cell(4, 1), QString("01.01,83"));
         QCOMPARE(race->run().lastTime.text(), QString("01.01,83"));
         QVERIFY(race->run().pickedStartNumber.isEmpty());
-        race->apply(*startCommand(race->run(), 1000, RunSource::Key, "boot"));
-        QCOMPARE(stopCommand(race->run(), 999).time.text(), QString("00.00,00")); // never negative
+        race->apply(*startCommand(race->run(), stampAt(1000), RunSource::Key, "boot"));
+        QCOMPARE(stopCommand(race->run(), stampAt(999)).time.text(),
+                 QString("00.00,00")); // never negative
     }
 
     void locksAndControlsRefuseStartAndFinish() {
         auto race = raceWith({{"1"}});
         race->apply(SetLock{Barrier::Start, true});
-        QVERIFY(!startCommand(race->run(), 0, RunSource::Barrier, "boot"));
+        QVERIFY(!startCommand(race->run(), stampAt(0), RunSource::Barrier, "boot"));
         race->apply(SetLock{Barrier::Start, false});
-        QVERIFY(!finishCommand(race->run(), 0, RunSource::Key)); // no run on
-        race->apply(*startCommand(race->run(), 0, RunSource::Button, "boot"));
-        QVERIFY(!startCommand(race->run(), 5, RunSource::Key, "boot")); // one car at a time
+        QVERIFY(!finishCommand(race->run(), stampAt(0), RunSource::Key)); // no run on
+        race->apply(*startCommand(race->run(), stampAt(0), RunSource::Button, "boot"));
+        QVERIFY(
+            !startCommand(race->run(), stampAt(5), RunSource::Key, "boot")); // one car at a time
         race->apply(SetLock{Barrier::Finish, true});
-        QVERIFY(!finishCommand(race->run(), 10, RunSource::Barrier));
+        QVERIFY(!finishCommand(race->run(), stampAt(10), RunSource::Barrier));
     }
 
     void bookingWritesEveryExactMatch() {
         auto race = raceWith({{"7", "", "", "", "", "old"}, {"17"}, {"7"}, {" 7"}});
-        race->apply(Finish{0, RunSource::Key, "7", Run::Run1, RaceTime::fromText("00.45,12")});
+        race->apply(
+            Finish{stampAt(0), RunSource::Key, "7", Run::Run1, RaceTime::fromText("00.45,12")});
         QCOMPARE(race->rowCount(), 5); // no new row
         QCOMPARE(column(*race, 5),
                  QStringList({"00.45,12", "", "00.45,12", ""})); // " 7" is another
@@ -113,7 +116,8 @@ private slots:
     void bookingWithoutMatchAddsAnUnassignedRow() {
         QFETCH(QString, startNo);
         auto race = raceWith({{"1"}});
-        race->apply(Finish{0, RunSource::Key, startNo, Run::PreRun, RaceTime::booked(50000)});
+        race->apply(
+            Finish{stampAt(0), RunSource::Key, startNo, Run::PreRun, RaceTime::booked(50000)});
         QCOMPARE(race->rowCount(), 3);
         QCOMPARE(column(*race, 0), QStringList({"1", ""}));
         QCOMPARE(column(*race, 4), QStringList({"", "00.50,00"}));
@@ -122,7 +126,7 @@ private slots:
     void bookingIntoAHeaderOnlyProtocol() {
         auto race = raceWith({});
         QCOMPARE(race->rowCount(), 1);
-        race->apply(Finish{0, RunSource::Key, "3", Run::Run2, RaceTime::booked(60000)});
+        race->apply(Finish{stampAt(0), RunSource::Key, "3", Run::Run2, RaceTime::booked(60000)});
         QCOMPARE(race->texts().mid(1),
                  QList<QStringList>(
                      {QStringList(9, QString()), {"", "", "", "", "", "", "01.00,00", "", ""}}));
@@ -139,7 +143,7 @@ private slots:
                         {"1"},
                         ""});
         race->apply(SetLock{Barrier::Start, false});
-        race->apply(*startCommand(race->run(), 0, RunSource::Key, "boot"));
+        race->apply(*startCommand(race->run(), stampAt(0), RunSource::Key, "boot"));
         QCOMPARE(
             race->texts(),
             QList<QStringList>({protocolHeader(), {"1", "A", "", "", "00.50,00", "", "", "", ""}}));
@@ -278,10 +282,11 @@ private slots:
     void everyEventReadsBackFromItsLine() {
         QFETCH(int, which);
         const RaceEvent events[] = {
-            Start{1234, RunSource::Barrier, "3f2a-boot"},
-            Finish{5678, RunSource::Key, "7", Run::Run2, RaceTime::fromText("00.45,12")},
-            Finish{5679, RunSource::Button, "", Run::PreRun, RaceTime::fromText("01.00,00")},
-            Stop{9, RaceTime::fromText("00.03,00")},
+            Start{stampAt(1234), RunSource::Barrier, "3f2a-boot"},
+            Finish{stampAt(5678), RunSource::Key, "7", Run::Run2, RaceTime::fromText("00.45,12")},
+            Finish{stampAt(5679), RunSource::Button, "", Run::PreRun,
+                   RaceTime::fromText("01.00,00")},
+            Stop{stampAt(9), RaceTime::fromText("00.03,00")},
             FalseStart{},
             EditCell{3, 5, "old\ttext", "new\\text\n"},
             Replace{4, 6, "12"},
@@ -292,8 +297,9 @@ private slots:
             SetLock{Barrier::Finish, true},
             PickStartNumber{"9"},
             StarterListClosed{},
-            Start{1300, RunSource::Barrier, "3f2a-boot", 14},
-            Finish{5700, RunSource::Barrier, "8", Run::Run1, RaceTime::fromText("00.44,10"), 69}};
+            Start{stampAt(1300), RunSource::Barrier, "3f2a-boot", Uncertainty(14)},
+            Finish{stampAt(5700), RunSource::Barrier, "8", Run::Run1,
+                   RaceTime::fromText("00.44,10"), Uncertainty(69)}};
         const auto line = eventLine(events[which]);
         QVERIFY(line);
         const JournalLine journalled{QDateTime::currentDateTime(), line->stampMs.value_or(42),
@@ -316,13 +322,13 @@ private slots:
     void uncertainStampsAreMarked() {
         using namespace RaceEvents;
         const auto fields = [](int ms) {
-            return eventLine(Finish{0, RunSource::Barrier, "7", Run::Run1,
-                                    RaceTime::fromText("00.45,12"), ms})
+            return eventLine(Finish{stampAt(0), RunSource::Barrier, "7", Run::Run1,
+                                    RaceTime::fromText("00.45,12"), Uncertainty(ms)})
                 ->fields;
         };
         QCOMPARE(fields(2).size(), 4);
         QCOMPARE(fields(3).value(4), QString("unsicher ±3 ms"));
-        QCOMPARE(eventLine(Start{0, RunSource::Barrier, "b", 14})->fields,
+        QCOMPARE(eventLine(Start{stampAt(0), RunSource::Barrier, "b", Uncertainty(14)})->fields,
                  QStringList({"Lichtschranke", "b", "unsicher ±14 ms"}));
     }
 };

@@ -62,8 +62,7 @@ QString describe(const Snapshot& s) {
                           "zuletzt %9; Ziel %10 %11; Knöpfe %12; ungespeichert %13")
                .arg(s.startNumbers.join(QLatin1Char(',')), s.title)
                .arg(int(r.run))
-               .arg(r.startStampMs ? QString::number(*r.startStampMs) : QStringLiteral("-"),
-                    r.startBootId)
+               .arg(r.start ? QString::number(msOf(*r.start)) : QStringLiteral("-"), r.startBootId)
                .arg(r.startLocked)
                .arg(r.finishLocked)
                .arg(r.pickedStartNumber, r.lastTime.text(),
@@ -218,7 +217,7 @@ void Sequence::step() {
         m_desk->stop();
         keepsTimes();
     } else if (what < 96) {
-        m_desk->falseStart(400);
+        m_desk->falseStart(std::chrono::milliseconds(400));
         keepsTimes();
     } else {
         m_desk->starterListClosed();
@@ -236,9 +235,10 @@ void Sequence::startOrFinish() {
     const qint64 stamp = m_clock.nowMs() - pick(5);
     if (chance(50)) {
         const bool wasOnCourse = m_race->run().carOnCourse();
-        const bool started = chance(50) ? m_desk->startAt(stamp, RunSource::Barrier, pick(4))
-                                        : (m_desk->start(RunSource::Key),
-                                           !wasOnCourse && m_race->run().carOnCourse());
+        const bool started =
+            chance(50)
+                ? m_desk->startAt(stampAt(stamp), RunSource::Barrier, Uncertainty(pick(4)))
+                : (m_desk->start(RunSource::Key), !wasOnCourse && m_race->run().carOnCourse());
         if (!started)
             return;
         if (!m_race->run().carOnCourse())
@@ -255,9 +255,9 @@ void Sequence::startOrFinish() {
 // of the picked number's rows or into a new row; a booked time stays.
 void Sequence::finishChecked(qint64 stampMs, bool byBarrier) {
     const Snapshot before = snapshot();
-    const std::optional<qint64> started = before.run.startStampMs;
-    const bool booked = byBarrier ? m_desk->finishAt(stampMs, RunSource::Barrier)
-                                  : m_desk->finishAt(stampMs, RunSource::Key);
+    const std::optional<Stamp> started = before.run.start;
+    const bool booked = byBarrier ? m_desk->finishAt(stampAt(stampMs), RunSource::Barrier)
+                                  : m_desk->finishAt(stampAt(stampMs), RunSource::Key);
     if (!booked)
         return;
     m_unsaved = true;
@@ -265,7 +265,7 @@ void Sequence::finishChecked(qint64 stampMs, bool byBarrier) {
         fail(QStringLiteral("Ziel ohne Fahrzeug auf der Strecke gebucht"));
         return;
     }
-    const QString expected = bookedText(stampMs - *started);
+    const QString expected = bookedText(stampMs - msOf(*started));
     const int column = runColumnOf(before.run.run);
     const QList<QStringList> after = m_race->texts();
     int written = 0;
@@ -392,7 +392,7 @@ void Sequence::crash() {
     if (reboot) {
         m_clock.reboot();
         if (expected.run.carOnCourse()) {
-            expected.run.startStampMs.reset();
+            expected.run.start.reset();
             expected.run.controls = controlsAfter(expected.run.controls, RunEvent::Stop);
         }
     }

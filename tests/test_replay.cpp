@@ -84,7 +84,7 @@ class TestReplay : public QObject {
             QTest::keyClick(keys, Qt::Key_F5);
             break;
         case 1:
-            w->desk().startAt(clock.nowMs(), RunSource::Barrier);
+            w->desk().startAt(clock.now(), RunSource::Barrier);
             break;
         case 2:
         case 3:

@@ -2,23 +2,20 @@
 
 #include "protocol/Race.h"
 
-std::optional<RaceEvent> startCommand(const RunState& run, qint64 stampMs, RunSource source,
-                                      const QString& bootId, int uncertaintyMs) {
+std::optional<RaceEvent> startCommand(const RunState& run, Stamp stamp, RunSource source,
+                                      const QString& bootId, Uncertainty uncertainty) {
     if (!run.controls.start || run.startLocked)
         return std::nullopt;
-    return RaceEvents::Start{stampMs, source, bootId, uncertaintyMs};
+    return RaceEvents::Start{stamp, source, bootId, uncertainty};
 }
 
-std::optional<RaceEvent> finishCommand(const RunState& run, qint64 stampMs, RunSource source,
-                                       int uncertaintyMs) {
+std::optional<RaceEvent> finishCommand(const RunState& run, Stamp stamp, RunSource source,
+                                       Uncertainty uncertainty) {
     if (!run.controls.finish || run.finishLocked)
         return std::nullopt;
-    return RaceEvents::Finish{stampMs,
-                              source,
-                              run.pickedStartNumber,
-                              run.run,
-                              RaceTime::booked(run.elapsedMs(stampMs)),
-                              uncertaintyMs};
+    return RaceEvents::Finish{
+        stamp,      source, run.pickedStartNumber, run.run, RaceTime::booked(run.elapsed(stamp)),
+        uncertainty};
 }
 
 std::optional<QString> keepBookedTime(RaceEvents::Finish& finish, const Race& race) {
@@ -41,12 +38,12 @@ int bookedRow(const RaceEvents::Finish& finish, const Race& race) {
     return race.rowCount() - 1;
 }
 
-RaceEvents::Stop stopCommand(const RunState& run, qint64 stampMs) {
-    return {stampMs, RaceTime::booked(run.elapsedMs(stampMs))};
+RaceEvents::Stop stopCommand(const RunState& run, Stamp stamp) {
+    return {stamp, RaceTime::booked(run.elapsed(stamp))};
 }
 
-std::optional<QString> runningTime(const RunState& run, qint64 nowMs) {
+std::optional<QString> runningTime(const RunState& run, Stamp now) {
     if (!run.carOnCourse())
         return std::nullopt;
-    return RaceTime::booked(run.elapsedMs(nowMs)).text();
+    return RaceTime::booked(run.elapsed(now)).text();
 }

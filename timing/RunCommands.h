@@ -11,13 +11,13 @@ struct RunState;
 // stamp the command was seen at. Start and Finish come from the button, the
 // key or the light barrier alike: each does nothing while its control is off
 // or its barrier locked.
-// `bootId` names the machine's start the stamp counts from; `uncertaintyMs`
+// `bootId` names the machine's start the stamp counts from; `uncertainty`
 // how much earlier than its stamp a barrier's change may have come.
-std::optional<RaceEvent> startCommand(const RunState& run, qint64 stampMs, RunSource source,
-                                      const QString& bootId, int uncertaintyMs = 0);
+std::optional<RaceEvent> startCommand(const RunState& run, Stamp stamp, RunSource source,
+                                      const QString& bootId, Uncertainty uncertainty = {});
 // The booked time is the finish stamp minus the start stamp, cut to hundredths.
-std::optional<RaceEvent> finishCommand(const RunState& run, qint64 stampMs, RunSource source,
-                                       int uncertaintyMs = 0);
+std::optional<RaceEvent> finishCommand(const RunState& run, Stamp stamp, RunSource source,
+                                       Uncertainty uncertainty = {});
 // A finish never overwrites a booked time: for a start number whose time in
 // the run is booked already it goes to a row of its own, to be moved with
 // "Ersetzen" if it was meant. Returns what the cell holds, which stays.
@@ -25,7 +25,7 @@ std::optional<QString> keepBookedTime(RaceEvents::Finish& finish, const Race& ra
 // The data row a finish was booked to: its start number's, or the last.
 int bookedRow(const RaceEvents::Finish& finish, const Race& race);
 
-RaceEvents::Stop stopCommand(const RunState& run, qint64 stampMs);
+RaceEvents::Stop stopCommand(const RunState& run, Stamp stamp);
 
 // The running time for the display at `nowMs`; nothing between runs.
-std::optional<QString> runningTime(const RunState& run, qint64 nowMs);
+std::optional<QString> runningTime(const RunState& run, Stamp now);

@@ -26,32 +26,31 @@ void TimingDesk::record(const RaceEvent& event) {
 // ---- the run
 
 void TimingDesk::start(RunSource source) {
-    if (!startAt(m_clock.nowMs(), source) && m_race.run().controls.start &&
-        m_race.run().startLocked)
+    if (!startAt(m_clock.now(), source) && m_race.run().controls.start && m_race.run().startLocked)
         emit said(QStringLiteral("Startschranke gesperrt – F11 gibt sie frei"), kHintMs);
 }
 
 void TimingDesk::finish(RunSource source) {
-    if (!finishAt(m_clock.nowMs(), source) && m_race.run().controls.finish &&
+    if (!finishAt(m_clock.now(), source) && m_race.run().controls.finish &&
         m_race.run().finishLocked)
         emit said(QStringLiteral("Zielschranke gesperrt – F12 gibt sie frei"), kHintMs);
 }
 
 // A stamp the watcher could not take at once is booked all the same, and the
 // operator told how far it may be off, to time the run again or let it stand.
-void TimingDesk::barrier(BarrierCall call, qint64 stampMs, int uncertaintyMs) {
+void TimingDesk::barrier(BarrierCall call, Stamp stamp, Uncertainty uncertainty) {
     const bool isStart = call == BarrierCall::Start;
-    const bool booked = isStart ? startAt(stampMs, RunSource::Barrier, uncertaintyMs)
-                                : finishAt(stampMs, RunSource::Barrier, uncertaintyMs);
-    if (booked && uncertaintyMs > kCertainWithinMs)
+    const bool booked = isStart ? startAt(stamp, RunSource::Barrier, uncertainty)
+                                : finishAt(stamp, RunSource::Barrier, uncertainty);
+    if (booked && uncertainty > kCertainWithin)
         emit said(QStringLiteral("%1 unsicher: ±%2 ms")
                       .arg(isStart ? QStringLiteral("Startzeit") : QStringLiteral("Zielzeit"))
-                      .arg(uncertaintyMs),
+                      .arg(uncertainty.count()),
                   0);
 }
 
-bool TimingDesk::startAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
-    const auto start = startCommand(m_race.run(), stampMs, source, m_clock.bootId(), uncertaintyMs);
+bool TimingDesk::startAt(Stamp stamp, RunSource source, Uncertainty uncertainty) {
+    const auto start = startCommand(m_race.run(), stamp, source, m_clock.bootId(), uncertainty);
     if (!start)
         return false;
     record(*start);
@@ -60,8 +59,8 @@ bool TimingDesk::startAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
 }
 
 // A time already in the booked cell stays, and the new one gets a row of its own.
-bool TimingDesk::finishAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
-    auto event = finishCommand(m_race.run(), stampMs, source, uncertaintyMs);
+bool TimingDesk::finishAt(Stamp stamp, RunSource source, Uncertainty uncertainty) {
+    auto event = finishCommand(m_race.run(), stamp, source, uncertainty);
     if (!event)
         return false;
     auto& finish = std::get<RaceEvents::Finish>(*event);
@@ -81,14 +80,14 @@ bool TimingDesk::finishAt(qint64 stampMs, RunSource source, int uncertaintyMs) {
 
 void TimingDesk::stop() {
     if (m_race.run().controls.stop)
-        record(stopCommand(m_race.run(), m_clock.nowMs()));
+        record(stopCommand(m_race.run(), m_clock.now()));
 }
 
-void TimingDesk::falseStart(int doubleClickMs) {
+void TimingDesk::falseStart(std::chrono::milliseconds doubleClick) {
     const RunState& run = m_race.run();
     if (!run.controls.falseStart)
         return;
-    if (run.carOnCourse() && run.elapsedMs(m_clock.nowMs()) < doubleClickMs)
+    if (run.carOnCourse() && run.elapsed(m_clock.now()) < doubleClick)
         return;
     stop();
     record(RaceEvents::FalseStart{});

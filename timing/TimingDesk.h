@@ -28,13 +28,13 @@ public:
     void finish(RunSource source);
     // By the light barriers, with the stamp of the line's change and how
     // uncertain it is; an uncertain stamp is booked and said.
-    void barrier(BarrierCall call, qint64 stampMs, int uncertaintyMs);
+    void barrier(BarrierCall call, Stamp stamp, Uncertainty uncertainty);
     // True when the start or finish was booked.
-    bool startAt(qint64 stampMs, RunSource source, int uncertaintyMs = 0);
-    bool finishAt(qint64 stampMs, RunSource source, int uncertaintyMs = 0);
+    bool startAt(Stamp stamp, RunSource source, Uncertainty uncertainty = {});
+    bool finishAt(Stamp stamp, RunSource source, Uncertainty uncertainty = {});
     void stop();
-    // The second click of a double-click on START (within `doubleClickMs`) is no false start.
-    void falseStart(int doubleClickMs);
+    // The second click of a double-click on START (within `doubleClick`) is no false start.
+    void falseStart(std::chrono::milliseconds doubleClick);
     void toggleLock(Barrier barrier);
     void chooseRun(Run run);
     void pick(const QString& startNumber);

@@ -27,6 +27,8 @@ class TestReplay : public QObject {
     std::mt19937 random;
     std::unique_ptr<MainWindow> w;
     QTimer errorBoxes;
+    QTemporaryDir files;
+    QString openedFile; // a protocol the operator opens now and then
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
 
@@ -79,7 +81,7 @@ class TestReplay : public QObject {
     void operatorCommand() {
         clock.advance(pick(90000));
         QWindow* keys = w->windowHandle();
-        switch (pick(13)) {
+        switch (pick(15)) {
         case 0:
             QTest::keyClick(keys, Qt::Key_F5);
             break;
@@ -126,6 +128,19 @@ class TestReplay : public QObject {
         case 12:
             part<QLineEdit>(*w, "Edit1")->setText(pick(2) ? "Bergrennen" : "Seifenkisten 2026");
             break;
+        case 13:
+            QTest::keyClick(keys, pick(2) ? Qt::Key_F11 : Qt::Key_F12);
+            break;
+        case 14:
+            if (pick(3) == 0) {
+                if (w->race().run().controls.clear)
+                    answerConfirmation(pick(2) == 0); // "Protokoll wird gelöscht!" first
+                answerFileDialog(openedFile);
+                QTest::keyClick(keys, Qt::Key_O, Qt::ControlModifier);
+                QTRY_VERIFY(!QApplication::activeModalWidget());
+                QCOMPARE(w->race().cell(1, 2), QString("Uta")); // read, whatever was answered
+            }
+            break;
         }
     }
 
@@ -138,6 +153,10 @@ private slots:
                 box->accept();
         });
         errorBoxes.start();
+        openedFile = files.filePath("Rennen.txt");
+        writeBytes(openedFile, protocolTextBytes({protocolHeader(),
+                                                  {"3", "Otto", "B", "TV", "", "00.50,00"},
+                                                  {"11", "Uta", "A", "SC", "", "", "00.51,02"}}));
     }
 
     // A thousand sequences, in rows of fifty: each row well inside the time a

@@ -110,6 +110,108 @@ void aboveTheWatcher() {
 
 } // namespace
 
+// The barrier watcher as the window has it, and the booked times it gives.
+struct Bench {
+    SteadyClock clock;
+    BarrierWatcher watcher{clock};
+    LiveServer live;
+    Race race; // the window's commands, applied to a race with both barriers free
+    std::atomic<qint64> lastBooked{-1};
+    std::atomic<int> uncertainty{0}; // the larger of the run's two
+    std::mt19937 random{7};
+
+    Bench() {
+        watcher.setModes(0, 0);
+        live.start(0);
+        publishResults(live);
+        race.apply(RaceEvents::StarterListClosed{});
+        race.apply(RaceEvents::SetLock{Barrier::Start, false});
+        race.apply(RaceEvents::SetLock{Barrier::Finish, false});
+        QObject::connect(&watcher, &BarrierWatcher::fired,
+                         [this](BarrierCall call, qint64 stamp, int u) { take(call, stamp, u); });
+    }
+
+    void take(BarrierCall call, qint64 stamp, int u) {
+        if (call == BarrierCall::Start) {
+            if (const auto start = startCommand(race.run(), stampAt(stamp), RunSource::Barrier,
+                                                clock.bootId(), Uncertainty(u))) {
+                race.apply(*start);
+                uncertainty = u;
+            }
+        } else if (const auto finish = finishCommand(race.run(), stampAt(stamp), RunSource::Barrier,
+                                                     Uncertainty(u))) {
+            race.apply(*finish);
+            uncertainty = std::max(uncertainty.load(), u);
+            lastBooked = bookedMs(race.run().lastTime.text());
+        }
+    }
+
+    // The true moment: the middle of the bracket around the driver's write.
+    static Steady::time_point pulse(Series& s, int bit, int ms) {
+        const Steady::time_point before = Steady::now();
+        setLines(TIOCM_DTR | bit);
+        const Steady::time_point after = Steady::now();
+        s.widestBracket = std::max(
+            s.widestBracket, std::chrono::duration<double, std::milli>(after - before).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        setLines(TIOCM_DTR);
+        return before + (after - before) / 2;
+    }
+
+    void measureRun(Series& s) {
+        std::uniform_int_distribution<int> intervalMs(s.blockAroundFinish ? 300 : 200,
+                                                      s.blockAroundFinish ? 400 : 600);
+        lastBooked = -1;
+        const Steady::time_point start = pulse(s, TIOCM_DSR, s.startPulseMs);
+        const Steady::time_point finishAt = start + std::chrono::milliseconds(intervalMs(random));
+        if (s.blockAroundFinish) {
+            std::this_thread::sleep_until(finishAt - std::chrono::milliseconds(250));
+            QMetaObject::invokeMethod(
+                &watcher, [] { QThread::msleep(500); }, Qt::QueuedConnection);
+        }
+        std::this_thread::sleep_until(finishAt);
+        const Steady::time_point finish = pulse(s, TIOCM_CTS, s.finishPulseMs);
+        const double trueMs = std::chrono::duration<double, std::milli>(finish - start).count();
+        // Wait until the window has taken the finish in (after its block).
+        const Steady::time_point giveUp = Steady::now() + std::chrono::seconds(10);
+        while (lastBooked < 0 && Steady::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (lastBooked < 0) {
+            ++s.lost;
+            // A lost finish leaves the run going: end it, as the operator would.
+            QMetaObject::invokeMethod(
+                &watcher, [this] { race.apply(stopCommand(race.run(), clock.now())); },
+                Qt::BlockingQueuedConnection);
+            return;
+        }
+        const double error = double(lastBooked) - trueMs;
+        s.errors.push_back(error);
+        const bool marked = Uncertainty(uncertainty) > kCertainWithin;
+        s.marked += marked;
+        if (error < -11 || error > 1) {
+            ++s.outside;
+            s.outsideUnmarked += !marked;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    void measureSeries(Series& s, const QString& port, int runs) {
+        shim<void (*)(int)>("fakemodem_refuse_edges")(!s.counts);
+        QMetaObject::invokeMethod(
+            &watcher, [&] { watcher.openPort(2, port); }, Qt::BlockingQueuedConnection);
+        std::vector<pid_t> load;
+        if (s.loaded)
+            load = BenchLoad::start(4, "/tmp", live.port(), 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(s.loaded ? 2000 : 200));
+        std::printf("%s: %s\n", s.name, watcher.way().toLocal8Bit().constData());
+        for (int i = 0; i < runs; ++i)
+            measureRun(s);
+        BenchLoad::stop(load);
+        QMetaObject::invokeMethod(
+            &watcher, [this] { watcher.close(); }, Qt::BlockingQueuedConnection);
+    }
+};
+
 int main(int argc, char** argv) {
     if (BenchLoad::runRole(argc, argv))
         return 0;
@@ -127,35 +229,7 @@ int main(int argc, char** argv) {
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
         return 1;
     const QString port = QString::fromLocal8Bit(ptsname(master));
-    SteadyClock clock;
-    BarrierWatcher watcher(clock);
-    watcher.setModes(0, 0);
-    LiveServer live;
-    live.start(0);
-    publishResults(live);
-
-    // As the window takes the calls: the same commands, applied to a race with both barriers free.
-    Race race;
-    race.apply(RaceEvents::StarterListClosed{});
-    race.apply(RaceEvents::SetLock{Barrier::Start, false});
-    race.apply(RaceEvents::SetLock{Barrier::Finish, false});
-    std::atomic<qint64> lastBooked{-1};
-    std::atomic<int> uncertainty{0}; // the larger of the run's two
-    QObject::connect(&watcher, &BarrierWatcher::fired, [&](BarrierCall call, qint64 stamp, int u) {
-        if (call == BarrierCall::Start) {
-            if (const auto start = startCommand(race.run(), stampAt(stamp), RunSource::Barrier,
-                                                clock.bootId(), Uncertainty(u))) {
-                race.apply(*start);
-                uncertainty = u;
-            }
-        } else if (const auto finish = finishCommand(race.run(), stampAt(stamp), RunSource::Barrier,
-                                                     Uncertainty(u))) {
-            race.apply(*finish);
-            uncertainty = std::max(uncertainty.load(), u);
-            lastBooked = bookedMs(race.run().lastTime.text());
-        }
-    });
-
+    Bench bench;
     Series series[] = {
         {.name = "idle"},
         {.name = "blocked 500 ms around the finish", .blockAroundFinish = true},
@@ -168,70 +242,8 @@ int main(int argc, char** argv) {
     };
     std::thread driver([&] {
         aboveTheWatcher();
-        std::mt19937 random(7);
-        for (Series& s : series) {
-            shim<void (*)(int)>("fakemodem_refuse_edges")(!s.counts);
-            QMetaObject::invokeMethod(
-                &watcher, [&] { watcher.openPort(2, port); }, Qt::BlockingQueuedConnection);
-            std::vector<pid_t> load;
-            if (s.loaded)
-                load = BenchLoad::start(4, "/tmp", live.port(), 50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(s.loaded ? 2000 : 200));
-            std::printf("%s: %s\n", s.name, watcher.way().toLocal8Bit().constData());
-            // The true moment: the middle of the bracket around the driver's write.
-            const auto pulse = [&s](int bit, int ms) {
-                const Steady::time_point before = Steady::now();
-                setLines(TIOCM_DTR | bit);
-                const Steady::time_point after = Steady::now();
-                s.widestBracket =
-                    std::max(s.widestBracket,
-                             std::chrono::duration<double, std::milli>(after - before).count());
-                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                setLines(TIOCM_DTR);
-                return before + (after - before) / 2;
-            };
-            std::uniform_int_distribution<int> intervalMs(s.blockAroundFinish ? 300 : 200,
-                                                          s.blockAroundFinish ? 400 : 600);
-            for (int i = 0; i < runs; ++i) {
-                lastBooked = -1;
-                const Steady::time_point start = pulse(TIOCM_DSR, s.startPulseMs);
-                const Steady::time_point finishAt =
-                    start + std::chrono::milliseconds(intervalMs(random));
-                if (s.blockAroundFinish) {
-                    std::this_thread::sleep_until(finishAt - std::chrono::milliseconds(250));
-                    QMetaObject::invokeMethod(
-                        &watcher, [] { QThread::msleep(500); }, Qt::QueuedConnection);
-                }
-                std::this_thread::sleep_until(finishAt);
-                const Steady::time_point finish = pulse(TIOCM_CTS, s.finishPulseMs);
-                const double trueMs =
-                    std::chrono::duration<double, std::milli>(finish - start).count();
-                // Wait until the window has taken the finish in (after its block).
-                const Steady::time_point giveUp = Steady::now() + std::chrono::seconds(10);
-                while (lastBooked < 0 && Steady::now() < giveUp)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                if (lastBooked < 0) {
-                    ++s.lost;
-                    // A lost finish leaves the run going: end it, as the operator would.
-                    QMetaObject::invokeMethod(
-                        &watcher, [&] { race.apply(stopCommand(race.run(), clock.now())); },
-                        Qt::BlockingQueuedConnection);
-                    continue;
-                }
-                const double error = double(lastBooked) - trueMs;
-                s.errors.push_back(error);
-                const bool marked = Uncertainty(uncertainty) > kCertainWithin;
-                s.marked += marked;
-                if (error < -11 || error > 1) {
-                    ++s.outside;
-                    s.outsideUnmarked += !marked;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            BenchLoad::stop(load);
-            QMetaObject::invokeMethod(
-                &watcher, [&] { watcher.close(); }, Qt::BlockingQueuedConnection);
-        }
+        for (Series& s : series)
+            bench.measureSeries(s, port, runs);
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     app.exec();

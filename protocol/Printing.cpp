@@ -190,6 +190,23 @@ QList<int> printColumnLefts(const QList<int>& screenWidths, int pageWidth) {
     return lefts;
 }
 
+namespace {
+
+// The title above the rules and the page's number below them.
+void drawPageFrame(QPainter& p, QSize page, const QString& title, int pageNo, int pages) {
+    const int w = page.width(), h = page.height();
+    setFontHeight(p, kTitleFont);
+    drawCentred(p, w, kTitleTop, title);
+    p.setPen(QPen(Qt::black, kRuleWidth));
+    p.drawLine(0, kUpperRule, w, kUpperRule);
+    p.drawLine(0, h - kLowerRule, w, h - kLowerRule);
+    setFontHeight(p, kTextFont);
+    drawCentred(p, w, h - kPageNumberTop,
+                QStringLiteral("Seite: %1 von %2").arg(pageNo).arg(pages));
+}
+
+} // namespace
+
 void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<int>& columnWidths,
                const QString& title, QPageLayout::Orientation orientation) {
     printer.setPageOrientation(orientation);
@@ -230,14 +247,7 @@ void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<in
         const int pageNo = sequence[i];
         if (i > 0)
             printer.newPage();
-        setFontHeight(p, kTitleFont);
-        drawCentred(p, w, kTitleTop, title);
-        p.setPen(QPen(Qt::black, kRuleWidth));
-        p.drawLine(0, kUpperRule, w, kUpperRule);
-        p.drawLine(0, h - kLowerRule, w, h - kLowerRule);
-        setFontHeight(p, kTextFont);
-        drawCentred(p, w, h - kPageNumberTop,
-                    QStringLiteral("Seite: %1 von %2").arg(pageNo).arg(pages));
+        drawPageFrame(p, QSize(w, h), title, pageNo, pages);
         // The page's glyphs go to the printer as one run per font: a text at
         // a time would cost as much again for every cell.
         PageGlyphs glyphs;

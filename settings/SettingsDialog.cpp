@@ -62,7 +62,15 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     font.setPixelSize(11);
     setFont(font);
     setFixedSize(369, 222);
+    buildBarrierBox();
+    buildColourBox();
+    buildOutputFields();
+    m_colourDialog = new QColorDialog(Qt::black, this);
+    m_colourDialog->setObjectName(QStringLiteral("ColorDialog1"));
+    m_colourDialog->setOption(QColorDialog::DontUseNativeDialog);
+}
 
+void SettingsDialog::buildBarrierBox() {
     auto* barriers = new QGroupBox(QStringLiteral("Lichtschranken"), this);
     barriers->setObjectName(QStringLiteral("GroupBox2"));
     barriers->setGeometry(0, 0, 177, 121);
@@ -79,7 +87,9 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     m_finishModeBox =
         box(barriers, {72, 88, 65, 21}, {QStringLiteral("Ein"), QStringLiteral("Aus")});
     m_finishModeBox->setObjectName(QStringLiteral("ComboBox3"));
+}
 
+void SettingsDialog::buildColourBox() {
     auto* colours = new QGroupBox(QStringLiteral("Farben"), this);
     colours->setObjectName(QStringLiteral("GroupBox1"));
     colours->setGeometry(184, 0, 185, 121);
@@ -94,7 +104,10 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     m_stopColour->setObjectName(QStringLiteral("Shape2"));
     for (QFrame* s : {m_startColour, m_stopColour, m_displayColour})
         s->installEventFilter(this);
+}
 
+// The live results' port, the rule for ties, and the dialog's buttons.
+void SettingsDialog::buildOutputFields() {
     label(this, {8, 133}, QStringLiteral("Live-Ergebnisse im Netz, Port (0 = aus):"))
         ->setObjectName(QStringLiteral("LivePortLabel"));
     m_livePortBox = make<QSpinBox>(this, {256, 128, 81, 21});
@@ -117,10 +130,6 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     cancel->setText(QStringLiteral("Abbrechen"));
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    m_colourDialog = new QColorDialog(Qt::black, this);
-    m_colourDialog->setObjectName(QStringLiteral("ColorDialog1"));
-    m_colourDialog->setOption(QColorDialog::DontUseNativeDialog);
 }
 
 void SettingsDialog::showEvent(QShowEvent* event) {

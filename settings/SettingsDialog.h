@@ -23,6 +23,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildBarrierBox();
+    void buildColourBox();
+    void buildOutputFields();
     void load();
     void fillPortBox(int com);
     void pickColour(QFrame* swatch);

@@ -67,6 +67,30 @@ bool readBracket(const QString& inside, Section& s) {
     return true;
 }
 
+// Quoted text, an escaped character, a blank as wide as a character, a fill
+// character: true, and `i` past it, when one stands at `i`.
+bool readLiteral(const QString& code, qsizetype& i, Section& s) {
+    const QChar c = code[i];
+    if (c == QLatin1Char('"')) {
+        qsizetype end = code.indexOf(QLatin1Char('"'), i + 1);
+        if (end < 0)
+            end = code.size();
+        s.tokens << literal(code.mid(i + 1, end - i - 1));
+        i = end + 1;
+    } else if (c == QLatin1Char('\\')) {
+        s.tokens << literal(code.mid(i + 1, 1));
+        i += 2;
+    } else if (c == QLatin1Char('_')) { // the width of the next character: a blank
+        s.tokens << literal(QStringLiteral(" "));
+        i += 2;
+    } else if (c == QLatin1Char('*')) { // the next character fills the column: nothing here
+        i += 2;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // One section's tokens, from `i` up to its ';' (`more`: another follows) or the code's end.
 bool readTokens(const QString& code, qsizetype& i, Section& s, bool* more) {
     const qsizetype n = code.size();
@@ -79,20 +103,8 @@ bool readTokens(const QString& code, qsizetype& i, Section& s, bool* more) {
             *more = true;
             return true;
         }
-        if (c == QLatin1Char('"')) {
-            qsizetype end = code.indexOf(QLatin1Char('"'), i + 1);
-            if (end < 0)
-                end = n;
-            s.tokens << literal(code.mid(i + 1, end - i - 1));
-            i = end + 1;
-        } else if (c == QLatin1Char('\\')) {
-            s.tokens << literal(code.mid(i + 1, 1));
-            i += 2;
-        } else if (c == QLatin1Char('_')) { // the width of the next character: a blank
-            s.tokens << literal(QStringLiteral(" "));
-            i += 2;
-        } else if (c == QLatin1Char('*')) { // the next character fills the column: nothing here
-            i += 2;
+        if (readLiteral(code, i, s)) {
+            continue;
         } else if (c == QLatin1Char('[')) {
             const qsizetype end = code.indexOf(QLatin1Char(']'), i + 1);
             if (end < 0 || !readBracket(code.mid(i + 1, end - i - 1), s))
@@ -292,8 +304,16 @@ int floorDiv(int a, int b) {
     return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
-QString showNumber(const Section& s, double value) {
+// The section's digits of `value`: its placeholders before and after the
+// point, and the digits, scaled to the exponent where the section has one.
+struct ShownDigits {
     QList<Part> whole, fraction;
+    Digits digits;
+    int exponent = 0;
+};
+
+ShownDigits shownDigits(const Section& s, double value) {
+    ShownDigits out;
     const Token* exponentToken = nullptr;
     bool afterPoint = false;
     for (const Token& t : s.tokens) {
@@ -302,68 +322,85 @@ QString showNumber(const Section& s, double value) {
         else if (t.part == Part::Exponent)
             exponentToken = &t;
         else if (isDigit(t.part) && !exponentToken)
-            (afterPoint ? fraction : whole) << t.part;
+            (afterPoint ? out.fraction : out.whole) << t.part;
     }
-    const int decimals = int(fraction.size());
-    int exponent = 0;
-    Digits d = decimalDigits(value, decimals, s.shift);
+    const int decimals = int(out.fraction.size());
+    out.digits = decimalDigits(value, decimals, s.shift);
     if (exponentToken && value != 0.0) {
-        const int places = std::max(1, int(whole.size()));
-        const bool engineering = places > 1 && whole.contains(Part::DigitHash);
+        const int places = std::max(1, int(out.whole.size()));
+        const bool engineering = places > 1 && out.whole.contains(Part::DigitHash);
         const int step = engineering ? places : 1;
         const QString e = QString::number(value, 'e', 14);
         const int magnitude = e.mid(e.indexOf(QLatin1Char('e')) + 1).toInt() + s.shift;
-        exponent = engineering ? floorDiv(magnitude, places) * places : magnitude - (places - 1);
-        d = decimalDigits(value, decimals, s.shift - exponent);
-        if (d.whole.size() > places) { // 9,99 rounded up to 10,0
-            exponent += step;
-            d = decimalDigits(value, decimals, s.shift - exponent);
+        out.exponent =
+            engineering ? floorDiv(magnitude, places) * places : magnitude - (places - 1);
+        out.digits = decimalDigits(value, decimals, s.shift - out.exponent);
+        if (out.digits.whole.size() > places) { // 9,99 rounded up to 10,0
+            out.exponent += step;
+            out.digits = decimalDigits(value, decimals, s.shift - out.exponent);
         }
     }
-    if (!d.shown)
-        return germanNumber(value);
+    return out;
+}
 
-    // The places after the point: trailing zeros of # vanish, of ? turn blank.
+// The places after the point: trailing zeros of # vanish, of ? turn blank.
+QStringList fractionPlaces(const ShownDigits& shown) {
+    const QList<Part>& fraction = shown.fraction;
+    const QString& digits = shown.digits.fraction;
     QStringList places;
-    for (qsizetype i = 0; i < decimals; ++i)
-        places << d.fraction.mid(i, 1);
-    for (qsizetype i = decimals - 1; i >= 0 && d.fraction[i] == QLatin1Char('0'); --i) {
+    for (qsizetype i = 0; i < fraction.size(); ++i)
+        places << digits.mid(i, 1);
+    for (qsizetype i = fraction.size() - 1; i >= 0 && digits[i] == QLatin1Char('0'); --i) {
         if (fraction[i] == Part::Digit0)
             break;
         places[i] = fraction[i] == Part::DigitSpace ? QStringLiteral(" ") : QString();
     }
+    return places;
+}
 
+QString exponentText(const Token& t, int exponent) {
+    QString out = QStringLiteral("E");
+    if (exponent < 0)
+        out += QLatin1Char('-');
+    else if (t.text == QLatin1String("+"))
+        out += QLatin1Char('+');
+    return out + QString::number(std::abs(exponent)).rightJustified(t.width, QLatin1Char('0'));
+}
+
+QString showNumber(const Section& s, double value) {
+    const ShownDigits shown = shownDigits(s, value);
+    const Digits& d = shown.digits;
+    if (!d.shown)
+        return germanNumber(value);
+    const QStringList places = fractionPlaces(shown);
     QString out;
     const auto put = [&](QChar c, qsizetype fromRight) {
         out += c;
         if (s.grouping && c.isDigit() && fromRight > 0 && fromRight % 3 == 0)
             out += QLatin1Char('.');
     };
-    const qsizetype wholePlaces = whole.size(), length = d.whole.size();
+    const qsizetype wholePlaces = shown.whole.size(), length = d.whole.size();
     qsizetype wholeSeen = 0, fractionSeen = 0;
-    afterPoint = false;
+    bool afterPoint = false;
     for (const Token& t : s.tokens) {
         switch (t.part) {
         case Part::Digit0:
         case Part::DigitHash:
         case Part::DigitSpace:
             if (afterPoint) {
-                if (fractionSeen < decimals)
+                if (fractionSeen < places.size())
                     out += places[fractionSeen++];
                 break;
             }
             if (wholeSeen == 0) // digits beyond the placeholders go with the first
                 for (qsizetype k = length - 1; k >= wholePlaces; --k)
                     put(d.whole[length - 1 - k], k);
-            {
-                const qsizetype k = wholePlaces - 1 - wholeSeen++;
-                if (k < length)
-                    put(d.whole[length - 1 - k], k);
-                else if (t.part == Part::Digit0)
-                    put(QLatin1Char('0'), k);
-                else if (t.part == Part::DigitSpace)
-                    out += QLatin1Char(' ');
-            }
+            if (const qsizetype k = wholePlaces - 1 - wholeSeen++; k < length)
+                put(d.whole[length - 1 - k], k);
+            else if (t.part == Part::Digit0)
+                put(QLatin1Char('0'), k);
+            else if (t.part == Part::DigitSpace)
+                out += QLatin1Char(' ');
             break;
         case Part::Point:
             afterPoint = true;
@@ -373,12 +410,7 @@ QString showNumber(const Section& s, double value) {
             out += QLatin1Char('%');
             break;
         case Part::Exponent:
-            out += QLatin1Char('E');
-            if (exponent < 0)
-                out += QLatin1Char('-');
-            else if (t.text == QLatin1String("+"))
-                out += QLatin1Char('+');
-            out += QString::number(std::abs(exponent)).rightJustified(t.width, QLatin1Char('0'));
+            out += exponentText(t, shown.exponent);
             break;
         case Part::General:
             out += germanNumber(value);
@@ -422,6 +454,51 @@ QString padded(qint64 number, int width) {
     return QString::number(number).rightJustified(width, QLatin1Char('0'));
 }
 
+// A moment of the calendar as a date code shows it.
+struct Moment {
+    Day day;
+    qint64 seconds;      // since the calendar's day 0, for elapsed times
+    qint64 units, scale; // the seconds' fraction: units % scale of scale
+    int places;          // the fraction's digits
+    int hour, minute, second;
+    bool twelveHours;
+};
+
+QString momentPart(const Token& t, const Moment& m) {
+    const int w = t.width;
+    switch (t.part) {
+    case Part::Year:
+        return w <= 2 ? padded(m.day.year % 100, 2) : padded(m.day.year, 4);
+    case Part::Month:
+        return w <= 2   ? padded(m.day.month, w)
+               : w == 3 ? QString::fromUtf8(kShortMonths[m.day.month - 1])
+               : w == 4 ? QString::fromUtf8(kMonths[m.day.month - 1])
+                        : QString::fromUtf8(kMonths[m.day.month - 1]).left(1);
+    case Part::Day:
+        return w <= 2   ? padded(m.day.day, w)
+               : w == 3 ? QString::fromUtf8(kShortDays[m.day.weekday])
+                        : QString::fromUtf8(kDays[m.day.weekday]);
+    case Part::Hour:
+        return padded(m.twelveHours ? (m.hour + 11) % 12 + 1 : m.hour, std::min(w, 2));
+    case Part::Minute:
+        return padded(m.minute, std::min(w, 2));
+    case Part::Second:
+        return padded(m.second, std::min(w, 2));
+    case Part::SecondFraction:
+        return QLatin1Char(',') + padded(m.units % m.scale, m.places).left(w);
+    case Part::ElapsedHours:
+        return padded(m.seconds / 3600, w);
+    case Part::ElapsedMinutes:
+        return padded(m.seconds / 60, w);
+    case Part::ElapsedSeconds:
+        return padded(m.seconds, w);
+    case Part::AmPm:
+        return QLatin1String(m.hour < 12 ? (w == 5 ? "AM" : "A") : (w == 5 ? "PM" : "P"));
+    default:
+        return t.text;
+    }
+}
+
 QString showDate(const Section& s, double serial, bool from1904) {
     const double end = from1904 ? 2957004.0 : 2958466.0;
     if (!(serial >= 0.0 && serial < end))
@@ -441,55 +518,18 @@ QString showDate(const Section& s, double serial, bool from1904) {
     const Day day = calendarDay(seconds / 86400, from1904);
     if (day.year > 9999)
         return germanNumber(serial);
-    const int hour = int(seconds % 86400 / 3600);
-    const int minute = int(seconds % 3600 / 60), second = int(seconds % 60);
-
+    const Moment moment{day,
+                        seconds,
+                        units,
+                        scale,
+                        places,
+                        int(seconds % 86400 / 3600),
+                        int(seconds % 3600 / 60),
+                        int(seconds % 60),
+                        twelveHours};
     QString out;
-    for (const Token& t : s.tokens) {
-        const int w = t.width;
-        switch (t.part) {
-        case Part::Year:
-            out += w <= 2 ? padded(day.year % 100, 2) : padded(day.year, 4);
-            break;
-        case Part::Month:
-            out += w <= 2   ? padded(day.month, w)
-                   : w == 3 ? QString::fromUtf8(kShortMonths[day.month - 1])
-                   : w == 4 ? QString::fromUtf8(kMonths[day.month - 1])
-                            : QString::fromUtf8(kMonths[day.month - 1]).left(1);
-            break;
-        case Part::Day:
-            out += w <= 2   ? padded(day.day, w)
-                   : w == 3 ? QString::fromUtf8(kShortDays[day.weekday])
-                            : QString::fromUtf8(kDays[day.weekday]);
-            break;
-        case Part::Hour:
-            out += padded(twelveHours ? (hour + 11) % 12 + 1 : hour, std::min(w, 2));
-            break;
-        case Part::Minute:
-            out += padded(minute, std::min(w, 2));
-            break;
-        case Part::Second:
-            out += padded(second, std::min(w, 2));
-            break;
-        case Part::SecondFraction:
-            out += QLatin1Char(',') + padded(units % scale, places).left(w);
-            break;
-        case Part::ElapsedHours:
-            out += padded(seconds / 3600, w);
-            break;
-        case Part::ElapsedMinutes:
-            out += padded(seconds / 60, w);
-            break;
-        case Part::ElapsedSeconds:
-            out += padded(seconds, w);
-            break;
-        case Part::AmPm:
-            out += QLatin1String(hour < 12 ? (w == 5 ? "AM" : "A") : (w == 5 ? "PM" : "P"));
-            break;
-        default:
-            out += t.text;
-        }
-    }
+    for (const Token& t : s.tokens)
+        out += momentPart(t, moment);
     return out;
 }
 

@@ -51,7 +51,16 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
     setWindowFlags(fixedDialogFrame(true));
     setFont(arial(11));
     setFixedSize(692, 416);
+    buildImportBar();
+    buildEntryPanel();
+    buildList();
+    buildFileDialogs();
+    wireButtons();
+    writeHeader();
+}
 
+// The file and workbook import above the list.
+void StarterListWindow::buildImportBar() {
     m_openButton = button(this, {24, 8, 75, 25}, QString());
     m_openButton->setObjectName(QStringLiteral("OpenBitBtn"));
     m_openButton->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
@@ -68,7 +77,10 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
     m_importRow->setToolTip(QStringLiteral("Erste Zeile des Tabellenblatts"));
     m_importButton = button(this, {216, 8, 113, 25}, QStringLiteral("Import aus Excel"));
     m_importButton->setObjectName(QStringLiteral("BitBtn3"));
+}
 
+// One participant typed in, and "Hinzufügen".
+void StarterListWindow::buildEntryPanel() {
     m_entryPanel = make<QFrame>(this, {24, 48, 561, 73});
     m_entryPanel->setObjectName(QStringLiteral("Panel1"));
     m_entryPanel->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -92,7 +104,9 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
     m_addButton = button(m_entryPanel, {462, 41, 89, 25}, QString(), true);
     m_addButton->setObjectName(QStringLiteral("Button1"));
     m_addButton->setDefault(true);
+}
 
+void StarterListWindow::buildList() {
     m_deleteRowButton = button(this, {592, 91, 89, 25}, QString());
     m_deleteRowButton->setObjectName(QStringLiteral("Button7"));
     m_clearButton = button(this, {592, 124, 89, 25}, QString());
@@ -115,7 +129,9 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
     m_downButton->setObjectName(QStringLiteral("BitBtn2"));
     m_downButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     m_downButton->setToolTip(QStringLiteral("Nach unten"));
+}
 
+void StarterListWindow::buildFileDialogs() {
     const QString stl = QStringLiteral("Start Liste (*.stl)");
     m_openDialog = fileDialog(this, QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
                               QStringLiteral("stl"), {stl});
@@ -127,7 +143,9 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
         fileDialog(this, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, QStringLiteral("xls"),
                    {QStringLiteral("Excel (*.xls *.xlsx)"), QStringLiteral("Excel (*.xls)")});
     m_importDialog->setObjectName(QStringLiteral("OpenDialog2"));
+}
 
+void StarterListWindow::wireButtons() {
     const auto bind = [this](QPushButton* b, void (StarterListWindow::*handler)()) {
         connect(b, &QPushButton::clicked, this,
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
@@ -141,7 +159,6 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
     bind(m_okButton, &StarterListWindow::takeOver);
     bind(m_upButton, &StarterListWindow::moveUp);
     bind(m_downButton, &StarterListWindow::moveDown);
-    writeHeader();
 }
 
 void StarterListWindow::showEvent(QShowEvent* event) {

@@ -42,6 +42,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildImportBar();
+    void buildEntryPanel();
+    void buildList();
+    void buildFileDialogs();
+    void wireButtons();
     void activate();
     void fitColumns();
     void writeHeader();

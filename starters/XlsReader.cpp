@@ -447,6 +447,18 @@ std::optional<std::pair<qsizetype, QByteArrayView>> filePass(QByteArrayView stre
     return std::nullopt;
 }
 
+// Each cell style's number format, read once per format number.
+QList<NumberFormat> cellFormatsOf(const QList<int>& formatIds, const QHash<int, QString>& codes) {
+    QList<NumberFormat> out;
+    QHash<int, NumberFormat> formats;
+    for (const int id : formatIds) {
+        if (!formats.contains(id))
+            formats.insert(id, numberFormat(id, codes));
+        out << formats.value(id);
+    }
+    return out;
+}
+
 Globals readGlobals(QByteArrayView stream, bool decrypted) {
     RecordReader records(stream);
     Record r;
@@ -502,12 +514,7 @@ Globals readGlobals(QByteArrayView stream, bool decrypted) {
         }
         }
     }
-    QHash<int, NumberFormat> formats;
-    for (const int id : std::as_const(cellFormatIds)) {
-        if (!formats.contains(id))
-            formats.insert(id, numberFormat(id, g.formatCodes));
-        g.cellFormats << formats.value(id);
-    }
+    g.cellFormats = cellFormatsOf(cellFormatIds, g.formatCodes);
     return g;
 }
 

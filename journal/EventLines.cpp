@@ -199,6 +199,12 @@ template <> struct Codec<StarterListClosed> {
     static StarterListClosed read(const JournalLine&) { return {}; }
 };
 
+template <> struct Codec<Saved> {
+    static const QString& name() { return JournalEvent::Saved; }
+    static EventLine line(const Saved& e) { return {name(), {e.path}, {}}; }
+    static Saved read(const JournalLine& l) { return {l.fields.value(0)}; }
+};
+
 // A whole protocol is no line: it begins a journal of its own (JournalReplay).
 template <> struct Codec<NewProtocol> {
     static const QString& name() { return JournalEvent::Protocol; }
@@ -218,9 +224,8 @@ std::optional<RaceEvent> readEvent(const JournalLine& line, std::index_sequence<
 
 // Lines that record no change of the race.
 const QStringList& notes() {
-    static const QStringList names = {JournalEvent::Saved, JournalEvent::ProgramEnd,
-                                      JournalEvent::RestoreDeclined, JournalEvent::TimeKept,
-                                      JournalEvent::Barriers};
+    static const QStringList names = {JournalEvent::ProgramEnd, JournalEvent::RestoreDeclined,
+                                      JournalEvent::TimeKept, JournalEvent::Barriers};
     return names;
 }
 

@@ -1,7 +1,6 @@
 #include "JournalReplay.h"
 
 #include "EventLines.h"
-#include "SaveState.h"
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
 #include "protocol/Race.h"
@@ -100,7 +99,6 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
 
 std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* skipped) {
     Race race;
-    SaveState save;
     bool restored = false;
     SnapshotReader snapshot;
     const QList<JournalLine> lines = parsedLines(text);
@@ -114,16 +112,12 @@ std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* 
             } else if (snapshot.reading()) {
                 if (const auto whole = snapshot.read(line)) {
                     race.apply(*whole);
-                    save.follow(*whole);
                     restored = true;
                 }
             } else if (!restored) {
                 continue; // before the first protocol there is nothing to apply it to
-            } else if (line.event == JournalEvent::Saved) {
-                save.saved();
             } else if (const auto event = lineEvent(line)) {
                 replay(race, *event);
-                save.follow(*event);
             }
         } catch (const AppError& e) {
             if (skipped)
@@ -133,7 +127,7 @@ std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* 
     if (!restored)
         return std::nullopt;
     return ProtocolState{race.texts(), race.startNumbers(), race.title(), race.run(),
-                         save.unsaved()};
+                         race.unsaved()};
 }
 
 std::optional<RestoredRace> restoredRace(const QString& path, const QString& bootId) {
@@ -149,11 +143,10 @@ std::optional<RestoredRace> restoredRace(const QString& path, const QString& boo
                           QString(),
                           skipped};
     std::optional<RunState>& run = restored.protocol.run;
-    if (run && run->carOnCourse() && run->startBootId != bootId) {
+    if (run && run->runLostTo(bootId)) {
         restored.lostRun = true;
         restored.lostStartNumber = run->pickedStartNumber;
-        run->start.reset();
-        run->controls = controlsAfter(run->controls, RunEvent::Stop);
+        run->endLostRun();
     }
     return restored;
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-ProtocolState stateOf(const RaceEvents::NewProtocol& e, const RunState& run) {
-    ProtocolState state{{e.header}, e.startNumbers, e.title, run};
+ProtocolState stateOf(const RaceEvents::NewProtocol& e, const RunState& run, bool unsaved) {
+    ProtocolState state{{e.header}, e.startNumbers, e.title, run, unsaved};
     for (const ProtocolRow& row : e.rows)
         state.rows << row.texts();
     return state;
@@ -24,10 +24,10 @@ RaceRecorder::RaceRecorder(Race& race, Clock& clock, FailureReport reportFailure
 
 // On the disk before it shows.
 void RaceRecorder::record(const RaceEvent& event) {
-    m_save.follow(event);
     bool written = true;
     if (const auto* whole = std::get_if<RaceEvents::NewProtocol>(&event))
-        written = beginJournal(whole->reason, stateOf(*whole, m_race.runAfter(*whole)));
+        written = beginJournal(
+            whole->reason, stateOf(*whole, m_race.runAfter(*whole), Race::unsavedAfter(*whole)));
     else if (const auto line = eventLine(event))
         written = write(line->event, line->fields, line->stampMs.value_or(m_clock.nowMs()));
     if (!written)
@@ -36,16 +36,18 @@ void RaceRecorder::record(const RaceEvent& event) {
 }
 
 void RaceRecorder::note(const QString& event, const QStringList& fields) {
-    if (event == JournalEvent::Saved)
-        m_save.saved();
     if (!write(event, fields, m_clock.nowMs()))
         failed();
+}
+
+bool RaceRecorder::unsaved() const {
+    return m_race.unsaved();
 }
 
 void RaceRecorder::close() {
     if (m_journal.isOpen())
         m_journal.append(m_clock.nowMs(), JournalEvent::ProgramEnd,
-                         programEndFields(m_save.unsaved()));
+                         programEndFields(m_race.unsaved()));
     m_journal.close();
 }
 
@@ -58,8 +60,7 @@ void RaceRecorder::setBarrierWay(const QStringList& fields) {
 }
 
 // Every journal begins with the whole race, so that it can be restored from alone.
-bool RaceRecorder::beginJournal(const QString& reason, ProtocolState state) {
-    state.unsaved = m_save.unsaved();
+bool RaceRecorder::beginJournal(const QString& reason, const ProtocolState& state) {
     if (!m_journal.begin(reason, state, m_clock.nowMs()))
         return false;
     return m_barrierWay.isEmpty() ||
@@ -68,9 +69,9 @@ bool RaceRecorder::beginJournal(const QString& reason, ProtocolState state) {
 
 // A journal is begun with the race as it stands at the first event after the start.
 bool RaceRecorder::write(const QString& event, const QStringList& fields, qint64 stampMs) {
-    if (!m_journal.isOpen() &&
-        !beginJournal(QStringLiteral("Programmstart"),
-                      {m_race.texts(), m_race.startNumbers(), m_race.title(), m_race.run()}))
+    if (!m_journal.isOpen() && !beginJournal(QStringLiteral("Programmstart"),
+                                             {m_race.texts(), m_race.startNumbers(), m_race.title(),
+                                              m_race.run(), m_race.unsaved()}))
         return false;
     return m_journal.append(stampMs, event, fields);
 }

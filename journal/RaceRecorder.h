@@ -1,7 +1,6 @@
 #pragma once
 
 #include "RaceJournal.h"
-#include "SaveState.h"
 #include "protocol/RaceEvent.h"
 
 #include <functional>
@@ -28,10 +27,10 @@ public:
     // again whenever it changes.
     void setBarrierWay(const QStringList& fields);
     // Changes to the protocol since it was last saved, opened or cleared.
-    bool unsaved() const { return m_save.unsaved(); }
+    bool unsaved() const;
 
 private:
-    bool beginJournal(const QString& reason, ProtocolState state);
+    bool beginJournal(const QString& reason, const ProtocolState& state);
     bool write(const QString& event, const QStringList& fields, qint64 stampMs);
     void failed();
 
@@ -39,7 +38,6 @@ private:
     Clock& m_clock;
     FailureReport m_reportFailure;
     RaceJournal m_journal;
-    SaveState m_save;
     bool m_failureReported = false;
     QStringList m_barrierWay;
 };

@@ -18,6 +18,15 @@ std::chrono::milliseconds RunState::elapsed(Stamp stamp) const {
     return std::max(std::chrono::milliseconds(0), stamp - start.value_or(stamp));
 }
 
+bool RunState::runLostTo(const QString& bootId) const {
+    return carOnCourse() && startBootId != bootId;
+}
+
+void RunState::endLostRun() {
+    start.reset();
+    controls = controlsAfter(controls, RunEvent::Stop);
+}
+
 Race::Race(QObject* parent)
     : QObject(parent)
     , m_header(protocolHeader())
@@ -84,6 +93,7 @@ void Race::change(const RaceEvents::Finish& e) {
     m_run.lastTime = e.time;
     m_run.lastFinisher = Finisher{e.startNumber, e.time};
     m_run.pickedStartNumber.clear();
+    m_unsaved = true;
     setControls(RunEvent::Finish);
 }
 
@@ -115,6 +125,10 @@ void Race::change(const RaceEvents::StarterListClosed&) {
     setControls(RunEvent::StarterListClosed);
 }
 
+void Race::change(const RaceEvents::Saved&) {
+    m_unsaved = false;
+}
+
 void Race::setControls(RunEvent event) {
     m_run.controls = controlsAfter(m_run.controls, event);
 }
@@ -128,9 +142,11 @@ void Race::change(const RaceEvents::EditCell& e) {
         QStringList header = m_header;
         header[e.column] = oneLine(e.text);
         setHeader(header);
+        m_unsaved = true;
         return;
     }
     dataRow(e.row).setText(e.column, e.text);
+    m_unsaved = true;
     emit cellsChanged(e.row, e.row, e.column, e.column);
 }
 
@@ -142,6 +158,7 @@ void Race::change(const RaceEvents::Replace& e) {
         if (m_rows[r - 1].startNumber != e.startNumber)
             continue;
         m_rows[r - 1].setText(e.column, text);
+        m_unsaved = true;
         emit cellsChanged(r, r, e.column, e.column);
     }
 }
@@ -151,12 +168,14 @@ void Race::change(const RaceEvents::DeleteRow& e) {
         return;
     emit rowAboutToBeRemoved(e.row);
     m_rows.removeAt(e.row - 1);
+    m_unsaved = true;
     emit rowRemoved();
 }
 
 void Race::change(const RaceEvents::Compute& e) {
     const int n = std::min<int>(e.participants, int(m_rows.size()));
     computePlaces(m_rows, e.participants, e.ties); // all or nothing
+    m_unsaved = true;
     if (n > 0)
         emit cellsChanged(1, n, 0, Column::Count - 1);
 }
@@ -168,6 +187,7 @@ void Race::change(const RaceEvents::SetTitle& e) {
 
 void Race::change(const RaceEvents::NewProtocol& e) {
     m_run = runAfter(e);
+    m_unsaved = unsavedAfter(e);
     setRows(e.rows); // read through ProtocolRow::setText: one line each already
     setHeader(e.header);
     m_startNumbers = e.startNumbers;
@@ -192,6 +212,22 @@ RunState Race::runAfter(const RaceEvents::NewProtocol& e) const {
         run.controls = controlsAfter(run.controls, RunEvent::ProtocolOpened);
     }
     return run;
+}
+
+// A starter list taken over is not in any file yet; an opened file is saved
+// as it stands, and a cleared protocol has nothing to lose.
+bool Race::unsavedAfter(const RaceEvents::NewProtocol& e) {
+    switch (e.kind) {
+    case NewProtocolKind::StartersTakenOver:
+        return true;
+    case NewProtocolKind::Restored:
+    case NewProtocolKind::Snapshot:
+        return e.unsaved;
+    case NewProtocolKind::Opened:
+    case NewProtocolKind::Cleared:
+        break;
+    }
+    return false;
 }
 
 ProtocolRow& Race::dataRow(int row) {

@@ -31,6 +31,10 @@ public:
     const RunState& run() const { return m_run; }
     // The run's state once `event` is applied: what a journal begun with it records.
     RunState runAfter(const RaceEvents::NewProtocol& event) const;
+    // Changes to the protocol that its file does not have yet: since it was
+    // last saved, opened or cleared. "Ungespeichert" once `event` is applied.
+    bool unsaved() const { return m_unsaved; }
+    static bool unsavedAfter(const RaceEvents::NewProtocol& event);
     // The whole protocol as text, header first: what the files and printouts show.
     QList<QStringList> texts() const;
 
@@ -62,6 +66,7 @@ private:
     void change(const RaceEvents::SetLock& e);
     void change(const RaceEvents::PickStartNumber& e);
     void change(const RaceEvents::StarterListClosed& e);
+    void change(const RaceEvents::Saved& e);
     void change(const RaceEvents::NewProtocol& e);
 
     ProtocolRow& dataRow(int row);
@@ -75,6 +80,7 @@ private:
     QStringList m_startNumbers;
     QString m_title;
     RunState m_run;
+    bool m_unsaved = false;
 };
 
 // "Protokoll gelöscht": the header and one empty row; the start numbers and the title stay.

@@ -72,6 +72,10 @@ struct PickStartNumber {
     QString startNumber;
 };
 struct StarterListClosed {};
+// The protocol was written to this file: nothing of it is left unsaved.
+struct Saved {
+    QString path;
+};
 struct NewProtocol {
     NewProtocolKind kind;
     QString reason; // as the journal names it
@@ -91,4 +95,4 @@ using RaceEvent =
                  RaceEvents::EditCell, RaceEvents::Replace, RaceEvents::DeleteRow,
                  RaceEvents::Compute, RaceEvents::SetTitle, RaceEvents::ChooseRun,
                  RaceEvents::SetLock, RaceEvents::PickStartNumber, RaceEvents::StarterListClosed,
-                 RaceEvents::NewProtocol>;
+                 RaceEvents::Saved, RaceEvents::NewProtocol>;

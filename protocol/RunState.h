@@ -29,4 +29,9 @@ struct RunState {
     // From the start stamp to `stamp`; a stamp before the start (a key
     // pressed while an older barrier change still waited) is no negative time.
     std::chrono::milliseconds elapsed(Stamp stamp) const;
+    // A car whose start was stamped before the machine started again (whose
+    // boot was not `bootId`) has lost its time: the stamps no longer compare.
+    bool runLostTo(const QString& bootId) const;
+    // That run ended as by a stop, nothing booked.
+    void endLostRun();
 };

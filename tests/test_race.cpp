@@ -275,7 +275,9 @@ private slots:
                                "pick",
                                "list closed",
                                "uncertain start",
-                               "uncertain finish"};
+                               "uncertain finish",
+                               "shared places",
+                               "saved"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -299,7 +301,9 @@ private slots:
             StarterListClosed{},
             Start{stampAt(1300), RunSource::Barrier, "3f2a-boot", Uncertainty(14)},
             Finish{stampAt(5700), RunSource::Barrier, "8", Run::Run1,
-                   RaceTime::fromText("00.44,10"), Uncertainty(69)}};
+                   RaceTime::fromText("00.44,10"), Uncertainty(69)},
+            Compute{5, TieRule::SharedPlace},
+            Saved{"/home/zeit/Protokoll.txt"}};
         const auto line = eventLine(events[which]);
         QVERIFY(line);
         const JournalLine journalled{QDateTime::currentDateTime(), line->stampMs.value_or(42),

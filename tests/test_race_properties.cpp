@@ -294,12 +294,12 @@ void Sequence::compute() {
     const TieRule ties = chance(50) ? TieRule::RowOrder : TieRule::SharedPlace;
     if (!m_race->run().controls.compute)
         return;
-    m_unsaved = true;
     try {
         m_desk->compute(ties);
     } catch (const AppError&) {
         return; // a text it cannot read: the operator is told, nothing changed
     }
+    m_unsaved = true;
     const QList<ProtocolRow>& rows = m_race->rows();
     const int n = std::min<int>(int(m_race->startNumbers().size()), int(rows.size()));
     QSet<int> numbers;
@@ -339,16 +339,21 @@ void Sequence::editOrRepair() {
     if (rows < 1)
         return;
     const int row = 1 + pick(rows);
-    m_unsaved = true;
     if (m_race->isUnassignedRow(row) && chance(50)) {
         const QStringList& numbers = m_race->startNumbers();
-        if (chance(50) && !numbers.isEmpty())
-            m_desk->replace(
-                RaceEvents::Replace{row, kRunColumns[pick(3)], numbers[pick(int(numbers.size()))]});
-        else
+        if (chance(50) && !numbers.isEmpty()) {
+            const QString number = numbers[pick(int(numbers.size()))];
+            // The file is behind only when some row still carries the number.
+            for (const ProtocolRow& r : m_race->rows())
+                m_unsaved = m_unsaved || r.startNumber == number;
+            m_desk->replace(RaceEvents::Replace{row, kRunColumns[pick(3)], number});
+        } else {
             m_desk->deleteRow(row);
+            m_unsaved = true;
+        }
         return;
     }
+    m_unsaved = true;
     const int column = chance(20) ? Column::StartNumber : kRunColumns[pick(3)];
     m_desk->edit(row, column, m_race->cell(column, row), someText(column));
 }

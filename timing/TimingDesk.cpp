@@ -169,5 +169,5 @@ void TimingDesk::setTitle(const QString& title) {
 }
 
 void TimingDesk::saved(const QString& path) {
-    m_recorder.note(JournalEvent::Saved, {path});
+    record(RaceEvents::Saved{path});
 }

@@ -231,8 +231,6 @@ void MainWindow::tick() {
         m_form.runningDisplay->setText(*shown);
 }
 
-// ---- the protocol
-
 void MainWindow::showStarterList() {
     m_starterList->exec();
     m_desk.starterListClosed();
@@ -244,8 +242,6 @@ void MainWindow::takeOverStarters(const StringTable& list) {
         numbers << row.value(0);
     m_desk.takeOver(protocolRows(takenOverRows(list)), numbers);
 }
-
-// ---- settings, help and information
 
 // One after the other: a value that cannot be read leaves those before it applied.
 void MainWindow::applySettings() {
@@ -285,22 +281,19 @@ void MainWindow::showInfo() {
     m_form.infoButton->setChecked(false);
 }
 
-// ---- keys, layout and closing
-
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress ||
         (watched != windowHandle() && watched != m_form.startNumberBox->view()))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // Esc in the open number list closes the list, nothing more.
+    if (watched == m_form.startNumberBox->view() && key->key() == Qt::Key_Escape)
+        return false;
     guarded([&] {
         m_title->settle();
-        handleKey(key->key(), key->modifiers());
+        command(keyCommand(key->key(), key->modifiers()), RunSource::Key);
     });
     return false;
-}
-
-void MainWindow::handleKey(int key, Qt::KeyboardModifiers modifiers) {
-    command(keyCommand(key, modifiers), RunSource::Key);
 }
 
 // Every command of the window, the same by key, button and menu.
@@ -377,14 +370,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     guarded([&] {
         m_title->settle();
-        if (!(m_recorder.unsaved()
-                  ? m_confirm->yes(72,
-                                   QStringLiteral("Das Protokoll ist nicht gespeichert. Beenden?"))
-                  : m_confirm->yes(104, QStringLiteral("Beenden?"))))
+        if (!mayQuit())
             return;
         event->accept();
         shutDown();
     });
+}
+
+// A car on the course is the costliest thing to end by accident: "Nein" is then the default.
+bool MainWindow::mayQuit() {
+    if (m_race.run().carOnCourse())
+        return m_confirm->yes(
+            72, QStringLiteral("Ein Fahrzeug ist auf der Strecke. Trotzdem beenden?"), true);
+    if (m_recorder.unsaved())
+        return m_confirm->yes(72, QStringLiteral("Das Protokoll ist nicht gespeichert. Beenden?"));
+    return m_confirm->yes(104, QStringLiteral("Beenden?"));
 }
 
 void MainWindow::shutDown() {

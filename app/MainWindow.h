@@ -64,9 +64,9 @@ private:
 
     void create();
     void activate();
-    void handleKey(int key, Qt::KeyboardModifiers modifiers);
     void command(KeyCommand command, RunSource source = RunSource::Button);
     void arrangeLayout();
+    bool mayQuit();
     void shutDown();
 
     void applySettings();

@@ -44,7 +44,7 @@ ConfirmDialog::ConfirmDialog(const QString& caption, QWidget* parent)
 }
 
 int ConfirmDialog::ask(const QString& firstButton, const QString& secondButton, int left,
-                       const QString& text, Picture picture) {
+                       const QString& text, Picture picture, bool secondByDefault) {
     m_firstButton->setText(firstButton);
     m_secondButton->setText(secondButton);
     m_text->move(left, m_text->y());
@@ -58,11 +58,14 @@ int ConfirmDialog::ask(const QString& firstButton, const QString& secondButton, 
     m_secondButton->move(136 + shift, 64);
     m_informationPicture->setVisible(picture == Information);
     m_questionPicture->setVisible(picture == Question);
-    m_firstButton->setDefault(true);
-    m_firstButton->setFocus();
+    QPushButton* byDefault = secondByDefault ? m_secondButton : m_firstButton;
+    (secondByDefault ? m_firstButton : m_secondButton)->setDefault(false);
+    byDefault->setDefault(true);
+    byDefault->setFocus();
     return exec();
 }
 
-bool ConfirmDialog::yes(int left, const QString& question) {
-    return ask(QStringLiteral("Ja"), QStringLiteral("Nein"), left, question, Question) == 1;
+bool ConfirmDialog::yes(int left, const QString& question, bool noByDefault) {
+    return ask(QStringLiteral("Ja"), QStringLiteral("Nein"), left, question, Question,
+               noByDefault) == 1;
 }

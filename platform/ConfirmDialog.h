@@ -17,9 +17,10 @@ public:
 
     // `left` is where the text starts, so that each question sits as designed.
     int ask(const QString& firstButton, const QString& secondButton, int left, const QString& text,
-            Picture picture);
-    // A question answered "Ja" (true) or "Nein".
-    bool yes(int left, const QString& question);
+            Picture picture, bool secondByDefault = false);
+    // A question answered "Ja" (true) or "Nein"; Enter answers "Ja", or
+    // "Nein" where saying yes by accident would cost something.
+    bool yes(int left, const QString& question, bool noByDefault = false);
 
 private:
     QLabel* m_text;

@@ -33,9 +33,13 @@ StartNumberDialog::StartNumberDialog(QWidget* parent)
     m_numberBox->setGeometry(136, 18, 89, 24);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
-    ok->setGeometry(88, 60, 75, 25);
+    ok->setGeometry(40, 60, 75, 25);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { confirm(); }); });
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cancel->setObjectName(QStringLiteral("Button2"));
+    cancel->setGeometry(136, 60, 75, 25);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString StartNumberDialog::ask(const QStringList& startNumbers) {
@@ -45,8 +49,12 @@ QString StartNumberDialog::ask(const QStringList& startNumbers) {
     // The number kept from the last use, chosen in the list where it is there.
     m_numberBox->setCurrentIndex(m_numberBox->findText(text));
     m_numberBox->setEditText(text);
-    exec();
-    return m_target;
+    // "Abbrechen", Esc and the close box write nothing, and what was typed is
+    // not kept: the next use offers the number confirmed last.
+    if (exec() == QDialog::Accepted)
+        return m_target;
+    m_numberBox->setEditText(m_target);
+    return QString();
 }
 
 void StartNumberDialog::showEvent(QShowEvent* event) {

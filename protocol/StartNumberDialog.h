@@ -12,7 +12,7 @@ public:
     explicit StartNumberDialog(QWidget* parent = nullptr);
 
     // Offers `startNumbers`, keeping the text of the last use; returns the
-    // start number last confirmed with OK.
+    // start number confirmed with OK, or nothing when cancelled.
     QString ask(const QStringList& startNumbers);
 
 protected:

@@ -473,13 +473,44 @@ private slots:
         part<QComboBox>(*w, "ComboBox2")->hidePopup();
     }
 
+    // Esc closes the open number list and nothing more: no question to quit.
+    void escapeClosesTheNumberListOnly() {
+        ready();
+        setParticipants({"4", "7"});
+        w->desk().start(RunSource::Button);
+        auto* box = part<QComboBox>(*w, "ComboBox2");
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        bool asked = false;
+        onModal([&](QWidget* d) {
+            asked = true;
+            d->close();
+        });
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QTest::qWait(50);
+        QVERIFY(!asked);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->race().run().carOnCourse());
+    }
+
+    // With a car on the course the question says so, and Enter answers "Nein".
     void quitQuestionAnsweredNoChangesNothing() {
         ready();
         w->desk().start(RunSource::Button);
         QString asked;
-        answerConfirmation(false, &asked);
+        bool noByDefault = false;
+        onModal(
+            [&](QWidget* d) {
+                asked = part<QLabel>(*d, "Label1")->text();
+                noByDefault = part<QPushButton>(*d, "Button2")->isDefault() &&
+                              !part<QPushButton>(*d, "Button1")->isDefault();
+                QTest::keyClick(d, Qt::Key_Return);
+            },
+            &ConfirmDialog::staticMetaObject);
         key(Qt::Key_Escape);
-        QCOMPARE(asked, QString("Beenden?|Ja|Nein|question"));
+        QCOMPARE(asked, QString("Ein Fahrzeug ist auf der Strecke. Trotzdem beenden?"));
+        QVERIFY(noByDefault);
         QVERIFY(w->isVisible());
         QVERIFY(part<QTimer>(*w, "Timer1")->isActive());
         tick(1);

@@ -80,17 +80,21 @@ class TestProtocol : public QObject {
 
     void openWindow() { w = openMainWindow(clock); }
 
-    // "Ersetzen" with the dialog answered: `typed` and "OK", or its close box when null.
-    void replace(const char* typed) {
-        onModal([typed](QWidget* d) {
+    // "Ersetzen" with the dialog answered: `typed` and "OK" (`how` "ok"), or
+    // cancelled by "Abbrechen", Esc or its close box with `typed` in the box.
+    void replace(const char* typed, const QString& how = "ok") {
+        onModal([typed, how](QWidget* d) {
             auto* f2 = qobject_cast<StartNumberDialog*>(d);
             QVERIFY(f2);
-            if (!typed) {
-                f2->reject();
-                return;
-            }
             part<QComboBox>(*f2, "ComboBox1")->setEditText(typed);
-            part<QPushButton>(*f2, "Button1")->click();
+            if (how == "ok")
+                part<QPushButton>(*f2, "Button1")->click();
+            else if (how == "Abbrechen")
+                part<QPushButton>(*f2, "Button2")->click();
+            else if (how == "Esc")
+                QTest::keyClick(f2, Qt::Key_Escape);
+            else
+                f2->close();
         });
         part<QAction>(*w, "N21")->trigger();
     }
@@ -520,9 +524,12 @@ private slots:
         replace("1"); // both rows of number 1
         QCOMPARE(run1(), QStringList({"00.41,50", "", "00.41,50", "00.41,50"}));
 
+        // Cancelled, however: nothing is written, not even to the number chosen before.
         edit(5, 4, "00.39,00");
-        replace(nullptr); // the close box: the choice of before holds
-        QCOMPARE(run1(), QStringList({"00.39,00", "", "00.39,00", "00.39,00"}));
+        for (const QString how : {"Abbrechen", "Esc", "close box"}) {
+            replace("2", how);
+            QCOMPARE(run1(), QStringList({"00.41,50", "", "00.41,50", "00.39,00"}));
+        }
 
         QString offered;
         QStringList listed;

@@ -16,6 +16,7 @@ const QStringList kBarriers = {QStringLiteral("Start"), QStringLiteral("Ziel")};
 const QString kLocked = QStringLiteral("gesperrt"), kFree = QStringLiteral("frei");
 const QString kUnsaved = QStringLiteral("ungespeichert"), kSaved = QStringLiteral("gespeichert");
 const QString kSharedPlace = QStringLiteral("gleicher Platz");
+const QString kEveryone = QStringLiteral("alle"); // every row with a start number
 
 QString number(int n) {
     return QString::number(n);
@@ -146,17 +147,21 @@ template <> struct Codec<DeleteRow> {
     static DeleteRow read(const JournalLine& l) { return {number(l.fields, 0)}; }
 };
 
-// Equal totals placed by row order need no word: journals before the choice read so.
+// Equal totals placed by row order need no word: journals before the choice
+// read so. "alle": every row with a start number was ranked.
 template <> struct Codec<Compute> {
     static const QString& name() { return JournalEvent::Compute; }
     static EventLine line(const Compute& e) {
-        QStringList fields{number(e.participants)};
+        QStringList fields{e.participants == kEveryParticipant ? kEveryone
+                                                               : number(e.participants)};
         if (e.ties == TieRule::SharedPlace)
             fields << kSharedPlace;
         return {name(), fields, {}};
     }
     static Compute read(const JournalLine& l) {
-        return {number(l.fields, 0),
+        const int participants =
+            l.fields.value(0) == kEveryone ? kEveryParticipant : number(l.fields, 0);
+        return {participants,
                 l.fields.value(1) == kSharedPlace ? TieRule::SharedPlace : TieRule::RowOrder};
     }
 };

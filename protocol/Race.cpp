@@ -5,6 +5,7 @@
 #include "platform/OneLine.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 
 namespace {
 
@@ -145,9 +146,29 @@ void Race::change(const RaceEvents::EditCell& e) {
         m_unsaved = true;
         return;
     }
+    const QString before = dataRow(e.row).startNumber;
     dataRow(e.row).setText(e.column, e.text);
     m_unsaved = true;
     emit cellsChanged(e.row, e.row, e.column, e.column);
+    if (e.column == Column::StartNumber)
+        offerStartNumber(before, m_rows[e.row - 1].startNumber);
+}
+
+// A start number typed into the protocol is offered for the finish (a late
+// entrant); one no row carries any more is offered no longer.
+void Race::offerStartNumber(const QString& before, const QString& after) {
+    QStringList numbers = m_startNumbers;
+    const bool stillCarried = std::any_of(m_rows.begin(), m_rows.end(), [&](const ProtocolRow& r) {
+        return r.startNumber == before;
+    });
+    if (!before.isEmpty() && !stillCarried)
+        numbers.removeAll(before);
+    if (!after.isEmpty() && !numbers.contains(after))
+        numbers << after;
+    if (numbers == m_startNumbers)
+        return;
+    m_startNumbers = numbers;
+    emit startNumbersChanged();
 }
 
 void Race::change(const RaceEvents::Replace& e) {
@@ -173,11 +194,19 @@ void Race::change(const RaceEvents::DeleteRow& e) {
 }
 
 void Race::change(const RaceEvents::Compute& e) {
-    const int n = std::min<int>(e.participants, int(m_rows.size()));
-    computePlaces(m_rows, e.participants, e.ties); // all or nothing
+    int participants = e.participants;
+    QList<ProtocolRow> rows = m_rows;
+    if (participants == kEveryParticipant) {
+        std::stable_partition(rows.begin(), rows.end(),
+                              [](const ProtocolRow& row) { return !row.isUnassigned(); });
+        participants = int(std::count_if(
+            rows.begin(), rows.end(), [](const ProtocolRow& row) { return !row.isUnassigned(); }));
+    }
+    computePlaces(rows, participants, e.ties); // all or nothing
+    m_rows = rows;
     m_unsaved = true;
-    if (n > 0)
-        emit cellsChanged(1, n, 0, Column::Count - 1);
+    if (participants > 0)
+        emit cellsChanged(1, rowCount() - 1, 0, Column::Count - 1);
 }
 
 void Race::change(const RaceEvents::SetTitle& e) {

@@ -74,6 +74,7 @@ private:
     void setRows(const QList<ProtocolRow>& rows);
     void setHeader(const QStringList& header);
     void setControls(RunEvent event);
+    void offerStartNumber(const QString& before, const QString& after);
 
     QStringList m_header;
     QList<ProtocolRow> m_rows;

@@ -55,7 +55,7 @@ struct DeleteRow {
     int row;
 };
 struct Compute {
-    int participants;
+    int participants; // the first rows ranked; kEveryParticipant: every row with a start number
     TieRule ties = TieRule::RowOrder;
 };
 struct SetTitle {

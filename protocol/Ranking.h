@@ -56,3 +56,7 @@ QList<RankedRow> rankRows(const QList<ProtocolRow>& rows, TieRule ties);
 // without start number among several, throws AppError naming its row
 // ("Zeile 3: Startnummer „=A2+1“ ist keine Zahl") and leaves the rows as they were.
 void computePlaces(QList<ProtocolRow>& rows, int participants, TieRule ties = TieRule::RowOrder);
+// Ranks every row with a start number, wherever it stands (a late entrant
+// typed below the times without number too); rows without one follow, in
+// their order.
+inline constexpr int kEveryParticipant = -1;

@@ -295,7 +295,7 @@ private slots:
             "Ziel|Taste||Vorlauf|00.46,55",
             "Zelle|3|5||00.50,00",
             "Ersetzen|4|4|12",
-            "Berechnen|3",
+            "Berechnen|alle",
             "Start|Taste|eine Sitzung",
             "Anhalten|00.00,00",
             "Start|Taste|eine Sitzung",

@@ -229,6 +229,27 @@ private slots:
         }
     }
 
+    // A start number typed into the protocol (a late entrant, often into the
+    // row of a time booked without number) is offered for the finish and
+    // ranked by "Berechnen" like everyone; rows without number go below.
+    void lateEntrantIsOfferedAndRanked() {
+        auto race = raceWith({{"1", "A", "", "", "", "00.40,00", "00.40,00"},
+                              {"", "", "", "", "", "00.41,00", ""},
+                              {"2", "B", "", "", "", "00.42,00", "00.42,00"},
+                              {"", "", "", "", "", "00.39,00", "00.39,00"}},
+                             {"1", "2"});
+        race->apply(EditCell{4, Column::StartNumber, "", "9"});
+        race->apply(EditCell{4, Column::Name, "", "Nachmelder, Paul"});
+        QCOMPARE(race->startNumbers(), QStringList({"1", "2", "9"}));
+        race->apply(Compute{kEveryParticipant});
+        QCOMPARE(column(*race, Column::StartNumber), QStringList({"9", "1", "2", ""}));
+        QCOMPARE(column(*race, Column::Place), QStringList({"1", "2", "3", ""}));
+        QCOMPARE(column(*race, Column::Run1).last(), QString("00.41,00")); // kept, below
+        // A number no row carries any more is no longer offered.
+        race->apply(EditCell{1, Column::StartNumber, "9", ""});
+        QCOMPARE(race->startNumbers(), QStringList({"1", "2"}));
+    }
+
     // "Ersetzen" and "Satz löschen" act on unassigned rows only, with another row beside them.
     void rowEditsNeedAnUnassignedRow() {
         auto race = raceWith({{"1"}, {"", "", "", "", "00.33,00"}, {"1"}});

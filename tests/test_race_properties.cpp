@@ -300,13 +300,17 @@ void Sequence::compute() {
         return; // a text it cannot read: the operator is told, nothing changed
     }
     m_unsaved = true;
+    // Every row with a start number is ranked, and they stand first now.
     const QList<ProtocolRow>& rows = m_race->rows();
-    const int n = std::min<int>(int(m_race->startNumbers().size()), int(rows.size()));
+    const int n = int(std::count_if(rows.begin(), rows.end(),
+                                    [](const ProtocolRow& r) { return !r.isUnassigned(); }));
     QSet<int> numbers;
     bool distinct = true;
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        if ((i < n) == rows[i].isUnassigned())
+            fail(QStringLiteral("Zeile %1 ohne Startnummer unter den Platzierten").arg(i + 1));
         const auto number = startNumberValue(rows[i].startNumber);
-        if (number && (i >= n || numbers.contains(*number)))
+        if (number && numbers.contains(*number))
             distinct = false;
         if (number)
             numbers.insert(*number);

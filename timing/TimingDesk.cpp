@@ -114,7 +114,7 @@ void TimingDesk::pick(const QString& startNumber) {
 void TimingDesk::compute(TieRule ties) {
     if (!m_race.run().controls.compute)
         return;
-    record(RaceEvents::Compute{int(m_race.startNumbers().size()), ties});
+    record(RaceEvents::Compute{kEveryParticipant, ties});
 }
 
 bool TimingDesk::clear() {

@@ -39,7 +39,7 @@ public:
     void chooseRun(Run run);
     void pick(const QString& startNumber);
 
-    // "Berechnen": as many rows as the finish offers start numbers.
+    // "Berechnen": every row with a start number, late entrants included.
     void compute(TieRule ties);
     // Asks first; true when cleared.
     bool clear();

@@ -197,10 +197,9 @@ void Race::change(const RaceEvents::Compute& e) {
     int participants = e.participants;
     QList<ProtocolRow> rows = m_rows;
     if (participants == kEveryParticipant) {
-        std::stable_partition(rows.begin(), rows.end(),
-                              [](const ProtocolRow& row) { return !row.isUnassigned(); });
-        participants = int(std::count_if(
-            rows.begin(), rows.end(), [](const ProtocolRow& row) { return !row.isUnassigned(); }));
+        const auto unnumbered = std::stable_partition(
+            rows.begin(), rows.end(), [](const ProtocolRow& row) { return !row.isUnassigned(); });
+        participants = int(unnumbered - rows.begin());
     }
     computePlaces(rows, participants, e.ties); // all or nothing
     m_rows = rows;

@@ -64,6 +64,8 @@ Scoreboard::Scoreboard(const Race& race, const Clock& clock, const QString& disp
 }
 
 void Scoreboard::setTies(TieRule ties) {
+    if (ties == m_ties)
+        return;
     m_ties = ties;
     refresh();
 }

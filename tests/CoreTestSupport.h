@@ -22,12 +22,14 @@ inline void useOwnFolders(const QTemporaryDir& home) {
         dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(root) + "/Dokumente\"\n");
 }
 
-#define TALFIX_CORE_TEST_MAIN(TestClass)                                                           \
+// A test executable's main with folders of its own, on the application class `App`.
+#define TALFIX_TEST_MAIN_ON(App, TestClass)                                                        \
     int main(int argc, char** argv) {                                                              \
         QTemporaryDir home;                                                                        \
         useOwnFolders(home);                                                                       \
-        QCoreApplication app(argc, argv);                                                          \
-        QCoreApplication::setApplicationName(QStringLiteral("Talfix"));                            \
+        App app(argc, argv);                                                                       \
+        App::setApplicationName(QStringLiteral("Talfix"));                                         \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
+#define TALFIX_CORE_TEST_MAIN(TestClass) TALFIX_TEST_MAIN_ON(QCoreApplication, TestClass)

@@ -113,15 +113,7 @@ template <class T> T* part(const QObject& window, const char* name) {
     return nullptr;
 }
 
-#define TALFIX_TEST_MAIN(TestClass)                                                                \
-    int main(int argc, char** argv) {                                                              \
-        QTemporaryDir home;                                                                        \
-        useOwnFolders(home);                                                                       \
-        QApplication app(argc, argv);                                                              \
-        QApplication::setApplicationName(QStringLiteral("Talfix"));                                \
-        TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }
+#define TALFIX_TEST_MAIN(TestClass) TALFIX_TEST_MAIN_ON(QApplication, TestClass)
 
 // A table's rows as text, the header first: what printouts and files are made of.
 inline QList<QStringList> texts(const StringTable& t) {

@@ -210,6 +210,18 @@ template <> struct Codec<Saved> {
     static Saved read(const JournalLine& l) { return {l.fields.value(0)}; }
 };
 
+template <> struct Codec<Undo> {
+    static const QString& name() { return JournalEvent::Undo; }
+    static EventLine line(const Undo& e) { return {name(), {e.step}, {}}; }
+    static Undo read(const JournalLine& l) { return {l.fields.value(0)}; }
+};
+
+template <> struct Codec<Redo> {
+    static const QString& name() { return JournalEvent::Redo; }
+    static EventLine line(const Redo& e) { return {name(), {e.step}, {}}; }
+    static Redo read(const JournalLine& l) { return {l.fields.value(0)}; }
+};
+
 // A whole protocol is no line: it begins a journal of its own (JournalReplay).
 template <> struct Codec<NewProtocol> {
     static const QString& name() { return JournalEvent::Protocol; }

@@ -24,15 +24,57 @@ RaceRecorder::RaceRecorder(Race& race, Clock& clock, FailureReport reportFailure
 
 // On the disk before it shows.
 void RaceRecorder::record(const RaceEvent& event) {
+    if (std::holds_alternative<RaceEvents::Undo>(event) ||
+        std::holds_alternative<RaceEvents::Redo>(event)) {
+        takeBack(event);
+        return;
+    }
     bool written = true;
-    if (const auto* whole = std::get_if<RaceEvents::NewProtocol>(&event))
+    const auto* whole = std::get_if<RaceEvents::NewProtocol>(&event);
+    if (whole)
         written = beginJournal(
             whole->reason, stateOf(*whole, m_race.runAfter(*whole), Race::unsavedAfter(*whole)));
     else if (const auto line = eventLine(event))
         written = write(line->event, line->fields, line->stampMs.value_or(m_clock.nowMs()));
     if (!written)
         failed();
+    const quint64 steps = m_race.stepsDone();
     m_race.apply(event);
+    if (whole) {
+        m_undoable = m_redoable = 0;
+    } else if (m_race.stepsDone() != steps) {
+        ++m_undoable;
+        m_redoable = 0;
+    }
+}
+
+// An undo or redo whose step this journal holds is a line of it. One that
+// reaches past its beginning (a cleared, opened or taken-over protocol)
+// begins a journal with the race it brings back; that is written once the
+// race has it, as the step is known only to the race.
+void RaceRecorder::takeBack(const RaceEvent& event) {
+    const bool undo = std::holds_alternative<RaceEvents::Undo>(event);
+    int& available = undo ? m_undoable : m_redoable;
+    if (available > 0) {
+        const auto line = eventLine(event);
+        if (!write(line->event, line->fields, m_clock.nowMs()))
+            failed();
+        m_race.apply(event);
+        --available;
+        ++(undo ? m_redoable : m_undoable);
+        return;
+    }
+    m_race.apply(event);
+    const QString step =
+        undo ? std::get<RaceEvents::Undo>(event).step : std::get<RaceEvents::Redo>(event).step;
+    const auto reason = undo ? QStringLiteral("Rückgängig: %1") : QStringLiteral("Wiederholt: %1");
+    if (!beginJournal(reason.arg(step), raceState()))
+        failed();
+    m_undoable = m_redoable = 0;
+}
+
+ProtocolState RaceRecorder::raceState() const {
+    return {m_race.texts(), m_race.startNumbers(), m_race.title(), m_race.run(), m_race.unsaved()};
 }
 
 void RaceRecorder::note(const QString& event, const QStringList& fields) {
@@ -69,9 +111,7 @@ bool RaceRecorder::beginJournal(const QString& reason, const ProtocolState& stat
 
 // A journal is begun with the race as it stands at the first event after the start.
 bool RaceRecorder::write(const QString& event, const QStringList& fields, qint64 stampMs) {
-    if (!m_journal.isOpen() && !beginJournal(QStringLiteral("Programmstart"),
-                                             {m_race.texts(), m_race.startNumbers(), m_race.title(),
-                                              m_race.run(), m_race.unsaved()}))
+    if (!m_journal.isOpen() && !beginJournal(QStringLiteral("Programmstart"), raceState()))
         return false;
     return m_journal.append(stampMs, event, fields);
 }

@@ -30,6 +30,8 @@ public:
     bool unsaved() const;
 
 private:
+    void takeBack(const RaceEvent& event);
+    ProtocolState raceState() const;
     bool beginJournal(const QString& reason, const ProtocolState& state);
     bool write(const QString& event, const QStringList& fields, qint64 stampMs);
     void failed();
@@ -40,4 +42,7 @@ private:
     RaceJournal m_journal;
     bool m_failureReported = false;
     QStringList m_barrierWay;
+    // Of the steps an undo or a redo would reach, how many this journal
+    // holds, so that replaying it reaches them too.
+    int m_undoable = 0, m_redoable = 0;
 };

@@ -35,7 +35,81 @@ Race::Race(QObject* parent)
 
 void Race::apply(const RaceEvent& event) {
     const auto done = qScopeGuard([this] { emit applied(); });
+    if (!isUndoable(event)) {
+        changeBy(event);
+        return;
+    }
+    const RaceContent before = content();
+    const QString name = stepName(event, m_header, m_rows);
+    changeBy(event); // throws before anything changed, and nothing is remembered
+    if (auto step = undoStep(name, event, before, content())) {
+        m_redo.clear();
+        remember(std::move(step));
+    }
+}
+
+void Race::changeBy(const RaceEvent& event) {
     std::visit([this](const auto& e) { change(e); }, event);
+}
+
+void Race::remember(std::optional<UndoStep> step) {
+    if (!step)
+        return;
+    step->id = ++m_stepsDone;
+    m_undo.push_back(std::move(*step));
+    if (qsizetype(m_undo.size()) > kUndoSteps)
+        m_undo.pop_front();
+}
+
+// ---- undo and redo
+
+// Undo and redo are one move in opposite directions: the step is taken
+// back, and the step that would take that back goes to the other side.
+void Race::change(const RaceEvents::Undo&) {
+    takeBack(m_undo, m_redo, QStringLiteral("Nichts rückgängig zu machen"));
+}
+
+void Race::change(const RaceEvents::Redo&) {
+    takeBack(m_redo, m_undo, QStringLiteral("Nichts zu wiederholen"));
+}
+
+void Race::takeBack(std::deque<UndoStep>& from, std::deque<UndoStep>& to, const QString& none) {
+    if (from.empty())
+        throw AppError(none);
+    const UndoStep step = std::move(from.back());
+    from.pop_back();
+    const RaceContent now = content();
+    const RaceContent back = undone(step, now);
+    setContent(back);
+    m_unsaved = true;
+    UndoStep reverse = stepBack(step.name, step.event, now, back);
+    reverse.id = ++m_stepsDone;
+    to.push_back(std::move(reverse));
+}
+
+RaceContent Race::content() const {
+    return {m_header, m_rows, m_startNumbers, m_title, m_run};
+}
+
+// Rows as many as before change in place, so that the grid keeps its place.
+void Race::setContent(const RaceContent& c) {
+    if (c.rows.size() == m_rows.size()) {
+        m_rows = c.rows;
+        if (!m_rows.isEmpty())
+            emit cellsChanged(1, rowCount() - 1, 0, Column::Count - 1);
+    } else {
+        setRows(c.rows);
+    }
+    setHeader(c.header);
+    if (c.startNumbers != m_startNumbers) {
+        m_startNumbers = c.startNumbers;
+        emit startNumbersChanged();
+    }
+    if (c.title != m_title) {
+        m_title = c.title;
+        emit titleChanged();
+    }
+    m_run = c.run;
 }
 
 QString Race::cell(int column, int row) const {
@@ -223,6 +297,8 @@ void Race::change(const RaceEvents::NewProtocol& e) {
     if (e.kind == NewProtocolKind::Restored || e.kind == NewProtocolKind::Snapshot) {
         m_title = e.title;
         emit titleChanged();
+        m_undo.clear(); // what came before the restore is not known here
+        m_redo.clear();
     }
 }
 

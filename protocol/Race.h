@@ -1,6 +1,9 @@
 #pragma once
 
 #include "RaceEvent.h"
+#include "UndoStep.h"
+
+#include <deque>
 
 #include <QObject>
 #include <optional>
@@ -38,6 +41,15 @@ public:
     // The whole protocol as text, header first: what the files and printouts show.
     QList<QStringList> texts() const;
 
+    // What an undo would take back and a redo do again; null when there is
+    // nothing. A restore begins the history anew; the oldest steps beyond
+    // kUndoSteps are forgotten.
+    const UndoStep* nextUndo() const { return m_undo.empty() ? nullptr : &m_undo.back(); }
+    const UndoStep* nextRedo() const { return m_redo.empty() ? nullptr : &m_redo.back(); }
+    static constexpr qsizetype kUndoSteps = 1000;
+    // Counts the steps done, taken back and done again: tells whether an event was one.
+    quint64 stepsDone() const { return m_stepsDone; }
+
 signals:
     void headerChanged();
     void cellsChanged(int firstRow, int lastRow, int firstColumn, int lastColumn);
@@ -67,7 +79,14 @@ private:
     void change(const RaceEvents::PickStartNumber& e);
     void change(const RaceEvents::StarterListClosed& e);
     void change(const RaceEvents::Saved& e);
+    void change(const RaceEvents::Undo& e);
+    void change(const RaceEvents::Redo& e);
     void change(const RaceEvents::NewProtocol& e);
+    void changeBy(const RaceEvent& event);
+    void remember(std::optional<UndoStep> step);
+    void takeBack(std::deque<UndoStep>& from, std::deque<UndoStep>& to, const QString& none);
+    RaceContent content() const;
+    void setContent(const RaceContent& content);
 
     ProtocolRow& dataRow(int row);
     int appendRow();
@@ -82,6 +101,8 @@ private:
     QString m_title;
     RunState m_run;
     bool m_unsaved = false;
+    std::deque<UndoStep> m_undo, m_redo;
+    quint64 m_stepsDone = 0;
 };
 
 // "Protokoll gelöscht": the header and one empty row; the start numbers and the title stay.

@@ -76,6 +76,14 @@ struct StarterListClosed {};
 struct Saved {
     QString path;
 };
+// The last change taken back, or the last taken back done again; the step's
+// name is for the journal's reader.
+struct Undo {
+    QString step;
+};
+struct Redo {
+    QString step;
+};
 struct NewProtocol {
     NewProtocolKind kind;
     QString reason; // as the journal names it
@@ -95,4 +103,4 @@ using RaceEvent =
                  RaceEvents::EditCell, RaceEvents::Replace, RaceEvents::DeleteRow,
                  RaceEvents::Compute, RaceEvents::SetTitle, RaceEvents::ChooseRun,
                  RaceEvents::SetLock, RaceEvents::PickStartNumber, RaceEvents::StarterListClosed,
-                 RaceEvents::Saved, RaceEvents::NewProtocol>;
+                 RaceEvents::Saved, RaceEvents::Undo, RaceEvents::Redo, RaceEvents::NewProtocol>;

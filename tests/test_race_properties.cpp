@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "protocol/Race.h"
 #include "protocol/Standings.h"
+#include "protocol/UndoStep.h"
 #include "timing/TimingDesk.h"
 
 #include <memory>
@@ -130,6 +131,8 @@ private:
     void compute();
     void editOrRepair();
     void replaceProtocol();
+    void undoOrRedo();
+    void undoAll();
 
     std::mt19937 m_random;
     QString m_folder;
@@ -138,6 +141,8 @@ private:
     std::unique_ptr<RaceRecorder> m_recorder;
     std::unique_ptr<TimingDesk> m_desk;
     bool m_answerClear = true;
+    bool m_answerRun = true;
+    Snapshot m_atCrash;     // the race as restored last, or as the program began
     bool m_unsaved = false; // kept here by the rules, not asked of the journal
     QString m_failure;
 };
@@ -148,6 +153,8 @@ void Sequence::begin() {
         *m_race, m_clock, [](const QString&) {}, m_folder);
     m_desk = std::make_unique<TimingDesk>(*m_race, *m_recorder, m_clock);
     m_desk->setClearQuestion([this] { return m_answerClear; });
+    m_desk->setRunQuestion([this](const QString&) { return m_answerRun; });
+    m_atCrash = snapshot();
 }
 
 QList<ProtocolRow> Sequence::someRows(int count) {
@@ -179,6 +186,11 @@ QString Sequence::someText(int column) {
 }
 
 void Sequence::step() {
+    if (chance(12)) {
+        chance(85) ? undoOrRedo() : undoAll();
+        m_clock.advance(pick(3000));
+        return;
+    }
     const QStringList timesBefore = bookedTimes(*m_race);
     const int what = pick(100);
     // Only an edit, a deleted row or a new protocol may take a booked time away.
@@ -390,6 +402,57 @@ void Sequence::replaceProtocol() {
     }
 }
 
+// What is taken back comes back as it was: undo then redo, or redo then undo,
+// changes nothing. A start or finish is taken back only when the operator says so.
+void Sequence::undoOrRedo() {
+    const bool undo = chance(70) || !m_race->nextRedo();
+    const UndoStep* step = undo ? m_race->nextUndo() : m_race->nextRedo();
+    if (!step)
+        return;
+    m_answerRun = chance(85);
+    const bool refused = step->asks && !m_answerRun;
+    Snapshot before = snapshot();
+    undo ? m_desk->undo() : m_desk->redo();
+    if (refused) {
+        if (snapshot() != before)
+            fail(QStringLiteral("Start oder Ziel ohne Zustimmung zurückgenommen"));
+        return;
+    }
+    m_unsaved = true;
+    if (chance(50))
+        return;
+    m_answerRun = true;
+    undo ? m_desk->redo() : m_desk->undo();
+    before.unsaved = true;
+    if (snapshot() != before)
+        fail(QStringLiteral("%1 und zurück änderte das Rennen:\n%2\n— statt —\n%3")
+                 .arg(undo ? QStringLiteral("Rückgängig") : QStringLiteral("Wiederholen"),
+                      describe(snapshot()), describe(before)));
+}
+
+// Everything since the program began or was restored taken back: the
+// protocol, and the run's car and times, as they stood then.
+void Sequence::undoAll() {
+    m_answerRun = true;
+    for (int i = 0; m_race->nextUndo(); ++i) {
+        if (i > 1000) {
+            fail(QStringLiteral("Rückgängig endet nicht"));
+            return;
+        }
+        m_desk->undo();
+    }
+    m_unsaved = m_unsaved || m_race->unsaved();
+    const Snapshot now = snapshot();
+    const RunState &run = now.run, &then = m_atCrash.run;
+    if (now.texts != m_atCrash.texts || now.startNumbers != m_atCrash.startNumbers ||
+        now.title != m_atCrash.title || run.start != then.start || run.lastTime != then.lastTime ||
+        run.lastFinisher != then.lastFinisher)
+        fail(
+            QStringLiteral("alles zurückgenommen, aber nicht wie zuletzt wiederhergestellt:\n%1\n— "
+                           "statt —\n%2")
+                .arg(describe(now), describe(m_atCrash)));
+}
+
 // Restored as it stood, but a car on the course after the machine started again.
 void Sequence::crash() {
     Snapshot expected = snapshot();
@@ -419,6 +482,7 @@ void Sequence::crash() {
         return;
     }
     m_desk->restore(restored->protocol);
+    m_atCrash = snapshot();
     const Snapshot back = snapshot();
     if (back != expected)
         fail(QStringLiteral("nach dem Absturz anders:\n%1\n— statt —\n%2")

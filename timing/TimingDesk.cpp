@@ -89,7 +89,6 @@ void TimingDesk::falseStart(std::chrono::milliseconds doubleClick) {
         return;
     if (run.carOnCourse() && run.elapsed(m_clock.now()) < doubleClick)
         return;
-    stop();
     record(RaceEvents::FalseStart{});
 }
 
@@ -170,4 +169,44 @@ void TimingDesk::setTitle(const QString& title) {
 
 void TimingDesk::saved(const QString& path) {
     record(RaceEvents::Saved{path});
+}
+
+// ---- undo and redo
+
+void TimingDesk::undo() {
+    const UndoStep* step = m_race.nextUndo();
+    if (!step || !mayTakeBack(*step, true))
+        return;
+    const QString name = step->name;
+    record(RaceEvents::Undo{name});
+    emit said(QStringLiteral("Rückgängig: %1").arg(name), kHintMs);
+}
+
+void TimingDesk::redo() {
+    const UndoStep* step = m_race.nextRedo();
+    if (!step || !mayTakeBack(*step, false))
+        return;
+    const QString name = step->name;
+    record(RaceEvents::Redo{name});
+    emit said(QStringLiteral("Wiederholt: %1").arg(name), kHintMs);
+}
+
+// A start or finish is never taken back behind the operator's back; and a
+// barrier that books while the question is open changes the step it meant.
+bool TimingDesk::mayTakeBack(const UndoStep& step, bool undo) {
+    if (!step.asks)
+        return true;
+    const quint64 id = step.id;
+    const bool onCourseAfter = undo ? step.run.carOnCourse() : !m_race.run().carOnCourse();
+    const QString question =
+        QStringLiteral("„%1“ %2?\n%3")
+            .arg(step.name,
+                 undo ? QStringLiteral("rückgängig machen") : QStringLiteral("wiederholen"),
+                 onCourseAfter ? QStringLiteral("Danach ist das Fahrzeug wieder auf der Strecke; "
+                                                "die Uhr läuft ab seinem Start.")
+                               : QStringLiteral("Danach ist kein Fahrzeug auf der Strecke."));
+    if (!m_askRun || !m_askRun(question))
+        return false;
+    const UndoStep* now = undo ? m_race.nextUndo() : m_race.nextRedo();
+    return now && now->id == id;
 }

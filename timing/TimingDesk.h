@@ -9,6 +9,7 @@
 class Clock;
 class Race;
 class RaceRecorder;
+struct UndoStep;
 
 // The timing table's commands: every intent of the operator and of the light
 // barriers is one function here. It checks its gate against the race's
@@ -22,6 +23,11 @@ public:
 
     // Asked before the protocol is cleared: true clears it.
     void setClearQuestion(std::function<bool()> ask) { m_askClear = std::move(ask); }
+    // Asked before a start, finish, stop or false start is undone or done
+    // again: true goes on. Without it, they are not.
+    void setRunQuestion(std::function<bool(const QString& question)> ask) {
+        m_askRun = std::move(ask);
+    }
 
     // By button or key, stamped now; a locked barrier says so.
     void start(RunSource source);
@@ -56,6 +62,10 @@ public:
     void setTitle(const QString& title);
     void saved(const QString& path);
 
+    // Ctrl+Z and Ctrl+Y: the last change taken back, the last taken back done again.
+    void undo();
+    void redo();
+
 signals:
     // A word for the status bar, for `timeoutMs` (0: until the next).
     void said(const QString& text, int timeoutMs);
@@ -68,9 +78,11 @@ signals:
 
 private:
     void record(const RaceEvent& event);
+    bool mayTakeBack(const UndoStep& step, bool undo);
 
     const Race& m_race;
     RaceRecorder& m_recorder;
     const Clock& m_clock;
     std::function<bool()> m_askClear;
+    std::function<bool(const QString&)> m_askRun;
 };

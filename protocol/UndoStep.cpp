@@ -1,0 +1,119 @@
+#include "UndoStep.h"
+
+namespace {
+
+using namespace RaceEvents;
+
+// The run's own steps: undoing one puts a car back on the course or takes it off.
+bool asks(const RaceEvent& event) {
+    return std::holds_alternative<Start>(event) || std::holds_alternative<Finish>(event) ||
+           std::holds_alternative<Stop>(event) || std::holds_alternative<FalseStart>(event);
+}
+
+QString rowName(const QList<ProtocolRow>& rows, int row) {
+    const QString number = rows.value(row - 1).startNumber;
+    return number.isEmpty() ? QStringLiteral("Zeile %1").arg(row)
+                            : QStringLiteral("Startnummer %1").arg(number);
+}
+
+} // namespace
+
+bool isUndoable(const RaceEvent& event) {
+    if (const auto* whole = std::get_if<NewProtocol>(&event))
+        return whole->kind != NewProtocolKind::Restored && whole->kind != NewProtocolKind::Snapshot;
+    return !std::holds_alternative<ChooseRun>(event) && !std::holds_alternative<SetLock>(event) &&
+           !std::holds_alternative<PickStartNumber>(event) &&
+           !std::holds_alternative<StarterListClosed>(event) &&
+           !std::holds_alternative<Saved>(event) && !std::holds_alternative<Undo>(event) &&
+           !std::holds_alternative<Redo>(event);
+}
+
+UndoStep stepBack(const QString& name, const RaceEvent& event, const RaceContent& before,
+                  const RaceContent& after) {
+    UndoStep step;
+    step.name = name;
+    step.event = event;
+    step.asks = asks(event);
+    step.putsRunBack = step.asks || std::holds_alternative<NewProtocol>(event);
+    step.header = before.header;
+    step.startNumbers = before.startNumbers;
+    step.title = before.title;
+    step.run = before.run;
+    if (before.rows.size() != after.rows.size()) {
+        step.allRows = before.rows;
+    } else {
+        for (qsizetype i = 0; i < before.rows.size(); ++i)
+            if (!(before.rows[i] == after.rows[i]))
+                step.changedRows.append({i, before.rows[i]});
+    }
+    return step;
+}
+
+std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
+                                 const RaceContent& before, const RaceContent& after) {
+    UndoStep step = stepBack(name, event, before, after);
+    const bool changed = step.allRows || !step.changedRows.isEmpty() ||
+                         before.header != after.header ||
+                         before.startNumbers != after.startNumbers || before.title != after.title ||
+                         (step.putsRunBack && !(before.run == after.run));
+    if (!changed)
+        return std::nullopt;
+    return step;
+}
+
+RaceContent undone(const UndoStep& step, const RaceContent& now) {
+    RaceContent back{step.header, step.allRows.value_or(now.rows), step.startNumbers, step.title,
+                     now.run};
+    for (const auto& [i, row] : step.changedRows)
+        back.rows[i] = row;
+    if (step.putsRunBack) {
+        back.run = step.run;
+        back.run.run = now.run.run;
+        back.run.startLocked = now.run.startLocked;
+        back.run.finishLocked = now.run.finishLocked;
+    }
+    return back;
+}
+
+QString stepName(const RaceEvent& event, const QStringList& header,
+                 const QList<ProtocolRow>& rows) {
+    const auto column = [&](int c) { return header.value(c); };
+    if (std::holds_alternative<Start>(event))
+        return QStringLiteral("Start");
+    if (const auto* e = std::get_if<Finish>(&event))
+        return e->startNumber.isEmpty() ? QStringLiteral("Zeit %1 ohne Startnummer in %2")
+                                              .arg(e->time.text(), runName(e->run))
+                                        : QStringLiteral("Zeit %1 für %2 in %3")
+                                              .arg(e->time.text(), e->startNumber, runName(e->run));
+    if (std::holds_alternative<Stop>(event))
+        return QStringLiteral("Anhalten");
+    if (std::holds_alternative<FalseStart>(event))
+        return QStringLiteral("Fehlstart");
+    if (const auto* e = std::get_if<EditCell>(&event))
+        return e->row == 0 ? QStringLiteral("Überschrift %1").arg(column(e->column))
+                           : QStringLiteral("Eingabe in %1 von %2")
+                                 .arg(column(e->column), rowName(rows, e->row));
+    if (const auto* e = std::get_if<Replace>(&event))
+        return QStringLiteral("Ersetzen: %1 für %2").arg(column(e->column), e->startNumber);
+    if (std::holds_alternative<DeleteRow>(event))
+        return QStringLiteral("Satz löschen");
+    if (std::holds_alternative<Compute>(event))
+        return QStringLiteral("Berechnen");
+    if (std::holds_alternative<SetTitle>(event))
+        return QStringLiteral("Titel");
+    if (const auto* e = std::get_if<NewProtocol>(&event)) {
+        switch (e->kind) {
+        case NewProtocolKind::Cleared:
+            return QStringLiteral("Protokoll löschen");
+        case NewProtocolKind::StartersTakenOver:
+            return QStringLiteral("Starterliste übernehmen");
+        case NewProtocolKind::Opened:
+            return QStringLiteral("Protokoll öffnen");
+        case NewProtocolKind::Restored:
+        case NewProtocolKind::Snapshot:
+            break;
+        }
+        return e->reason;
+    }
+    return QString();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "RaceEvent.h"
+
+#include <optional>
+#include <utility>
+
+// The race as an undo puts it back: the protocol and the run. The barriers'
+// locks and the chosen run are not part of it; they stay as the operator set
+// them last.
+struct RaceContent {
+    QStringList header;
+    QList<ProtocolRow> rows;
+    QStringList startNumbers;
+    QString title;
+    RunState run;
+};
+
+// One change the operator can take back, or one taken back that can be done
+// again: the event that made it, and what it changed, to put back. The rows are kept only where the
+// change touched them, unless it changed how many there are.
+struct UndoStep {
+    quint64 id = 0;  // tells a step from the one that took its place
+    QString name;    // as the menu says it: "Zeit 00.02,36 für 5 in Lauf1"
+    RaceEvent event; // the change the step made or took back
+    bool asks =
+        false; // a start, finish, stop or false start: undone only when the operator says so
+    bool putsRunBack = false; // the run too, not only the protocol
+
+    QStringList header, startNumbers;
+    QString title;
+    RunState run;
+    std::optional<QList<ProtocolRow>> allRows;
+    QList<std::pair<qsizetype, ProtocolRow>> changedRows;
+};
+
+// Whether the event is one the operator can take back; false for what only
+// sets the table (locks, the run chosen, a pick), a save, or a restore.
+bool isUndoable(const RaceEvent& event);
+
+// The step that takes the race from `after` back to `before`, which `event` turned into it.
+UndoStep stepBack(const QString& name, const RaceEvent& event, const RaceContent& before,
+                  const RaceContent& after);
+// The same, but none when the event changed nothing.
+std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
+                                 const RaceContent& before, const RaceContent& after);
+
+// `now` with the step taken back.
+RaceContent undone(const UndoStep& step, const RaceContent& now);
+
+// The step's name, read from the race before the event: what Ctrl+Z would take back.
+QString stepName(const RaceEvent& event, const QStringList& header, const QList<ProtocolRow>& rows);

@@ -234,6 +234,11 @@ void MainForm::buildGrid(QWidget* window, QAbstractItemModel* protocol) {
     grid->setFocusPolicy(Qt::ClickFocus); // no tab stop
     gridMenu = new QMenu(window);
     gridMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    undoAction = gridMenu->addAction(QStringLiteral("Rückgängig\tStrg+Z"));
+    undoAction->setObjectName(QStringLiteral("UndoItem"));
+    redoAction = gridMenu->addAction(QStringLiteral("Wiederholen\tStrg+Y"));
+    redoAction->setObjectName(QStringLiteral("RedoItem"));
+    gridMenu->addSeparator();
     replaceAction = gridMenu->addAction(QStringLiteral("Ersetzen"));
     replaceAction->setObjectName(QStringLiteral("N21"));
     deleteRowAction = gridMenu->addAction(QString());
@@ -348,7 +353,9 @@ QList<std::pair<QAbstractButton*, KeyCommand>> MainForm::commandButtons() const 
 }
 
 QList<std::pair<QAction*, KeyCommand>> MainForm::commandActions() const {
-    return {{resultListAction, KeyCommand::ResultList},
+    return {{undoAction, KeyCommand::Undo},
+            {redoAction, KeyCommand::Redo},
+            {resultListAction, KeyCommand::ResultList},
             {certificatesAction, KeyCommand::Certificates},
             {scoreboardAction, KeyCommand::Scoreboard}};
 }

@@ -80,6 +80,8 @@ struct MainForm {
     // Protocol
     StringGrid* grid;
     QMenu* gridMenu;
+    QAction* undoAction;
+    QAction* redoAction;
     QAction* replaceAction;
     QAction* deleteRowAction;
     QAction* resultListAction;

@@ -157,7 +157,6 @@ void MainWindow::wireRace() {
          [](MainWindow* w) { w->m_settings->setTitle(w->m_race.title()); });
     bind(m_barriers, &BarrierWatcher::fired,
          [](MainWindow* w, BarrierCall call, qint64 stampMs, int uncertaintyMs) {
-             w->m_form.grid->commitEdit();
              w->m_desk.barrier(call, stampAt(stampMs), Uncertainty(uncertaintyMs));
          });
     bind(m_barriers, &BarrierWatcher::wayChanged, [](MainWindow* w) {
@@ -186,6 +185,7 @@ void MainWindow::buildDialogs() {
                               QStringLiteral("Protokoll wird gelöscht!"),
                               ConfirmDialog::Information) == 1;
     });
+    m_desk.setTimeQuestion([this](const QString& q) { return m_confirm->yes(72, q, true); });
     m_settingsDialog = new SettingsDialog(
         *m_settings, [this] { applySavedSettings(); }, this);
     m_starterList = new StarterListWindow(
@@ -319,6 +319,21 @@ void MainWindow::command(KeyCommand c, RunSource source) {
         return showInfo();
     case KeyCommand::Scoreboard:
         return m_scoreboard->toggle(*this);
+    // A start or finish leaves a cell being typed as it is: what is typed
+    // there is the operator's to finish, and no time waits for it.
+    case KeyCommand::Start:
+        return m_desk.start(source);
+    case KeyCommand::Finish:
+        return m_desk.finish(source);
+    // In a text being typed, the keys take back the typing.
+    case KeyCommand::Undo:
+        if (!typing(&QLineEdit::isUndoAvailable))
+            m_desk.undo();
+        return;
+    case KeyCommand::Redo:
+        if (!typing(&QLineEdit::isRedoAvailable))
+            m_desk.redo();
+        return;
     default:
         break;
     }
@@ -326,10 +341,6 @@ void MainWindow::command(KeyCommand c, RunSource source) {
     m_form.grid->commitEdit();
     const Race& race = m_race;
     switch (c) {
-    case KeyCommand::Start:
-        return m_desk.start(source);
-    case KeyCommand::Finish:
-        return m_desk.finish(source);
     case KeyCommand::ClearProtocol:
         m_desk.clear();
         return;
@@ -354,6 +365,14 @@ void MainWindow::command(KeyCommand c, RunSource source) {
     default:
         return;
     }
+}
+
+// A cell being typed, or a text field with typing to take back or do again.
+bool MainWindow::typing(bool (QLineEdit::*hasTyping)() const) const {
+    if (m_form.grid->isEditing())
+        return true;
+    const auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return field && (field->*hasTyping)();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

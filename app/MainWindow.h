@@ -18,6 +18,7 @@ class BarrierStatus;
 class Clock;
 class ConfirmDialog;
 class InfoDialog;
+class QLineEdit;
 class ProtocolCommands;
 class QTimer;
 class SettingsDialog;
@@ -65,6 +66,7 @@ private:
     void create();
     void activate();
     void command(KeyCommand command, RunSource source = RunSource::Button);
+    bool typing(bool (QLineEdit::*hasTyping)() const) const;
     void arrangeLayout();
     bool mayQuit();
     void shutDown();

@@ -4,6 +4,7 @@
 #include "protocol/Race.h"
 #include "timing/TimeText.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,21 @@ void RaceView::showRunState() {
         f.runningDisplay->setText(kIdleTime);
     }
     f.lastTimeDisplay->setText(run.lastTime.text());
+    showHistory();
+}
+
+// The grid's menu names the change that Ctrl+Z and Ctrl+Y would take back or do again.
+void RaceView::showHistory() {
+    const std::tuple<QAction*, const UndoStep*, QString, QString> entries[] = {
+        {m_form.undoAction, m_race.nextUndo(), QStringLiteral("Rückgängig"),
+         QStringLiteral("Strg+Z")},
+        {m_form.redoAction, m_race.nextRedo(), QStringLiteral("Wiederholen"),
+         QStringLiteral("Strg+Y")}};
+    for (const auto& [action, step, verb, key] : entries) {
+        action->setEnabled(step != nullptr);
+        action->setText(step ? QStringLiteral("%1: %2\t%3").arg(verb, step->name, key)
+                             : QStringLiteral("%1\t%2").arg(verb, key));
+    }
 }
 
 void RaceView::showStartNumbers() {

@@ -18,6 +18,7 @@ public:
 private:
     void showStartNumbers();
     void showTitle();
+    void showHistory();
 
     const Race& m_race;
     const MainForm& m_form;

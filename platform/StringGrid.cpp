@@ -1,6 +1,9 @@
 #include "StringGrid.h"
 
+#include "GridRoles.h"
+
 #include <QHeaderView>
+#include <QKeyEvent>
 
 StringGrid::StringGrid(QAbstractItemModel* cells, QWidget* parent)
     : QTableView(parent) {
@@ -51,6 +54,22 @@ void StringGrid::showCell(int col, int row) {
     executeDelayedItemsLayout(); // rows just added are placed first
     scrollTo(cell);
     selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
+}
+
+bool StringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == AnyKeyPressed && index.data(GridRole::KeepFromTyping).toBool())
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+    if (erase && state() != EditingState && currentIndex().isValid() &&
+        event->modifiers() == Qt::NoModifier) {
+        model()->setData(currentIndex(), QString());
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void StringGrid::commitEdit() {

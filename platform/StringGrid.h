@@ -4,6 +4,7 @@
 
 // A grid of text cells with one fixed header row, in the terms the program
 // thinks in: rows with the header as row 0, column widths, the current cell.
+// A cell the model keeps from typing (GridRole) opens on purpose only.
 // The cells live in the model it is given (the header as the model's
 // horizontal header); the grid only shows them.
 class StringGrid : public QTableView {
@@ -27,4 +28,12 @@ public:
     // Takes what is typed into an open cell editor into the cell, so that a
     // command that acts on the grid works on what the user sees.
     void commitEdit();
+    bool isEditing() const { return state() == EditingState; }
+
+    using QTableView::edit;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // Delete and Backspace empty the current cell, through the model like any edit.
+    void keyPressEvent(QKeyEvent* event) override;
 };

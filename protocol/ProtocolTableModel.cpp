@@ -1,6 +1,7 @@
 #include "ProtocolTableModel.h"
 
 #include "Race.h"
+#include "platform/GridRoles.h"
 #include "platform/OneLine.h"
 
 ProtocolTableModel::ProtocolTableModel(const Race& race, QObject* parent)
@@ -32,9 +33,16 @@ int ProtocolTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ProtocolTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
         return {};
-    return m_race.rows()[index.row()].text(index.column());
+    const QString text = m_race.rows()[index.row()].text(index.column());
+    if (role == GridRole::KeepFromTyping) {
+        const int c = index.column();
+        return (c == Column::PreRun || c == Column::Run1 || c == Column::Run2) && !text.isEmpty();
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    return text;
 }
 
 bool ProtocolTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -153,7 +153,7 @@ void Sequence::begin() {
         *m_race, m_clock, [](const QString&) {}, m_folder);
     m_desk = std::make_unique<TimingDesk>(*m_race, *m_recorder, m_clock);
     m_desk->setClearQuestion([this] { return m_answerClear; });
-    m_desk->setRunQuestion([this](const QString&) { return m_answerRun; });
+    m_desk->setTimeQuestion([this](const QString&) { return m_answerRun; });
     m_atCrash = snapshot();
 }
 
@@ -370,6 +370,7 @@ void Sequence::editOrRepair() {
         return;
     }
     m_unsaved = true;
+    m_answerRun = true;
     const int column = chance(20) ? Column::StartNumber : kRunColumns[pick(3)];
     m_desk->edit(row, column, m_race->cell(column, row), someText(column));
 }

@@ -29,6 +29,8 @@ const Row kKeys[] = {
     {Qt::Key_L, true, KeyCommand::ResultList},
     {Qt::Key_U, true, KeyCommand::Certificates},
     {Qt::Key_F8, false, KeyCommand::Scoreboard},
+    {Qt::Key_Z, true, KeyCommand::Undo},
+    {Qt::Key_Y, true, KeyCommand::Redo},
 };
 
 } // namespace

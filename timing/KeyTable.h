@@ -23,6 +23,8 @@ enum class KeyCommand {
     ResultList,
     Certificates,
     Scoreboard,
+    Undo,
+    Redo,
 };
 
 // The main window's keys. Function keys match with any Shift, Ctrl or Alt;

@@ -148,7 +148,22 @@ void TimingDesk::restore(const RaceEvents::NewProtocol& restored) {
     emit protocolReplaced();
 }
 
+// A booked time is changed only on purpose: typing over one or deleting it asks.
 void TimingDesk::edit(int row, int column, const QString& oldText, const QString& text) {
+    const bool runColumn =
+        column == Column::PreRun || column == Column::Run1 || column == Column::Run2;
+    if (row > 0 && runColumn && !oldText.isEmpty() && text != oldText) {
+        const QString number = m_race.cell(Column::StartNumber, row);
+        const QString time =
+            QStringLiteral("Zeit %1 von %2 in %3")
+                .arg(oldText, number.isEmpty() ? QStringLiteral("Zeile %1").arg(row) : number,
+                     m_race.cell(column, 0));
+        const QString question = text.isEmpty()
+                                     ? QStringLiteral("%1 löschen?").arg(time)
+                                     : QStringLiteral("%1 durch %2 ersetzen?").arg(time, text);
+        if (!m_askTime || !m_askTime(question))
+            return;
+    }
     record(RaceEvents::EditCell{row, column, oldText, text});
 }
 
@@ -205,7 +220,7 @@ bool TimingDesk::mayTakeBack(const UndoStep& step, bool undo) {
                  onCourseAfter ? QStringLiteral("Danach ist das Fahrzeug wieder auf der Strecke; "
                                                 "die Uhr läuft ab seinem Start.")
                                : QStringLiteral("Danach ist kein Fahrzeug auf der Strecke."));
-    if (!m_askRun || !m_askRun(question))
+    if (!m_askTime || !m_askTime(question))
         return false;
     const UndoStep* now = undo ? m_race.nextUndo() : m_race.nextRedo();
     return now && now->id == id;

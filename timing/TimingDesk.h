@@ -23,10 +23,11 @@ public:
 
     // Asked before the protocol is cleared: true clears it.
     void setClearQuestion(std::function<bool()> ask) { m_askClear = std::move(ask); }
-    // Asked before a start, finish, stop or false start is undone or done
-    // again: true goes on. Without it, they are not.
-    void setRunQuestion(std::function<bool(const QString& question)> ask) {
-        m_askRun = std::move(ask);
+    // Asked before a booked time changes by the operator's hand: a start,
+    // finish, stop or false start undone or done again, a time typed over or
+    // deleted. True goes on; without it, nothing of the kind is done.
+    void setTimeQuestion(std::function<bool(const QString& question)> ask) {
+        m_askTime = std::move(ask);
     }
 
     // By button or key, stamped now; a locked barrier says so.
@@ -84,5 +85,5 @@ private:
     RaceRecorder& m_recorder;
     const Clock& m_clock;
     std::function<bool()> m_askClear;
-    std::function<bool(const QString&)> m_askRun;
+    std::function<bool(const QString&)> m_askTime;
 };

@@ -164,6 +164,14 @@ void MainWindow::wireRace() {
     });
     connect(&m_desk, &TimingDesk::said, m_form.statusBar, &QStatusBar::showMessage);
     connect(&m_desk, &TimingDesk::finishBooked, m_form.grid, &StringGrid::showCell);
+    bind(&m_desk, &TimingDesk::participantsArrived, [](MainWindow* w) {
+        QList<QStringList> participants;
+        for (const ProtocolRow& row : w->m_race.rows())
+            if (!row.isUnassigned() || !row.name.isEmpty())
+                participants << QStringList{row.startNumber, row.name, row.raceClass, row.club};
+        if (w->m_starterList)
+            w->m_starterList->showParticipants(participants);
+    });
     for (auto signal : {&TimingDesk::started, &TimingDesk::protocolReplaced})
         bind(&m_desk, signal, [](MainWindow* w) { w->arrangeLayout(); });
     bind(m_settings.get(), &SettingsStore::changed, [](MainWindow* w) {
@@ -186,6 +194,11 @@ void MainWindow::buildDialogs() {
                               ConfirmDialog::Information) == 1;
     });
     m_desk.setTimeQuestion([this](const QString& q) { return m_confirm->yes(72, q, true); });
+    // Keeping is the default, and closing the question keeps too.
+    m_desk.setRemoveQuestion([this](const QString& q) {
+        return m_confirm->ask(QStringLiteral("Entfernen"), QStringLiteral("Behalten"), 24, q,
+                              ConfirmDialog::Question, true) == 1;
+    });
     m_settingsDialog = new SettingsDialog(
         *m_settings, [this] { applySavedSettings(); }, this);
     m_starterList = new StarterListWindow(

@@ -12,8 +12,13 @@ bool asks(const RaceEvent& event) {
 
 QString rowName(const QList<ProtocolRow>& rows, int row) {
     const QString number = rows.value(row - 1).startNumber;
-    return number.isEmpty() ? QStringLiteral("Zeile %1").arg(row)
-                            : QStringLiteral("Startnummer %1").arg(number);
+    return number.isEmpty() ? QStringLiteral("Zeile %1").arg(row) : number;
+}
+
+// A menu entry stays a line of the menu.
+QString shortened(const QString& text) {
+    constexpr qsizetype kLength = 30;
+    return text.size() <= kLength ? text : text.left(kLength - 1) + QStringLiteral("…");
 }
 
 } // namespace
@@ -91,8 +96,10 @@ QString stepName(const RaceEvent& event, const QStringList& header,
         return QStringLiteral("Fehlstart");
     if (const auto* e = std::get_if<EditCell>(&event))
         return e->row == 0 ? QStringLiteral("Überschrift %1").arg(column(e->column))
-                           : QStringLiteral("Eingabe in %1 von %2")
-                                 .arg(column(e->column), rowName(rows, e->row));
+               : e->text.isEmpty()
+                   ? QStringLiteral("%1 bei %2 geleert")
+                         .arg(column(e->column), rowName(rows, e->row))
+                   : QStringLiteral("Eingabe „%1“ bei %2").arg(e->text, rowName(rows, e->row));
     if (const auto* e = std::get_if<Replace>(&event))
         return QStringLiteral("Ersetzen: %1 für %2").arg(column(e->column), e->startNumber);
     if (std::holds_alternative<DeleteRow>(event))

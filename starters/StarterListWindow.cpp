@@ -289,6 +289,11 @@ void StarterListWindow::importWorkbook() {
     }
 }
 
+void StarterListWindow::showParticipants(const QList<QStringList>& participants) {
+    clearList();
+    m_list->setDataRows(participants + QList<QStringList>{QStringList()}); // the entry row last
+}
+
 void StarterListWindow::askSave() {
     if (!m_confirm->yes(72, QStringLiteral("  Daten gespeichert?")))
         save();

@@ -36,6 +36,9 @@ public:
     void takeOver();
 
     void done(int result) override;
+    // The list replaced by these participants (start number, name, class,
+    // club), so that "OK" starts from what the protocol holds.
+    void showParticipants(const QList<QStringList>& participants);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -5,6 +5,7 @@
 #include "platform/AppError.h"
 #include "protocol/Race.h"
 #include "protocol/Ranking.h"
+#include "protocol/StarterMerge.h"
 #include "timing/RunCommands.h"
 
 namespace {
@@ -250,6 +251,86 @@ private slots:
         QCOMPARE(race->startNumbers(), QStringList({"1", "2"}));
     }
 
+    // Undo puts back the protocol and, for a run's step, the car on the
+    // course; the locks and the run chosen since stay as the operator set them.
+    void undoTakesBackAStepAndNothingElse() {
+        auto race = raceWith({{"5", "Anna"}, {"7", "Ben"}}, {"5", "7"});
+        race->apply(Start{stampAt(1000), RunSource::Key, "boot"});
+        race->apply(PickStartNumber{"5"});
+        race->apply(
+            Finish{stampAt(3360), RunSource::Key, "5", Run::Run1, RaceTime::fromText("00.02,36")});
+        race->apply(EditCell{2, Column::Name, "Ben", "Ben Kurz"});
+        QCOMPARE(race->nextUndo()->name, QString("Eingabe „Ben Kurz“ bei 7"));
+        const QList<QStringList> finished = race->texts();
+        race->apply(SetLock{Barrier::Start, true});
+        race->apply(ChooseRun{Run::Run2});
+        race->apply(Undo{});
+        QCOMPARE(race->cell(Column::Name, 2), QString("Ben"));
+        QVERIFY(race->nextUndo()->asks);
+        QCOMPARE(race->nextUndo()->name, QString("Zeit 00.02,36 für 5 in Lauf1"));
+        race->apply(Undo{});
+        QCOMPARE(race->cell(Column::Run1, 1), QString());
+        QVERIFY(race->run().carOnCourse()); // the car is back on the course
+        QCOMPARE(race->run().pickedStartNumber, QString("5"));
+        QVERIFY(race->run().startLocked);
+        QCOMPARE(race->run().run, Run::Run2);
+        race->apply(Redo{});
+        race->apply(Redo{});
+        QCOMPARE(race->texts(), finished);
+        QVERIFY(!race->run().carOnCourse());
+        QVERIFY(!race->nextRedo());
+        // A new change forgets what was taken back; a change of nothing is no step.
+        race->apply(Undo{});
+        race->apply(EditCell{1, Column::Name, "Anna", "Anna"});
+        QVERIFY(race->nextRedo());
+        race->apply(EditCell{1, Column::Name, "Anna", "Anna Berg"});
+        QVERIFY(!race->nextRedo());
+        QVERIFY_THROWS_EXCEPTION(AppError, race->apply(Redo{}));
+    }
+
+    // A starter list taken over keeps the times of those who stay, by start
+    // number; those who leave with times are named for the operator to keep.
+    void starterListMergesByStartNumber_data() {
+        QTest::addColumn<QList<QStringList>>("protocol");
+        QTest::addColumn<QList<QStringList>>("list");
+        QTest::addColumn<QList<QStringList>>("merged");
+        QTest::addColumn<QStringList>("leaving");
+        const QStringList timed7{"7", "Anna", "U12", "SV", "00.40,00", "00.41,00"};
+        QTest::newRow("late entrant added")
+            << QList<QStringList>{timed7, {"9", "Ben"}}
+            << QList<QStringList>{{"7", "Anna Berg", "U14", "SV"}, {"9", "Ben"}, {"11", "Paul"}}
+            << QList<QStringList>{{"7", "Anna Berg", "U14", "SV", "00.40,00", "00.41,00"},
+                                  {"9", "Ben"},
+                                  {"11", "Paul"}}
+            << QStringList();
+        QTest::newRow("reordered, blanks around numbers")
+            << QList<QStringList>{timed7, {"9", "Ben", "", "", "", "00.39,00"}}
+            << QList<QStringList>{{" 9", "Ben"}, {"7 ", "Anna"}}
+            << QList<QStringList>{{" 9", "Ben", "", "", "", "00.39,00"},
+                                  {"7 ", "Anna", "", "", "00.40,00", "00.41,00"}}
+            << QStringList();
+        QTest::newRow("leaving with times, leaving without, a time without number")
+            << QList<QStringList>{timed7, {"9", "Ben"}, {"", "", "", "", "", "00.44,00"}}
+            << QList<QStringList>{{"12", "Cem"}}
+            << QList<QStringList>{{"12", "Cem"}, {"", "", "", "", "", "00.44,00"}}
+            << QStringList{"7"};
+        QTest::newRow("a number twice matches in order")
+            << QList<QStringList>{{"3", "A", "", "", "00.30,00"}, {"3", "B", "", "", "00.31,00"}}
+            << QList<QStringList>{{"3", "A"}, {"3", "B"}}
+            << QList<QStringList>{{"3", "A", "", "", "00.30,00"}, {"3", "B", "", "", "00.31,00"}}
+            << QStringList();
+    }
+    void starterListMergesByStartNumber() {
+        QFETCH(QList<QStringList>, protocol);
+        QFETCH(QList<QStringList>, list);
+        QFETCH(QList<QStringList>, merged);
+        QFETCH(QStringList, leaving);
+        const StarterMerge merge = mergeStarters(protocolRows(protocol), protocolRows(list));
+        QCOMPARE(merge.rows, protocolRows(merged));
+        QCOMPARE(startNumbersOf(merge.leaving), leaving);
+        QCOMPARE(mergedRows(merge, true).size(), merged.size() + leaving.size());
+    }
+
     // "Ersetzen" and "Satz löschen" act on unassigned rows only, with another row beside them.
     void rowEditsNeedAnUnassignedRow() {
         auto race = raceWith({{"1"}, {"", "", "", "", "00.33,00"}, {"1"}});
@@ -298,7 +379,9 @@ private slots:
                                "uncertain start",
                                "uncertain finish",
                                "shared places",
-                               "saved"};
+                               "saved",
+                               "undo",
+                               "redo"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -324,7 +407,9 @@ private slots:
             Finish{stampAt(5700), RunSource::Barrier, "8", Run::Run1,
                    RaceTime::fromText("00.44,10"), Uncertainty(69)},
             Compute{5, TieRule::SharedPlace},
-            Saved{"/home/zeit/Protokoll.txt"}};
+            Saved{"/home/zeit/Protokoll.txt"},
+            Undo{"Zeit 00.02,36 für 5 in Lauf1"},
+            Redo{"Berechnen"}};
         const auto line = eventLine(events[which]);
         QVERIFY(line);
         const JournalLine journalled{QDateTime::currentDateTime(), line->stampMs.value_or(42),

@@ -384,10 +384,17 @@ void Sequence::replaceProtocol() {
                 m_unsaved = false;
         }
         break;
-    case 1: {
+    case 1: { // a list taken over again keeps every time, unless the operator removes some
         const QList<ProtocolRow> rows = someRows(2 + pick(6));
+        const QStringList timesBefore = bookedTimes(*m_race);
+        bool asked = false;
+        const bool remove = chance(30);
+        m_desk->setRemoveQuestion([&](const QString&) { return asked = true, remove; });
         m_desk->takeOver(rows, startNumbersOf(rows));
         m_unsaved = true;
+        if ((!asked || !remove) && !containsAll(bookedTimes(*m_race), timesBefore))
+            fail(QStringLiteral("Starterliste übernommen: eine Zeit ist verloren"));
+        m_desk->setRemoveQuestion({});
         break;
     }
     default: {

@@ -383,15 +383,21 @@ private slots:
 
         int asked = 0;
         int rowsWhenAsked = 0;
-        onModal([&](QWidget* d) { // the starter list
-            onModal([&](QWidget* question) {
-                rowsWhenAsked = w->race().rowCount();
-                ++asked;
-                part<QPushButton>(*question, "Button1")->click(); // "Ja": not saved again
+        QString leaving;
+        onModal([&](QWidget* d) {            // the starter list
+            onModal([&](QWidget* question) { // 9 has a time and is not on the list
+                leaving = part<QLabel>(*question, "Label1")->text();
+                onModal([&](QWidget* question) {
+                    rowsWhenAsked = w->race().rowCount();
+                    ++asked;
+                    part<QPushButton>(*question, "Button1")->click(); // "Ja": not saved again
+                });
+                part<QPushButton>(*question, "Button1")->click(); // "Entfernen"
             });
             part<QPushButton>(*d, "Button3")->click();
         });
         part<QPushButton>(*w, "BitBtn1")->click();
+        QCOMPARE(leaving, QString("1 Teilnehmer mit Zeiten würden entfernt: 9"));
         QCOMPARE(asked, 1);
         QCOMPARE(rowsWhenAsked, 4); // replaced before the question
         QVERIFY(!f5->isVisible());

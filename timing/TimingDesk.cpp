@@ -5,10 +5,21 @@
 #include "journal/RaceRecorder.h"
 #include "platform/Clock.h"
 #include "protocol/Race.h"
+#include "protocol/StarterMerge.h"
 
 namespace {
 
 constexpr int kHintMs = 5000; // how long a hint stays in the status bar
+
+QString leavingQuestion(const QStringList& numbers) {
+    constexpr qsizetype kNamed = 8;
+    QString named = numbers.mid(0, kNamed).join(QStringLiteral(", "));
+    if (numbers.size() > kNamed)
+        named += QStringLiteral(" und %1 weitere").arg(numbers.size() - kNamed);
+    return QStringLiteral("%1 Teilnehmer mit Zeiten würden entfernt: %2")
+        .arg(numbers.size())
+        .arg(named);
+}
 
 } // namespace
 
@@ -129,13 +140,18 @@ void TimingDesk::open(const std::function<std::optional<RaceEvents::NewProtocol>
     if (const auto opened = read()) {
         record(*opened);
         emit protocolReplaced();
+        emit participantsArrived();
     }
 }
 
-void TimingDesk::takeOver(const QList<ProtocolRow>& rows, const QStringList& startNumbers) {
-    record(RaceEvents::NewProtocol{NewProtocolKind::StartersTakenOver,
-                                   QStringLiteral("Starterliste übernommen"), m_race.header(), rows,
-                                   startNumbers, m_race.title()});
+void TimingDesk::takeOver(const QList<ProtocolRow>& starters, const QStringList& startNumbers) {
+    const StarterMerge merge = mergeStarters(m_race.rows(), starters);
+    const bool keep = merge.leaving.isEmpty() || !m_askRemove ||
+                      !m_askRemove(leavingQuestion(startNumbersOf(merge.leaving)));
+    record(RaceEvents::NewProtocol{
+        NewProtocolKind::StartersTakenOver, QStringLiteral("Starterliste übernommen"),
+        m_race.header(), mergedRows(merge, keep),
+        keep ? startNumbers + startNumbersOf(merge.leaving) : startNumbers, m_race.title()});
     emit protocolReplaced();
 }
 
@@ -146,6 +162,7 @@ void TimingDesk::starterListClosed() {
 void TimingDesk::restore(const RaceEvents::NewProtocol& restored) {
     record(restored);
     emit protocolReplaced();
+    emit participantsArrived();
 }
 
 // A booked time is changed only on purpose: typing over one or deleting it asks.

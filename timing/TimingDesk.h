@@ -29,6 +29,11 @@ public:
     void setTimeQuestion(std::function<bool(const QString& question)> ask) {
         m_askTime = std::move(ask);
     }
+    // Asked when a starter list taken over leaves out participants with
+    // times: true removes them; without it, they are kept.
+    void setRemoveQuestion(std::function<bool(const QString& question)> ask) {
+        m_askRemove = std::move(ask);
+    }
 
     // By button or key, stamped now; a locked barrier says so.
     void start(RunSource source);
@@ -53,7 +58,8 @@ public:
     // A new protocol from a file: times waiting are offered for clearing
     // first, and the file is read whatever the answer; nothing read, nothing changed.
     void open(const std::function<std::optional<RaceEvents::NewProtocol>()>& read);
-    void takeOver(const QList<ProtocolRow>& rows, const QStringList& startNumbers);
+    // Merged by start number: no time is lost to a list taken over again.
+    void takeOver(const QList<ProtocolRow>& starters, const QStringList& startNumbers);
     void starterListClosed();
     void restore(const RaceEvents::NewProtocol& restored);
 
@@ -76,6 +82,9 @@ signals:
     void started();
     // The protocol was replaced as a whole (cleared, opened, taken over, restored).
     void protocolReplaced();
+    // The participants came from elsewhere (a file opened, a journal
+    // restored): the starter list should show them.
+    void participantsArrived();
 
 private:
     void record(const RaceEvent& event);
@@ -86,4 +95,5 @@ private:
     const Clock& m_clock;
     std::function<bool()> m_askClear;
     std::function<bool(const QString&)> m_askTime;
+    std::function<bool(const QString&)> m_askRemove;
 };

@@ -62,12 +62,20 @@ bool StringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
     return QTableView::edit(index, trigger, event);
 }
 
+// Enter opens the cell, as F2 does; Delete and Backspace empty it.
 void StringGrid::keyPressEvent(QKeyEvent* event) {
-    const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
-    if (erase && state() != EditingState && currentIndex().isValid() &&
-        event->modifiers() == Qt::NoModifier) {
-        model()->setData(currentIndex(), QString());
-        return;
+    const int key = event->key();
+    const bool plain =
+        event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && state() != EditingState && currentIndex().isValid()) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            edit(currentIndex(), EditKeyPressed, event);
+            return;
+        }
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            model()->setData(currentIndex(), QString());
+            return;
+        }
     }
     QTableView::keyPressEvent(event);
 }

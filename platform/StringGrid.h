@@ -34,6 +34,7 @@ public:
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
-    // Delete and Backspace empty the current cell, through the model like any edit.
+    // Enter opens the current cell; Delete and Backspace empty it, through
+    // the model like any edit.
     void keyPressEvent(QKeyEvent* event) override;
 };

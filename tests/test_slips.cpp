@@ -1,0 +1,214 @@
+// Slips at the timing table, made through the window as an operator makes
+// them: none loses a booked time, and Ctrl+Z brings back the protocol as it
+// was, to the byte of its saved file.
+#include "RaceAtTheTable.h"
+
+#include <QLabel>
+
+class TestSlips : public RaceAtTheTable {
+    Q_OBJECT
+
+    StringGrid* grid() { return part<StringGrid>(*w, "StringGrid1"); }
+    void undo() { keyToWindow(Qt::Key_Z, Qt::ControlModifier); }
+    void redo() { keyToWindow(Qt::Key_Y, Qt::ControlModifier); }
+    // Undone with "Ja" to the question a start or finish asks.
+    void undoAnswered() {
+        answerConfirmation(true);
+        undo();
+    }
+
+    QStringList bookedTimes() {
+        QStringList times;
+        for (const ProtocolRow& row : protocol().rows())
+            for (int c : {Column::PreRun, Column::Run1, Column::Run2})
+                if (!row.text(c).isEmpty())
+                    times << row.text(c);
+        times.sort();
+        return times;
+    }
+
+    // The starter list opened, these participants added, and "OK".
+    void addToStarterList(const QStringList& participant) {
+        onModal(
+            [participant](QWidget* d) {
+                auto* list = qobject_cast<StarterListWindow*>(d);
+                part<QLineEdit>(*list, "Edit1")->setText(participant[0]);
+                part<QLineEdit>(*list, "Edit2")->setText(participant[1]);
+                list->addParticipant();
+                answerConfirmation(true); // "Daten gespeichert?" Ja
+                list->takeOver();
+            },
+            &StarterListWindow::staticMetaObject);
+        part<QPushButton>(*w, "BitBtn1")->click();
+    }
+
+    QLineEdit* cellEditor() {
+        for (auto* editor : grid()->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
+    }
+
+private slots:
+    void init() {
+        beginTest();
+        startProgram();
+        race();
+    }
+    void cleanup() { endTest(); }
+
+    // "OK" in the starter list with a late entrant: every time stays, the
+    // newcomer is timed and ranked, and Ctrl+Z takes it all back.
+    void starterListOkKeepsEveryTime() {
+        const QByteArray before = savedProtocol("vorher.txt");
+        const QStringList times = bookedTimes();
+        addToStarterList({"13", "Nachmelder, Paul"});
+        QCOMPARE(bookedTimes(), times);
+        QCOMPARE(protocol().cell(Column::Name, 4), QString("Nachmelder, Paul"));
+        run("13", 50000);
+        QCOMPARE(protocol().cell(Column::PreRun, 4), QString("00.50,00"));
+        part<QPushButton>(*w, "BitBtn2")->click();
+        QVERIFY(!protocol().cell(Column::Place, 4).isEmpty());
+        undo();         // Berechnen
+        undoAnswered(); // the finish
+        undoAnswered(); // the start
+        undo();         // the list taken over
+        QCOMPARE(savedProtocol("zurueck.txt"), before);
+    }
+
+    // After a crash the starter list shows the restored participants, so
+    // "OK" there keeps the race as it is.
+    void starterListAfterARestoreHoldsTheRace() {
+        const QByteArray before = savedProtocol("vorher.txt");
+        crash();
+        answerConfirmation(true); // restore
+        startProgram();
+        QCOMPARE(savedProtocol("wieder.txt").size(), before.size());
+        const QStringList times = bookedTimes();
+        onModal(
+            [](QWidget* d) {
+                answerConfirmation(true); // "Daten gespeichert?" Ja
+                qobject_cast<StarterListWindow*>(d)->takeOver();
+            },
+            &StarterListWindow::staticMetaObject);
+        part<QPushButton>(*w, "BitBtn1")->click();
+        QCOMPARE(bookedTimes(), times);
+        QCOMPARE(savedProtocol("danach.txt"), before);
+    }
+
+    // Keys typed on a cell holding a time do not replace it, and F5 and F7
+    // go on timing; a time changes on purpose only, after a question.
+    void typingOverATimeNeedsPurpose() {
+        const QByteArray before = savedProtocol("vorher.txt");
+        grid()->setFocus();
+        grid()->setCurrentCell(Column::PreRun, 2); // 00.45,12 of number 7
+        keyToWindow(Qt::Key_F5);
+        QTest::keyClick(grid(), Qt::Key_5); // meant for the start number list
+        clock.advance(40000);
+        keyToWindow(Qt::Key_F7);
+        QVERIFY(!grid()->isEditing());
+        QCOMPARE(protocol().cell(Column::PreRun, 2), QString("00.45,12"));
+        QCOMPARE(protocol().cell(Column::PreRun, 5), QString("00.40,00")); // a row of its own
+
+        QTest::keyClick(grid(), Qt::Key_Return); // on purpose
+        QLineEdit* editor = cellEditor();
+        QVERIFY(editor);
+        editor->setText("00.45,99");
+        QString asked;
+        answerConfirmation(false, &asked);       // Nein
+        QTest::keyClick(editor, Qt::Key_Return); // taken when the editor has done with the key
+        QTRY_COMPARE(asked,
+                     QString("Zeit 00.45,12 von 7 in Vorlauf durch 00.45,99 ersetzen?|Ja|Nein|"
+                             "question"));
+        QCOMPARE(protocol().cell(Column::PreRun, 2), QString("00.45,12"));
+
+        answerConfirmation(false, &asked);
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        QCOMPARE(asked, QString("Zeit 00.45,12 von 7 in Vorlauf löschen?|Ja|Nein|question"));
+        QCOMPARE(protocol().cell(Column::PreRun, 2), QString("00.45,12"));
+        answerConfirmation(true);
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        QCOMPARE(protocol().cell(Column::PreRun, 2), QString());
+
+        undo();         // the deletion
+        undoAnswered(); // the finish
+        undoAnswered(); // the start
+        QCOMPARE(savedProtocol("zurueck.txt"), before);
+    }
+
+    // A wrong "Ersetzen" copies over a booked time; Ctrl+Z brings it back.
+    void wrongReplaceIsUndone() {
+        const QByteArray before = savedProtocol("vorher.txt");
+        grid()->setCurrentCell(Column::PreRun, 4); // the time booked without number
+        onModal([](QWidget* d) {
+            part<QComboBox>(*d, "ComboBox1")->setEditText("9");
+            part<QPushButton>(*d, "Button1")->click();
+        });
+        part<QAction>(*w, "N21")->trigger();
+        QCOMPARE(protocol().cell(Column::PreRun, 3), QString("00.46,55"));
+        QVERIFY(part<QAction>(*w, "UndoItem")
+                    ->text()
+                    .startsWith("Rückgängig: Ersetzen: Vorlauf für 9"));
+        undo();
+        QCOMPARE(savedProtocol("zurueck.txt"), before);
+        redo();
+        QCOMPARE(protocol().cell(Column::PreRun, 3), QString("00.46,55"));
+    }
+
+    // Clearing the protocol is taken back like any change, and what came
+    // back survives a crash.
+    void clearingIsUndone() {
+        const QByteArray before = savedProtocol("vorher.txt");
+        answerConfirmation(true);
+        keyToWindow(Qt::Key_F10);
+        QCOMPARE(protocol().rowCount(), 2);
+        undo();
+        QCOMPARE(savedProtocol("zurueck.txt"), before);
+        crash();
+        answerConfirmation(true); // restore
+        startProgram();
+        QCOMPARE(savedProtocol("wieder.txt"), before);
+    }
+
+    // A start number typed into the protocol: offered, ranked, and taken back.
+    void lateEntrantTypedIntoTheProtocol() {
+        const QByteArray before = savedProtocol("vorher.txt");
+        type(Column::StartNumber, 4, "13");
+        QVERIFY(protocol().startNumbers().contains("13"));
+        part<QPushButton>(*w, "BitBtn2")->click();
+        bool ranked = false;
+        for (const ProtocolRow& row : protocol().rows())
+            ranked = ranked || (row.startNumber == "13" && !row.place.isEmpty());
+        QVERIFY(ranked);
+        undo(); // Berechnen
+        undo(); // the number typed
+        QVERIFY(!protocol().startNumbers().contains("13"));
+        QCOMPARE(savedProtocol("zurueck.txt"), before);
+    }
+
+    // A finish is never taken back behind the operator's back: Ctrl+Z asks,
+    // "Nein" keeps it; "Ja" puts the car back on the course, and that too
+    // survives a crash.
+    void undoingAFinishAsks() {
+        run("", 41000);
+        const int rows = protocol().rowCount();
+        QString asked;
+        answerConfirmation(false, &asked);
+        undo();
+        QVERIFY(asked.startsWith("„Zeit 00.41,00 ohne Startnummer in Vorlauf“ rückgängig machen?"));
+        QVERIFY(asked.endsWith("|Ja|Nein|question"));
+        QCOMPARE(protocol().rowCount(), rows);
+        undoAnswered();
+        QCOMPARE(protocol().rowCount(), rows - 1);
+        QVERIFY(protocol().run().carOnCourse());
+        crash();
+        answerConfirmation(true); // restore
+        startProgram();
+        QVERIFY(protocol().run().carOnCourse());
+        QCOMPARE(protocol().rowCount(), rows - 1);
+    }
+};
+
+TALFIX_TEST_MAIN(TestSlips)
+
+#include "test_slips.moc"

@@ -5,22 +5,39 @@
 #include "platform/Clock.h"
 #include "platform/ConfirmDialog.h"
 #include "platform/ErrorBox.h"
+#include "platform/FileIo.h"
 #include "timing/TimingDesk.h"
 
 #include <QCoreApplication>
 #include <QStatusBar>
 #include <QTimer>
 
+namespace {
+
+// The race named, so that the operator knows which one comes back.
+QString restoreQuestion(const RaceJournal::Unfinished& journal,
+                        const std::optional<JournalSummary>& summary) {
+    const QString race = summary ? journalDescription(*summary) : QStringLiteral("Protokoll");
+    return journal.unsavedAtNormalEnd
+               ? QStringLiteral(
+                     "Das letzte Protokoll wurde nicht gespeichert: %1 – wiederherstellen?")
+                     .arg(race)
+               : QStringLiteral("%1 – wiederherstellen?").arg(race);
+}
+
+} // namespace
+
 void offerRestore(ConfirmDialog& confirm, TimingDesk& desk, const Race& race, const Clock& clock,
                   QStatusBar* statusBar) {
     const auto journal = RaceJournal::unfinished();
     if (!journal)
         return;
-    if (!confirm.yes(64, journal->question())) {
+    const QByteArray text = readWholeFile(journal->path);
+    if (!confirm.yes(24, restoreQuestion(*journal, journalSummary(text)))) {
         RaceJournal::markDeclined(journal->path, clock.nowMs(), clock.wallTime());
         return;
     }
-    const auto restored = restoredRace(journal->path, clock.bootId());
+    const auto restored = restoredRace(text, journal->path, clock.bootId());
     if (!restored)
         return;
     desk.restore(restored->protocol);

@@ -4,6 +4,7 @@
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
 #include "protocol/Race.h"
+#include "protocol/UndoStep.h"
 
 namespace {
 
@@ -74,6 +75,13 @@ void replay(Race& race, const RaceEvent& event) {
     }
 }
 
+int timesIn(const QList<ProtocolRow>& rows) {
+    int times = 0;
+    for (const ProtocolRow& row : rows)
+        times += !row.preRun.isEmpty() + !row.run1.isEmpty() + !row.run2.isEmpty();
+    return times;
+}
+
 QString skippedLine(qsizetype number, const JournalLine& line, const QString& why) {
     return QStringLiteral("Journalzeile %1 („%2“): %3").arg(number).arg(line.event, why);
 }
@@ -131,8 +139,13 @@ std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* 
 }
 
 std::optional<RestoredRace> restoredRace(const QString& path, const QString& bootId) {
+    return restoredRace(readWholeFile(path), path, bootId);
+}
+
+std::optional<RestoredRace> restoredRace(const QByteArray& text, const QString& path,
+                                         const QString& bootId) {
     QStringList skipped;
-    const auto state = replayJournal(readWholeFile(path), &skipped);
+    const auto state = replayJournal(text, &skipped);
     if (!state)
         return std::nullopt;
     RestoredRace restored{{NewProtocolKind::Restored,
@@ -151,13 +164,65 @@ std::optional<RestoredRace> restoredRace(const QString& path, const QString& boo
     return restored;
 }
 
+std::optional<JournalSummary> journalSummary(const QByteArray& text) {
+    const auto state = replayJournal(text);
+    if (!state)
+        return std::nullopt;
+    const QList<JournalLine> lines = parsedLines(text);
+    return JournalSummary{state->title, int(state->startNumbers.size()),
+                          timesIn(protocolRows(state->rows.mid(1))), lines.first().time,
+                          lines.last().time};
+}
+
+QString journalDescription(const JournalSummary& s) {
+    constexpr qsizetype kTitle = 40; // a question stays one line on the screen
+    const QString title = s.title.size() <= kTitle ? s.title : s.title.left(kTitle - 1) + "…";
+    return QStringLiteral("Rennen %1vom %2, %3 Teilnehmer, %4 Zeiten, zuletzt %5")
+        .arg(title.isEmpty() ? QString() : QStringLiteral("„%1“ ").arg(title),
+             s.begun.toString(QStringLiteral("dd.MM.yyyy")))
+        .arg(s.participants)
+        .arg(s.times)
+        .arg(s.lastChange.toString(QStringLiteral("HH:mm")));
+}
+
+QList<JournalStep> journalSteps(const QByteArray& text) {
+    QList<JournalStep> steps;
+    qsizetype length = 0;
+    bool inSnapshot = false;
+    QString reason;
+    for (const QByteArray& raw : text.split('\n')) {
+        const bool whole = length + raw.size() < text.size(); // ended by its line feed
+        length += raw.size() + 1;
+        const auto line = whole ? parsedLine(raw) : std::nullopt;
+        if (!line)
+            break;
+        if (line->event == JournalEvent::Protocol) {
+            inSnapshot = true;
+            reason = line->fields.value(0);
+        }
+        const bool ends = line->event == JournalEvent::ProtocolEnd;
+        if (inSnapshot && !ends)
+            continue;
+        inSnapshot = false;
+        std::optional<RaceEvent> event;
+        try {
+            event = ends ? std::nullopt : lineEvent(*line);
+        } catch (const AppError&) {
+            continue;
+        }
+        if (!ends && (!event || !isUndoable(*event)))
+            continue; // what only sets the table, and notes
+        const QString what =
+            ends ? reason : (QStringList{line->event} + line->fields).join(QStringLiteral(" "));
+        steps.append({line->time, what.trimmed(), length});
+    }
+    return steps;
+}
+
 QString restoredSummary(const Race& race, qint64 nowMs) {
-    int times = 0;
-    for (const ProtocolRow& row : race.rows())
-        times += !row.preRun.isEmpty() + !row.run1.isEmpty() + !row.run2.isEmpty();
     QString text = QStringLiteral("Wiederhergestellt: %1 Teilnehmer, %2 Zeiten, %3")
                        .arg(race.startNumbers().size())
-                       .arg(times)
+                       .arg(timesIn(race.rows()))
                        .arg(runName(race.run().run));
     if (race.run().carOnCourse())
         text += QStringLiteral(", ein Lauf unterwegs seit %1")

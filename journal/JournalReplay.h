@@ -60,6 +60,30 @@ struct RestoredRace {
     QStringList skipped;     // the events left out, with their lines
 };
 std::optional<RestoredRace> restoredRace(const QString& path, const QString& bootId);
+std::optional<RestoredRace> restoredRace(const QByteArray& text, const QString& path,
+                                         const QString& bootId);
+
+// A journal as the operator tells one from another: its race's title, how
+// many participants and times it holds at its end, when it began and when
+// it was last changed. None when it holds no complete protocol.
+struct JournalSummary {
+    QString title;
+    int participants = 0, times = 0;
+    QDateTime begun, lastChange;
+};
+std::optional<JournalSummary> journalSummary(const QByteArray& text);
+// "Rennen „Seifenkisten Talheim“ vom 17.12.2026, 8 Teilnehmer, 27 Zeiten, zuletzt 14:41"
+QString journalDescription(const JournalSummary& summary);
+
+// The changes of the protocol a journal records, each with the length of
+// the journal up to and including its line: the text cut there restores the
+// race as it stood after it.
+struct JournalStep {
+    QDateTime time;
+    QString what; // the journal's name of the event, with its fields
+    qsizetype length;
+};
+QList<JournalStep> journalSteps(const QByteArray& text);
 
 // What came back, for the status bar: "Wiederhergestellt: 22 Teilnehmer,
 // 57 Zeiten, Lauf2, ein Lauf unterwegs seit 00.41,20".

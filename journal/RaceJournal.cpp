@@ -111,12 +111,6 @@ std::optional<RaceJournal::Unfinished> RaceJournal::unfinished(const QString& fo
     return Unfinished{path, end == JournalEnd::Unsaved};
 }
 
-QString RaceJournal::Unfinished::question() const {
-    return unsavedAtNormalEnd
-               ? QStringLiteral("Das letzte Protokoll wurde nicht gespeichert. Wiederherstellen?")
-               : QStringLiteral("Protokoll wiederherstellen?");
-}
-
 bool RaceJournal::markDeclined(const QString& path, qint64 stampMs, const QDateTime& at) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append))

@@ -36,7 +36,6 @@ public:
     struct Unfinished {
         QString path;
         bool unsavedAtNormalEnd = false; // else: the program was killed or crashed
-        QString question() const;
     };
     static std::optional<Unfinished> unfinished(const QString& folder = defaultFolder());
     // Notes at the end of an old journal that it was not restored.

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <algorithm>
 
@@ -62,7 +63,16 @@ int ConfirmDialog::ask(const QString& firstButton, const QString& secondButton, 
     (secondByDefault ? m_firstButton : m_secondButton)->setDefault(false);
     byDefault->setDefault(true);
     byDefault->setFocus();
+    centre();
     return exec();
+}
+
+// Over the window it asks for, or in the middle of the screen before there is one.
+void ConfirmDialog::centre() {
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect area =
+        over && over->isVisible() ? over->frameGeometry() : screen()->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 bool ConfirmDialog::yes(int left, const QString& question, bool noByDefault) {

@@ -23,6 +23,8 @@ public:
     bool yes(int left, const QString& question, bool noByDefault = false);
 
 private:
+    void centre();
+
     QLabel* m_text;
     QLabel* m_questionPicture;
     QLabel* m_informationPicture;

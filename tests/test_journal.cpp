@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -247,7 +248,14 @@ private slots:
         QString asked;
         answerConfirmation(true, &asked);
         startProgram();
-        QCOMPARE(asked, QString("Protokoll wiederherstellen?|Ja|Nein|question"));
+        // The race named: title, day, participants, times and the time of its last change.
+        const QString day = QDate::currentDate().toString("dd.MM.yyyy");
+        QVERIFY2(QRegularExpression("^Rennen „Seifenkisten 2026“ vom " + day +
+                                    ", 3 Teilnehmer, 5 Zeiten, zuletzt \\d\\d:\\d\\d – "
+                                    "wiederherstellen\\?\\|Ja\\|Nein\\|question$")
+                     .match(asked)
+                     .hasMatch(),
+                 qPrintable(asked));
         QCOMPARE(savedProtocol("nachher.txt"), before);
         QCOMPARE(startNumbers(), numbers);
         QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("Seifenkisten 2026"));
@@ -390,8 +398,9 @@ private slots:
 
         answerConfirmation(true, &asked);
         startProgram();
-        QCOMPARE(asked, QString("Das letzte Protokoll wurde nicht gespeichert. "
-                                "Wiederherstellen?|Ja|Nein|question"));
+        QVERIFY2(asked.startsWith("Das letzte Protokoll wurde nicht gespeichert: Rennen "
+                                  "„Seifenkisten 2026“ vom "),
+                 qPrintable(asked));
         QCOMPARE(protocol().cell(6, 1), QString("00.51,00"));
         answerConfirmation(true); // still unsaved: asked again at the end
         QVERIFY(w->close());

@@ -244,6 +244,8 @@ void MainForm::buildGrid(QWidget* window, QAbstractItemModel* protocol) {
     deleteRowAction = gridMenu->addAction(QString());
     deleteRowAction->setObjectName(QStringLiteral("N11"));
     gridMenu->addSeparator();
+    journalAction = gridMenu->addAction(QStringLiteral("Rennjournal öffnen…"));
+    journalAction->setObjectName(QStringLiteral("JournalItem"));
     resultListAction = gridMenu->addAction(QStringLiteral("Ergebnisliste\tStrg+L"));
     resultListAction->setObjectName(QStringLiteral("ResultListItem"));
     certificatesAction = gridMenu->addAction(QStringLiteral("Urkunden\tStrg+U"));
@@ -355,6 +357,7 @@ QList<std::pair<QAbstractButton*, KeyCommand>> MainForm::commandButtons() const 
 QList<std::pair<QAction*, KeyCommand>> MainForm::commandActions() const {
     return {{undoAction, KeyCommand::Undo},
             {redoAction, KeyCommand::Redo},
+            {journalAction, KeyCommand::OpenJournal},
             {resultListAction, KeyCommand::ResultList},
             {certificatesAction, KeyCommand::Certificates},
             {scoreboardAction, KeyCommand::Scoreboard}};

@@ -82,6 +82,7 @@ struct MainForm {
     QMenu* gridMenu;
     QAction* undoAction;
     QAction* redoAction;
+    QAction* journalAction;
     QAction* replaceAction;
     QAction* deleteRowAction;
     QAction* resultListAction;

@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "BarrierStatus.h"
+#include "DeskQuestions.h"
+#include "JournalChooser.h"
 #include "Pictures.h"
 #include "ProtocolCommands.h"
 #include "RestoreOffer.h"
@@ -165,12 +167,8 @@ void MainWindow::wireRace() {
     connect(&m_desk, &TimingDesk::said, m_form.statusBar, &QStatusBar::showMessage);
     connect(&m_desk, &TimingDesk::finishBooked, m_form.grid, &StringGrid::showCell);
     bind(&m_desk, &TimingDesk::participantsArrived, [](MainWindow* w) {
-        QList<QStringList> participants;
-        for (const ProtocolRow& row : w->m_race.rows())
-            if (!row.isUnassigned() || !row.name.isEmpty())
-                participants << QStringList{row.startNumber, row.name, row.raceClass, row.club};
         if (w->m_starterList)
-            w->m_starterList->showParticipants(participants);
+            w->m_starterList->showParticipants(w->m_race.rows());
     });
     for (auto signal : {&TimingDesk::started, &TimingDesk::protocolReplaced})
         bind(&m_desk, signal, [](MainWindow* w) { w->arrangeLayout(); });
@@ -188,17 +186,7 @@ void MainWindow::buildDialogs() {
         return;
     m_protocol = std::make_unique<ProtocolCommands>(this, *m_settings, m_clock);
     m_confirm = new ConfirmDialog(QStringLiteral("Gleitwerk-Software"), this);
-    m_desk.setClearQuestion([this] {
-        return m_confirm->ask(QStringLiteral("OK"), QStringLiteral("Abbrechen"), 72,
-                              QStringLiteral("Protokoll wird gelöscht!"),
-                              ConfirmDialog::Information) == 1;
-    });
-    m_desk.setTimeQuestion([this](const QString& q) { return m_confirm->yes(72, q, true); });
-    // Keeping is the default, and closing the question keeps too.
-    m_desk.setRemoveQuestion([this](const QString& q) {
-        return m_confirm->ask(QStringLiteral("Entfernen"), QStringLiteral("Behalten"), 24, q,
-                              ConfirmDialog::Question, true) == 1;
-    });
+    askThrough(*m_confirm, m_desk);
     m_settingsDialog = new SettingsDialog(
         *m_settings, [this] { applySavedSettings(); }, this);
     m_starterList = new StarterListWindow(
@@ -338,15 +326,10 @@ void MainWindow::command(KeyCommand c, RunSource source) {
         return m_desk.start(source);
     case KeyCommand::Finish:
         return m_desk.finish(source);
-    // In a text being typed, the keys take back the typing.
-    case KeyCommand::Undo:
-        if (!typing(&QLineEdit::isUndoAvailable))
-            m_desk.undo();
-        return;
+    case KeyCommand::Undo: // in a text being typed, the keys take back the typing
+        return typing(&QLineEdit::isUndoAvailable) ? void() : m_desk.undo();
     case KeyCommand::Redo:
-        if (!typing(&QLineEdit::isRedoAvailable))
-            m_desk.redo();
-        return;
+        return typing(&QLineEdit::isRedoAvailable) ? void() : m_desk.redo();
     default:
         break;
     }
@@ -367,6 +350,10 @@ void MainWindow::command(KeyCommand c, RunSource source) {
         return m_protocol->saveWebPage(race);
     case KeyCommand::Open:
         return m_desk.open([this] { return m_protocol->open(m_race); });
+    case KeyCommand::OpenJournal:
+        return m_desk.open([this] {
+            return JournalChooser(RaceJournal::defaultFolder(), this).choose(m_clock.bootId());
+        });
     case KeyCommand::Save:
         if (const QString path = m_protocol->save(race); !path.isEmpty())
             m_desk.saved(path);

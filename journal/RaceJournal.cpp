@@ -92,6 +92,13 @@ bool RaceJournal::write(const QList<JournalLine>& lines) {
     return false;
 }
 
+QStringList RaceJournal::journals(const QString& folder) {
+    QStringList paths;
+    for (const QString& name : journalsNewestFirst(folder))
+        paths << QDir(folder).filePath(name);
+    return paths;
+}
+
 std::optional<RaceJournal::Unfinished> RaceJournal::unfinished(const QString& folder) {
     const QStringList names = journalsNewestFirst(folder);
     if (names.isEmpty())

@@ -38,6 +38,8 @@ public:
         bool unsavedAtNormalEnd = false; // else: the program was killed or crashed
     };
     static std::optional<Unfinished> unfinished(const QString& folder = defaultFolder());
+    // Every journal in the folder, newest first.
+    static QStringList journals(const QString& folder = defaultFolder());
     // Notes at the end of an old journal that it was not restored.
     static bool markDeclined(const QString& path, qint64 stampMs, const QDateTime& at);
 

@@ -318,16 +318,16 @@ RunState Race::runAfter(const RaceEvents::NewProtocol& e) const {
     return run;
 }
 
-// A starter list taken over is not in any file yet; an opened file is saved
-// as it stands, and a cleared protocol has nothing to lose.
+// A starter list taken over is not in any file yet, and a cleared protocol
+// has nothing to lose.
 bool Race::unsavedAfter(const RaceEvents::NewProtocol& e) {
     switch (e.kind) {
     case NewProtocolKind::StartersTakenOver:
         return true;
     case NewProtocolKind::Restored:
     case NewProtocolKind::Snapshot:
+    case NewProtocolKind::Opened: // a file is saved as it stands; a journal's race is in no file
         return e.unsaved;
-    case NewProtocolKind::Opened:
     case NewProtocolKind::Cleared:
         break;
     }

@@ -11,6 +11,7 @@
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
 #include "platform/StringTable.h"
+#include "protocol/ProtocolRow.h"
 #include "settings/FileDialogs.h"
 #include "settings/SettingsStore.h"
 
@@ -289,7 +290,11 @@ void StarterListWindow::importWorkbook() {
     }
 }
 
-void StarterListWindow::showParticipants(const QList<QStringList>& participants) {
+void StarterListWindow::showParticipants(const QList<ProtocolRow>& protocol) {
+    QList<QStringList> participants;
+    for (const ProtocolRow& row : protocol)
+        if (!row.isUnassigned() || !row.name.isEmpty())
+            participants << QStringList{row.startNumber, row.name, row.raceClass, row.club};
     clearList();
     m_list->setDataRows(participants + QList<QStringList>{QStringList()}); // the entry row last
 }

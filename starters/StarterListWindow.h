@@ -4,6 +4,7 @@
 #include <functional>
 
 class ConfirmDialog;
+struct ProtocolRow;
 class SettingsStore;
 class QFileDialog;
 class QFrame;
@@ -36,9 +37,9 @@ public:
     void takeOver();
 
     void done(int result) override;
-    // The list replaced by these participants (start number, name, class,
-    // club), so that "OK" starts from what the protocol holds.
-    void showParticipants(const QList<QStringList>& participants);
+    // The list replaced by the protocol's participants, so that "OK" starts
+    // from what the protocol holds.
+    void showParticipants(const QList<ProtocolRow>& protocol);
 
 protected:
     void showEvent(QShowEvent* event) override;

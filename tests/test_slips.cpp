@@ -3,7 +3,10 @@
 // was, to the byte of its saved file.
 #include "RaceAtTheTable.h"
 
+#include "app/JournalChooser.h"
+
 #include <QLabel>
+#include <QTreeWidget>
 
 class TestSlips : public RaceAtTheTable {
     Q_OBJECT
@@ -184,6 +187,43 @@ private slots:
         undo(); // the number typed
         QVERIFY(!protocol().startNumbers().contains("13"));
         QCOMPARE(savedProtocol("zurueck.txt"), before);
+    }
+
+    // A wrong "Nein" to the restore question: "Rennjournal öffnen…" brings the
+    // race back as it stood at its end, or at a change chosen from its list.
+    void journalOpenedAfterAWrongNo() {
+        const QByteArray before = savedProtocol("vorher.txt");
+        crash();
+        answerConfirmation(false); // "Nein": not restored
+        startProgram();
+        QCOMPARE(protocol().rowCount(), 2);
+        const auto openJournal = [this](int step) {
+            onModal(
+                [step](QWidget* d) {
+                    auto* journals = d->findChild<QTreeWidget*>("Journals");
+                    auto* steps = d->findChild<QTreeWidget*>("Steps");
+                    // The race's journal among those the clearing and undoing began.
+                    for (int i = 0; i < journals->topLevelItemCount(); ++i) {
+                        journals->setCurrentItem(journals->topLevelItem(i));
+                        if (steps->topLevelItemCount() > 1 &&
+                            steps->topLevelItem(1)->text(1) == "Berechnen alle")
+                            break;
+                    }
+                    QCOMPARE(journals->currentItem()->text(1), QString("Seifenkisten 2026"));
+                    QCOMPARE(steps->topLevelItem(1)->text(1), QString("Berechnen alle"));
+                    steps->setCurrentItem(steps->topLevelItem(step));
+                    qobject_cast<QDialog*>(d)->accept();
+                },
+                &JournalChooser::staticMetaObject);
+            part<QAction>(*w, "JournalItem")->trigger();
+        };
+        openJournal(0); // its end
+        QCOMPARE(savedProtocol("wieder.txt"), before);
+        undo();
+        QCOMPARE(protocol().rowCount(), 2);
+        openJournal(2); // before "Berechnen"
+        QVERIFY(protocol().cell(Column::Place, 1).isEmpty());
+        QCOMPARE(protocol().cell(Column::PreRun, 3), QString("00.46,55"));
     }
 
     // A finish is never taken back behind the operator's back: Ctrl+Z asks,

@@ -25,6 +25,7 @@ enum class KeyCommand {
     Scoreboard,
     Undo,
     Redo,
+    OpenJournal, // by the grid's menu only
 };
 
 // The main window's keys. Function keys match with any Shift, Ctrl or Alt;

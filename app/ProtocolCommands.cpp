@@ -47,11 +47,8 @@ ProtocolCommands::ProtocolCommands(QWidget* window, SettingsStore& settings, con
 
 std::optional<RaceEvents::Replace> ProtocolCommands::replace(const Race& race, int row,
                                                              int column) {
-    QStringList offered;
-    const int n = std::min(int(race.startNumbers().size()), race.rowCount() - 1);
-    for (int r = 0; r < n; ++r)
-        offered << race.rows()[r].startNumber;
-    const QString target = m_startNumberDialog->ask(offered);
+    // Every row's number in row order, late entrants below included; no empty one.
+    const QString target = m_startNumberDialog->ask(startNumbersOf(race.rows()));
     if (!race.isUnassignedRow(row) || target.isEmpty())
         return std::nullopt;
     return RaceEvents::Replace{row, column, target};

@@ -21,7 +21,7 @@ public:
     ProtocolCommands(QWidget* window, SettingsStore& settings, const Clock& clock);
 
     // "Ersetzen" of cell (column, row): the start number picked among the
-    // ranked rows'; nothing when none is picked or the row has a start number.
+    // rows'; nothing when none is picked or the row has a start number.
     std::optional<RaceEvents::Replace> replace(const Race& race, int row, int column);
 
     // The file saved; empty when none.

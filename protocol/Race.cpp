@@ -172,14 +172,18 @@ void Race::change(const RaceEvents::Finish& e) {
     setControls(RunEvent::Finish);
 }
 
+// A run ended without a time ends its pick too: the next car is picked anew,
+// so that no time goes to a car that did not run.
 void Race::change(const RaceEvents::Stop& e) {
     m_run.start.reset();
+    m_run.pickedStartNumber.clear();
     m_run.lastTime = e.time;
     setControls(RunEvent::Stop);
 }
 
 void Race::change(const RaceEvents::FalseStart&) {
     m_run.start.reset();
+    m_run.pickedStartNumber.clear();
     m_run.lastTime = RaceTime::fromHundredths(0);
     setControls(RunEvent::FalseStart);
 }

@@ -36,10 +36,17 @@ void writeCertificatesPdf(const QString& path, const QString& title, const QList
                                       "buchen, dann gibt es Urkunden"));
     writePdf(path, title + QStringLiteral(" – Urkunden"), [&](QPdfWriter& w, QPainter& p) {
         const auto mm = [&w](double v) { return mmToDevice(w, v); };
-        // A line of text centred between the margins, cut to fit.
-        const auto centred = [&](double y, double height, const QFont& f, const QString& text) {
-            p.setFont(f);
+        // A line of text centred between the margins; a long one in smaller
+        // type, down to half its size, and cut only beyond that.
+        const auto centred = [&](double y, double height, QFont f, const QString& text) {
             const QRect box(mm(20), mm(y), mm(170), mm(height));
+            const double full = f.pointSizeF();
+            p.setFont(f);
+            while (p.fontMetrics().horizontalAdvance(text) > box.width() &&
+                   f.pointSizeF() > full / 2) {
+                f.setPointSizeF(f.pointSizeF() * 0.9);
+                p.setFont(f);
+            }
             p.drawText(box, Qt::AlignCenter,
                        p.fontMetrics().elidedText(text, Qt::ElideRight, box.width()));
         };

@@ -546,6 +546,17 @@ private slots:
         QCOMPARE(offered, QString("1"));
         QCOMPARE(listed, QStringList({"1", "2", "1"}));
         QCOMPARE(protocol().cell(1, 1), QString("Name"));
+        // A late entrant typed into the last row is offered; a row without number is not.
+        edit(0, 4, "7");
+        listed.clear();
+        onModal([&](QWidget* d) {
+            auto* box = part<QComboBox>(*d, "ComboBox1");
+            for (int i = 0; i < box->count(); ++i)
+                listed << box->itemText(i);
+            qobject_cast<QDialog*>(d)->reject();
+        });
+        part<QAction>(*w, "N21")->trigger();
+        QCOMPARE(listed, QStringList({"1", "2", "1", "7"}));
 
         fill({row("", "", "00.20,00", "")}); // one data row: nothing
         replace("1");

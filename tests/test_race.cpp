@@ -288,6 +288,19 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, race->apply(Redo{}));
     }
 
+    // A run ended without a time (stop, false start) ends its pick: the next
+    // car's time never goes to the car that did not run.
+    void aRunWithoutTimeDropsItsPick() {
+        auto race = raceWith({{"5"}, {"7"}}, {"5", "7"});
+        for (const RaceEvent& end : {RaceEvent(Stop{stampAt(2000), RaceTime::fromText("00.01,00")}),
+                                     RaceEvent(FalseStart{})}) {
+            race->apply(PickStartNumber{"5"});
+            race->apply(Start{stampAt(1000), RunSource::Key, "boot"});
+            race->apply(end);
+            QCOMPARE(race->run().pickedStartNumber, QString());
+        }
+    }
+
     // A starter list taken over keeps the times of those who stay, by start
     // number; those who leave with times are named for the operator to keep.
     void starterListMergesByStartNumber_data() {

@@ -180,6 +180,11 @@ private slots:
                               "Gesamtzeit 01.22,00", "16.12.2026", "Unterschrift"})
             QVERIFY2(third.contains(s), s);
         QVERIFY(pdfPageText(path, 4).contains("Finn Fuchs"));
+        // A long title in smaller type, whole.
+        const QString title = "Seifenkisten-Rennen Talheim 2026 & Co <Großer Preis der Gemeinde>";
+        writeCertificatesPdf(path, title, three, QDate(2026, 12, 16));
+        QVERIFY2(pdfPageText(path, 1).simplified().contains(title),
+                 qPrintable(pdfPageText(path, 1)));
 
         try {
             writeCertificatesPdf(dir.filePath("leer.pdf"), "Kistenrennen", {}, QDate());

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int kHintMs = 5000; // how long a hint stays in the status bar
+constexpr int kHintMs = 5000;  // how long a hint stays in the status bar
+constexpr int kNoteMs = 60000; // and a note on a booked time, to be read between two runs
 
 QString leavingQuestion(const QStringList& numbers) {
     constexpr qsizetype kNamed = 8;
@@ -57,7 +58,7 @@ void TimingDesk::barrier(BarrierCall call, Stamp stamp, Uncertainty uncertainty)
         emit said(QStringLiteral("%1 unsicher: ±%2 ms")
                       .arg(isStart ? QStringLiteral("Startzeit") : QStringLiteral("Zielzeit"))
                       .arg(uncertainty.count()),
-                  0);
+                  kNoteMs);
 }
 
 bool TimingDesk::startAt(Stamp stamp, RunSource source, Uncertainty uncertainty) {
@@ -85,7 +86,7 @@ bool TimingDesk::finishAt(Stamp stamp, RunSource source, Uncertainty uncertainty
         emit said(QStringLiteral("%1 von Startnummer %2 hatte schon %3: neue Zeit %4 als nicht "
                                  "zugeordnete Zeile gebucht")
                       .arg(runName(finish.run), startNumber, *kept, finish.time.text()),
-                  0);
+                  kNoteMs);
     return true;
 }
 

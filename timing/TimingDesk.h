@@ -74,7 +74,7 @@ public:
     void redo();
 
 signals:
-    // A word for the status bar, for `timeoutMs` (0: until the next).
+    // A word for the status bar, for `timeoutMs`.
     void said(const QString& text, int timeoutMs);
     // A finish was booked into this cell.
     void finishBooked(int column, int row);

@@ -13,7 +13,7 @@ void askThrough(ConfirmDialog& confirm, TimingDesk& desk) {
     desk.setTimeQuestion([&confirm](const QString& q) { return confirm.yes(72, q, true); });
     // Keeping is the default, and closing the question keeps too.
     desk.setRemoveQuestion([&confirm](const QString& q) {
-        return confirm.ask(QStringLiteral("Entfernen"), QStringLiteral("Behalten"), 24, q,
+        return confirm.ask(QStringLiteral("Entfernen"), QStringLiteral("Behalten"), 72, q,
                            ConfirmDialog::Question, true) == 1;
     });
 }

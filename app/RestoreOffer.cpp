@@ -33,7 +33,7 @@ void offerRestore(ConfirmDialog& confirm, TimingDesk& desk, const Race& race, co
     if (!journal)
         return;
     const QByteArray text = readWholeFile(journal->path);
-    if (!confirm.yes(24, restoreQuestion(*journal, journalSummary(text)))) {
+    if (!confirm.yes(72, restoreQuestion(*journal, journalSummary(text)))) {
         RaceJournal::markDeclined(journal->path, clock.nowMs(), clock.wallTime());
         return;
     }

@@ -67,11 +67,11 @@ int ConfirmDialog::ask(const QString& firstButton, const QString& secondButton, 
     return exec();
 }
 
-// Over the window it asks for, or in the middle of the screen before there is one.
+// In the middle of the screen the window is on: where the window manager
+// puts a new window too, and right even while the window is still being placed.
 void ConfirmDialog::centre() {
-    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
-    const QRect area =
-        over && over->isVisible() ? over->frameGeometry() : screen()->availableGeometry();
+    const QWidget* over = parentWidget() ? parentWidget()->window() : this;
+    const QRect area = over->screen()->availableGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 

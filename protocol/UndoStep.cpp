@@ -29,8 +29,8 @@ bool isUndoable(const RaceEvent& event) {
     return !std::holds_alternative<ChooseRun>(event) && !std::holds_alternative<SetLock>(event) &&
            !std::holds_alternative<PickStartNumber>(event) &&
            !std::holds_alternative<StarterListClosed>(event) &&
-           !std::holds_alternative<Saved>(event) && !std::holds_alternative<Undo>(event) &&
-           !std::holds_alternative<Redo>(event);
+           !std::holds_alternative<Saved>(event) && !std::holds_alternative<SetTitle>(event) &&
+           !std::holds_alternative<Undo>(event) && !std::holds_alternative<Redo>(event);
 }
 
 UndoStep stepBack(const QString& name, const RaceEvent& event, const RaceContent& before,
@@ -42,7 +42,6 @@ UndoStep stepBack(const QString& name, const RaceEvent& event, const RaceContent
     step.putsRunBack = step.asks || std::holds_alternative<NewProtocol>(event);
     step.header = before.header;
     step.startNumbers = before.startNumbers;
-    step.title = before.title;
     step.run = before.run;
     if (before.rows.size() != after.rows.size()) {
         step.allRows = before.rows;
@@ -59,7 +58,7 @@ std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
     UndoStep step = stepBack(name, event, before, after);
     const bool changed = step.allRows || !step.changedRows.isEmpty() ||
                          before.header != after.header ||
-                         before.startNumbers != after.startNumbers || before.title != after.title ||
+                         before.startNumbers != after.startNumbers ||
                          (step.putsRunBack && !(before.run == after.run));
     if (!changed)
         return std::nullopt;
@@ -67,7 +66,7 @@ std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
 }
 
 RaceContent undone(const UndoStep& step, const RaceContent& now) {
-    RaceContent back{step.header, step.allRows.value_or(now.rows), step.startNumbers, step.title,
+    RaceContent back{step.header, step.allRows.value_or(now.rows), step.startNumbers, now.title,
                      now.run};
     for (const auto& [i, row] : step.changedRows)
         back.rows[i] = row;
@@ -106,8 +105,6 @@ QString stepName(const RaceEvent& event, const QStringList& header,
         return QStringLiteral("Satz löschen");
     if (std::holds_alternative<Compute>(event))
         return QStringLiteral("Berechnen");
-    if (std::holds_alternative<SetTitle>(event))
-        return QStringLiteral("Titel");
     if (const auto* e = std::get_if<NewProtocol>(&event)) {
         switch (e->kind) {
         case NewProtocolKind::Cleared:

@@ -6,8 +6,8 @@
 #include <utility>
 
 // The race as an undo puts it back: the protocol and the run. The barriers'
-// locks and the chosen run are not part of it; they stay as the operator set
-// them last.
+// locks, the chosen run and the title are not part of it; they stay as the
+// operator set them last (the title field takes back its own typing).
 struct RaceContent {
     QStringList header;
     QList<ProtocolRow> rows;
@@ -28,14 +28,13 @@ struct UndoStep {
     bool putsRunBack = false; // the run too, not only the protocol
 
     QStringList header, startNumbers;
-    QString title;
     RunState run;
     std::optional<QList<ProtocolRow>> allRows;
     QList<std::pair<qsizetype, ProtocolRow>> changedRows;
 };
 
 // Whether the event is one the operator can take back; false for what only
-// sets the table (locks, the run chosen, a pick), a save, or a restore.
+// sets the table (locks, the run chosen, a pick, the title), a save, or a restore.
 bool isUndoable(const RaceEvent& event);
 
 // The step that takes the race from `after` back to `before`, which `event` turned into it.

@@ -439,7 +439,8 @@ void Sequence::undoOrRedo() {
 }
 
 // Everything since the program began or was restored taken back: the
-// protocol, and the run's car and times, as they stood then.
+// protocol, and the run's car and times, as they stood then (the title is
+// the operator's to type, not a step).
 void Sequence::undoAll() {
     m_answerRun = true;
     for (int i = 0; m_race->nextUndo(); ++i) {
@@ -453,7 +454,7 @@ void Sequence::undoAll() {
     const Snapshot now = snapshot();
     const RunState &run = now.run, &then = m_atCrash.run;
     if (now.texts != m_atCrash.texts || now.startNumbers != m_atCrash.startNumbers ||
-        now.title != m_atCrash.title || run.start != then.start || run.lastTime != then.lastTime ||
+        run.start != then.start || run.lastTime != then.lastTime ||
         run.lastFinisher != then.lastFinisher)
         fail(
             QStringLiteral("alles zurückgenommen, aber nicht wie zuletzt wiederhergestellt:\n%1\n— "

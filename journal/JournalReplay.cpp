@@ -210,11 +210,15 @@ QList<JournalStep> journalSteps(const QByteArray& text) {
         } catch (const AppError&) {
             continue;
         }
-        if (!ends && (!event || !isUndoable(*event)))
+        const auto* undo = event ? std::get_if<RaceEvents::Undo>(&*event) : nullptr;
+        const auto* redo = event ? std::get_if<RaceEvents::Redo>(&*event) : nullptr;
+        if (!ends && !undo && !redo && (!event || !isUndoable(*event)))
             continue; // what only sets the table, and notes
-        const QString what =
-            ends ? reason : (QStringList{line->event} + line->fields).join(QStringLiteral(" "));
-        steps.append({line->time, what.trimmed(), length});
+        const QString what = ends   ? reason
+                             : undo ? QStringLiteral("Rückgängig: %1").arg(undo->step)
+                             : redo ? QStringLiteral("Wiederholt: %1").arg(redo->step)
+                                    : stepName(*event, protocolHeader(), {});
+        steps.append({line->time, what, length});
     }
     return steps;
 }

@@ -80,7 +80,7 @@ QString journalDescription(const JournalSummary& summary);
 // race as it stood after it.
 struct JournalStep {
     QDateTime time;
-    QString what; // the journal's name of the event, with its fields
+    QString what; // as the undo menu names it
     qsizetype length;
 };
 QList<JournalStep> journalSteps(const QByteArray& text);

@@ -206,11 +206,11 @@ private slots:
                     for (int i = 0; i < journals->topLevelItemCount(); ++i) {
                         journals->setCurrentItem(journals->topLevelItem(i));
                         if (steps->topLevelItemCount() > 1 &&
-                            steps->topLevelItem(1)->text(1) == "Berechnen alle")
+                            steps->topLevelItem(1)->text(1) == "Berechnen")
                             break;
                     }
                     QCOMPARE(journals->currentItem()->text(1), QString("Seifenkisten 2026"));
-                    QCOMPARE(steps->topLevelItem(1)->text(1), QString("Berechnen alle"));
+                    QCOMPARE(steps->topLevelItem(1)->text(1), QString("Berechnen"));
                     steps->setCurrentItem(steps->topLevelItem(step));
                     qobject_cast<QDialog*>(d)->accept();
                 },

@@ -57,7 +57,8 @@ protected:
         part<QTimer>(*w, "Timer1")->stop();
     }
 
-    void takeOver(const QList<QStringList>& participants) {
+    // The participants added to the starter list, "OK", and "Daten gespeichert?" Ja.
+    void addToStarterList(const QList<QStringList>& participants) {
         onModal(
             [participants](QWidget* d) {
                 auto* list = qobject_cast<StarterListWindow*>(d);
@@ -71,6 +72,11 @@ protected:
             },
             &StarterListWindow::staticMetaObject);
         part<QPushButton>(*w, "BitBtn1")->click();
+    }
+
+    // A new starter list taken over, and both barriers freed.
+    void takeOver(const QList<QStringList>& participants) {
+        addToStarterList(participants);
         part<QToolButton>(*w, "LS1_2")->click();
         part<QToolButton>(*w, "LS2_2")->click();
     }

@@ -30,21 +30,6 @@ class TestSlips : public RaceAtTheTable {
         return times;
     }
 
-    // The starter list opened, these participants added, and "OK".
-    void addToStarterList(const QStringList& participant) {
-        onModal(
-            [participant](QWidget* d) {
-                auto* list = qobject_cast<StarterListWindow*>(d);
-                part<QLineEdit>(*list, "Edit1")->setText(participant[0]);
-                part<QLineEdit>(*list, "Edit2")->setText(participant[1]);
-                list->addParticipant();
-                answerConfirmation(true); // "Daten gespeichert?" Ja
-                list->takeOver();
-            },
-            &StarterListWindow::staticMetaObject);
-        part<QPushButton>(*w, "BitBtn1")->click();
-    }
-
     QLineEdit* cellEditor() {
         for (auto* editor : grid()->viewport()->findChildren<QLineEdit*>())
             if (editor->isVisible())
@@ -65,7 +50,7 @@ private slots:
     void starterListOkKeepsEveryTime() {
         const QByteArray before = savedProtocol("vorher.txt");
         const QStringList times = bookedTimes();
-        addToStarterList({"13", "Nachmelder, Paul"});
+        addToStarterList({{"13", "Nachmelder, Paul"}});
         QCOMPARE(bookedTimes(), times);
         QCOMPARE(protocol().cell(Column::Name, 4), QString("Nachmelder, Paul"));
         run("13", 50000);

@@ -61,8 +61,21 @@ class TestReplay : public QObject {
         const int row = 1 + pick(w->race().rowCount() - 1);
         const int column = pick(10) == 0 ? 0 : 4 + pick(3);
         const QString text = column == 0 ? QString::number(pick(10)) : kTimes[pick(kTimes.size())];
+        // Typing over a booked time asks first, and either answer is given.
+        if (column != 0 && !w->race().cell(column, row).isEmpty() &&
+            w->race().cell(column, row) != text)
+            answerConfirmation(pick(2) == 0);
         QAbstractItemModel* cells = part<StringGrid>(*w, "StringGrid1")->model();
         cells->setData(cells->index(row - 1, column), text, Qt::EditRole);
+    }
+
+    // Ctrl+Z or Ctrl+Y; a start or finish taken back asks, and either answer is given.
+    void undoOrRedo() {
+        const bool undo = pick(3) != 0;
+        const UndoStep* step = undo ? w->race().nextUndo() : w->race().nextRedo();
+        if (step && step->asks)
+            answerConfirmation(pick(4) != 0);
+        QTest::keyClick(w->windowHandle(), undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
     }
 
     void onTheCurrentRow(const char* action, const QString& answer = QString()) {
@@ -81,7 +94,7 @@ class TestReplay : public QObject {
     void operatorCommand() {
         clock.advance(pick(90000));
         QWindow* keys = w->windowHandle();
-        switch (pick(15)) {
+        switch (pick(16)) {
         case 0:
             QTest::keyClick(keys, Qt::Key_F5);
             break;
@@ -140,6 +153,9 @@ class TestReplay : public QObject {
                 QTRY_VERIFY(!QApplication::activeModalWidget());
                 QCOMPARE(w->race().cell(1, 2), QString("Uta")); // read, whatever was answered
             }
+            break;
+        case 15:
+            undoOrRedo();
             break;
         }
     }

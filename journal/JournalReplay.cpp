@@ -15,16 +15,22 @@ std::optional<JournalLine> parsedLine(QByteArrayView raw) {
     return parseJournalLine(QString::fromUtf8(raw));
 }
 
-// The lines up to the first that is none (cut short by a crash); the first is line 1.
-QList<JournalLine> parsedLines(const QByteArray& text) {
-    QList<JournalLine> lines;
+// A journal's complete lines, each with its number (the first is line 1).
+// Only the last piece can have been cut short by a crash: it has no line
+// feed and is no line. A complete line that cannot be read is left out and
+// its number put in `unreadable`; the lines after it are read.
+struct NumberedLine {
+    qsizetype number;
+    JournalLine line;
+};
+QList<NumberedLine> parsedLines(const QByteArray& text, QList<qsizetype>* unreadable = nullptr) {
+    QList<NumberedLine> lines;
     const QList<QByteArray> raw = text.split('\n');
-    // The last piece is empty after a complete line, or a line cut short.
     for (qsizetype i = 0; i + 1 < raw.size(); ++i) {
-        const auto line = parsedLine(raw[i]);
-        if (!line)
-            break;
-        lines << *line;
+        if (const auto line = parsedLine(raw[i]))
+            lines.append({i + 1, *line});
+        else if (unreadable)
+            *unreadable << i + 1;
     }
     return lines;
 }
@@ -109,9 +115,12 @@ std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* 
     Race race;
     bool restored = false;
     SnapshotReader snapshot;
-    const QList<JournalLine> lines = parsedLines(text);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const JournalLine& line = lines[i];
+    QList<qsizetype> unreadable;
+    const QList<NumberedLine> lines = parsedLines(text, &unreadable);
+    QMap<qsizetype, QString> left; // by line number
+    for (qsizetype number : unreadable)
+        left.insert(number, QStringLiteral("Journalzeile %1: unlesbar").arg(number));
+    for (const auto& [number, line] : lines) {
         // An event that does not fit (a hand edit, a fault) is left out with
         // a word; everything around it is restored.
         try {
@@ -128,10 +137,11 @@ std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* 
                 replay(race, *event);
             }
         } catch (const AppError& e) {
-            if (skipped)
-                *skipped << skippedLine(i + 1, line, e.message());
+            left.insert(number, skippedLine(number, line, e.message()));
         }
     }
+    if (skipped)
+        *skipped << left.values();
     if (!restored)
         return std::nullopt;
     return ProtocolState{race.texts(), race.startNumbers(), race.title(), race.run(),
@@ -168,10 +178,10 @@ std::optional<JournalSummary> journalSummary(const QByteArray& text) {
     const auto state = replayJournal(text);
     if (!state)
         return std::nullopt;
-    const QList<JournalLine> lines = parsedLines(text);
+    const QList<NumberedLine> lines = parsedLines(text);
     return JournalSummary{state->title, int(state->startNumbers.size()),
-                          timesIn(protocolRows(state->rows.mid(1))), lines.first().time,
-                          lines.last().time};
+                          timesIn(protocolRows(state->rows.mid(1))), lines.first().line.time,
+                          lines.last().line.time};
 }
 
 QString journalDescription(const JournalSummary& s) {
@@ -193,9 +203,11 @@ QList<JournalStep> journalSteps(const QByteArray& text) {
     for (const QByteArray& raw : text.split('\n')) {
         const bool whole = length + raw.size() < text.size(); // ended by its line feed
         length += raw.size() + 1;
-        const auto line = whole ? parsedLine(raw) : std::nullopt;
+        if (!whole)
+            break; // cut short by a crash
+        const auto line = parsedLine(raw);
         if (!line)
-            break;
+            continue; // unreadable: left out, as a restore leaves it out
         if (line->event == JournalEvent::Protocol) {
             inSnapshot = true;
             reason = line->fields.value(0);

@@ -44,9 +44,11 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
 
 // The protocol as it stood after the journal's last complete event, its
 // events applied to a race as they were when they happened; nothing when the
-// journal holds no complete protocol. A line cut short by a crash ends the
-// replay. An event that does not fit the protocol (a journal edited by hand)
-// is left out and named in `skipped` with its line.
+// journal holds no complete protocol. Only the last line can have been cut
+// short by a crash; a line before it that cannot be read, and an event that
+// does not fit the protocol (a journal edited by hand), are left out and
+// named in `skipped` with their line numbers, and everything after them is
+// applied.
 std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* skipped = nullptr);
 
 // A journal's race brought back: the event that shows it again, with the run

@@ -149,12 +149,16 @@ private slots:
               << entry("Ziel", {"Taste", "9", "Lauf9", "00.41,00"})
               << entry("Zelle", {"1", "99", "", "x"}) << entry("Zelle", {"x", "4", "", "y"})
               << entry("Ziel", {"Taste", "9", "Vorlauf", "00.42,00"});
+        // A line in the middle that cannot be read at all, and one cut short at the end.
+        const QByteArray text = journal(lines.mid(0, lines.size() - 1)) + "\x01kaputt\xff\n" +
+                                journal({lines.last()}) + journal({lines.last()}).left(20);
         QStringList skipped;
-        const auto state = replayJournal(journal(lines), &skipped);
+        const auto state = replayJournal(text, &skipped);
         QVERIFY(state);
         QCOMPARE(state->rows[1][4], QString("00.40,00"));
-        QCOMPARE(state->rows[2][4], QString("00.42,00"));
-        QCOMPARE(skipped.size(), 4);
+        QCOMPARE(state->rows[2][4], QString("00.42,00")); // after the unreadable line
+        QCOMPARE(skipped.size(), 5);
+        QCOMPARE(skipped[4], QString("Journalzeile 13: unlesbar"));
         QCOMPARE(skipped[0], QString("Journalzeile 9 („Zelle“): Zeile oder Spalte außerhalb des "
                                      "Protokolls"));
         QVERIFY2(skipped[1].startsWith("Journalzeile 10 („Ziel“)") && skipped[1].contains("Lauf9"),

@@ -100,10 +100,10 @@ QStringList RaceJournal::journals(const QString& folder) {
 }
 
 std::optional<RaceJournal::Unfinished> RaceJournal::unfinished(const QString& folder) {
-    const QStringList names = journalsNewestFirst(folder);
-    if (names.isEmpty())
+    const QStringList paths = journals(folder);
+    if (paths.isEmpty())
         return std::nullopt;
-    const QString path = QDir(folder).filePath(names.first());
+    const QString path = paths.first();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -18,6 +18,10 @@ enum class Run { PreRun = 1, Run1 = 2, Run2 = 3 };
 inline int runColumnOf(Run run) {
     return int(run) + 3;
 }
+// A run's column: what it holds is a booked time or a mark.
+inline bool isRunColumn(int column) {
+    return column >= runColumnOf(Run::PreRun) && column <= runColumnOf(Run::Run2);
+}
 // "Vorlauf", "Lauf1", "Lauf2": the column's header, and the run's name in the journal.
 QString runName(Run run);
 std::optional<Run> runNamed(const QString& name);

@@ -36,10 +36,8 @@ QVariant ProtocolTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const QString text = m_race.rows()[index.row()].text(index.column());
-    if (role == GridRole::KeepFromTyping) {
-        const int c = index.column();
-        return (c == Column::PreRun || c == Column::Run1 || c == Column::Run2) && !text.isEmpty();
-    }
+    if (role == GridRole::KeepFromTyping)
+        return isRunColumn(index.column()) && !text.isEmpty();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return text;

@@ -168,9 +168,7 @@ void TimingDesk::restore(const RaceEvents::NewProtocol& restored) {
 
 // A booked time is changed only on purpose: typing over one or deleting it asks.
 void TimingDesk::edit(int row, int column, const QString& oldText, const QString& text) {
-    const bool runColumn =
-        column == Column::PreRun || column == Column::Run1 || column == Column::Run2;
-    if (row > 0 && runColumn && !oldText.isEmpty() && text != oldText) {
+    if (row > 0 && isRunColumn(column) && !oldText.isEmpty() && text != oldText) {
         const QString number = m_race.cell(Column::StartNumber, row);
         const QString time =
             QStringLiteral("Zeit %1 von %2 in %3")
@@ -207,21 +205,22 @@ void TimingDesk::saved(const QString& path) {
 // ---- undo and redo
 
 void TimingDesk::undo() {
-    const UndoStep* step = m_race.nextUndo();
-    if (!step || !mayTakeBack(*step, true))
-        return;
-    const QString name = step->name;
-    record(RaceEvents::Undo{name});
-    emit said(QStringLiteral("Rückgängig: %1").arg(name), kHintMs);
+    takeBack(true);
 }
 
 void TimingDesk::redo() {
-    const UndoStep* step = m_race.nextRedo();
-    if (!step || !mayTakeBack(*step, false))
+    takeBack(false);
+}
+
+void TimingDesk::takeBack(bool undo) {
+    const UndoStep* step = undo ? m_race.nextUndo() : m_race.nextRedo();
+    if (!step || !mayTakeBack(*step, undo))
         return;
     const QString name = step->name;
-    record(RaceEvents::Redo{name});
-    emit said(QStringLiteral("Wiederholt: %1").arg(name), kHintMs);
+    record(undo ? RaceEvent(RaceEvents::Undo{name}) : RaceEvent(RaceEvents::Redo{name}));
+    emit said(
+        (undo ? QStringLiteral("Rückgängig: %1") : QStringLiteral("Wiederholt: %1")).arg(name),
+        kHintMs);
 }
 
 // A start or finish is never taken back behind the operator's back; and a

@@ -88,6 +88,7 @@ signals:
 
 private:
     void record(const RaceEvent& event);
+    void takeBack(bool undo);
     bool mayTakeBack(const UndoStep& step, bool undo);
 
     const Race& m_race;

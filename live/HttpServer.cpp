@@ -1,207 +1,225 @@
 #include "HttpServer.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
+#include "platform/SystemError.h"
+
+#include <cstring>
+#include <microhttpd.h>
+#ifdef Q_OS_WIN
+#include "platform/win/WindowsError.h"
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
-constexpr int kAcceptPauseMs = 1000;
+#ifdef Q_OS_WIN
+QString socketError() {
+    return windowsErrorText(WSAGetLastError());
+}
+void closeSocket(MHD_socket s) {
+    closesocket(s);
+}
+#else
+QString socketError() {
+    return systemErrorText(errno);
+}
+void closeSocket(MHD_socket s) {
+    ::close(s);
+}
+#endif
 
-QByteArray reasonPhrase(int status) {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 304:
-        return "Not Modified";
-    case 400:
-        return "Bad Request";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 413:
-        return "Payload Too Large";
-    case 431:
-        return "Request Header Fields Too Large";
-    default:
-        return "Error";
+// A listening socket on every address, IPv6 and IPv4 alike where the system
+// has both. Opened here, not by the library, so that a failure has its reason.
+MHD_socket listeningSocket(quint16 port, QString& error) {
+#ifdef Q_OS_WIN
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa); // counted: the library's own start and end pair with it
+#endif
+    int on = 1, off = 0;
+    MHD_socket s = socket(AF_INET6, SOCK_STREAM, 0);
+    if (s != MHD_INVALID_SOCKET) {
+        setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&off), sizeof off);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_any;
+        address.sin6_port = htons(port);
+#ifndef Q_OS_WIN // Windows would let a second program take the port as well
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+#endif
+        if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            listen(s, 64) == 0)
+            return s;
+        error = socketError();
+        closeSocket(s);
+        return MHD_INVALID_SOCKET;
     }
+    // No IPv6 on this machine: IPv4 only.
+    s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s == MHD_INVALID_SOCKET) {
+        error = socketError();
+        return s;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+#ifndef Q_OS_WIN
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+#endif
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(s, 64) == 0)
+        return s;
+    error = socketError();
+    closeSocket(s);
+    return MHD_INVALID_SOCKET;
 }
 
-QByteArray responseBytes(const HttpResponse& r, bool headOnly, bool keepAlive) {
-    QByteArray out =
-        "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
-    if (!r.type.isEmpty())
-        out += "Content-Type: " + r.type + "\r\n";
-    for (const auto& [name, value] : r.headers)
-        out += name + ": " + value + "\r\n";
-    const bool body = r.status != 304;
-    if (body)
-        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    if (body && !headOnly)
-        out += r.body;
-    return out;
+// How often a header came, and whether one of them is not a plain number.
+struct HeaderCount {
+    const char* name;
+    int count = 0;
+    bool notANumber = false;
+};
+
+MHD_Result countHeader(void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+                       size_t valueSize) {
+    auto* c = static_cast<HeaderCount*>(cls);
+    if (keySize == std::strlen(c->name) && strncasecmp(key, c->name, keySize) == 0) {
+        ++c->count;
+        c->notANumber =
+            c->notANumber || valueSize == 0 || std::strspn(value, "0123456789") != valueSize;
+    }
+    return MHD_YES;
 }
 
-// "GET /path?query HTTP/1.1" and its header lines; false for anything else.
-bool parseHead(const QByteArray& head, HttpRequest& request, QByteArray& version) {
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> parts = lines.value(0).trimmed().split(' ');
-    if (parts.size() != 3 || !parts[1].startsWith('/') || !parts[2].startsWith("HTTP/1."))
-        return false;
-    for (char c : parts[0])
-        if (c < 'A' || c > 'Z')
-            return false;
-    request.method = parts[0];
-    const qsizetype query = parts[1].indexOf('?');
-    request.path = query < 0 ? parts[1] : parts[1].left(query);
-    version = parts[2];
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype colon = lines[i].indexOf(':');
-        if (colon <= 0)
-            return false;
-        const QByteArray name = lines[i].left(colon).trimmed().toLower();
-        const QByteArray value = lines[i].mid(colon + 1).trimmed();
-        QByteArray& held = request.headers[name];
-        held = held.isEmpty() ? value : held + ", " + value;
+HeaderCount counted(MHD_Connection* connection, const char* name) {
+    HeaderCount c{name};
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, countHeader, &c);
+    return c;
+}
+
+void freeBody(void* body) {
+    delete static_cast<QByteArray*>(body);
+}
+
+// Called once when a request's head has arrived, and again when its body has
+// (none here). A refusal goes out at once and ends the connection; an answer
+// goes out on the second call: the library keeps the connection alive only
+// for an answer given after the whole request was read.
+MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                     const char* version, const char*, size_t* bodyBytes, void** state) {
+    const auto* server = static_cast<const HttpServer*>(cls);
+    HttpRequest request{method, url, connection};
+    if (std::strcmp(version, MHD_HTTP_VERSION_1_1) != 0 &&
+        std::strcmp(version, MHD_HTTP_VERSION_1_0) != 0)
+        request.method.clear(); // refused as a version this server does not speak
+    static char headRead;
+    if (!*state) {
+        *state = &headRead;
+        const Prepared refused = server->refusal(request);
+        return refused ? MHD_queue_response(connection, refused->status(), refused->response())
+                       : MHD_YES;
     }
-    return true;
+    *bodyBytes = 0;
+    const Prepared answer = server->answer(request);
+    return MHD_queue_response(connection, answer->status(), answer->response());
 }
 
 } // namespace
 
-BoundedHttpServer::BoundedHttpServer(Handler handler, Limits limits, QObject* parent)
-    : QObject(parent)
-    , m_handler(std::move(handler))
+PreparedResponse::PreparedResponse(int status, const QByteArray& type, const QByteArray& body,
+                                   const QList<HttpHeader>& headers)
+    : m_status(status) {
+    // The library holds the bytes until the last connection has sent them.
+    auto* held = new QByteArray(body);
+    m_response = MHD_create_response_from_buffer_with_free_callback_cls(
+        size_t(held->size()), held->data(), freeBody, held);
+    if (!type.isEmpty())
+        MHD_add_response_header(m_response, MHD_HTTP_HEADER_CONTENT_TYPE, type.constData());
+    for (const auto& [name, value] : headers)
+        MHD_add_response_header(m_response, name.constData(), value.constData());
+}
+
+PreparedResponse::~PreparedResponse() {
+    MHD_destroy_response(m_response);
+}
+
+QByteArray HttpRequest::header(const char* name) const {
+    return QByteArray(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name));
+}
+
+namespace {
+
+// A refusal, after which the connection closes: nothing sent behind the
+// refused request is read as a request of its own.
+Prepared closingAnswer(int status, const QByteArray& text, QList<HttpHeader> headers = {}) {
+    headers.append(HttpHeader("Connection", "close"));
+    return std::make_shared<const PreparedResponse>(status, "text/plain; charset=utf-8",
+                                                    text + '\n', headers);
+}
+
+} // namespace
+
+HttpServer::HttpServer(Handler handler, HttpLimits limits)
+    : m_handler(std::move(handler))
     , m_limits(limits)
-    , m_server(new QTcpServer(this)) {
-    connect(m_server, &QTcpServer::newConnection, this, &BoundedHttpServer::accept);
-    // Out of descriptors (EMFILE, ENFILE): the server has paused; it tries
-    // again in a second instead of at once and again.
-    connect(m_server, &QTcpServer::acceptError, this, [this] {
-        m_server->pauseAccepting();
-        QTimer::singleShot(kAcceptPauseMs, m_server, [this] { m_server->resumeAccepting(); });
-    });
+    , m_badRequest(closingAnswer(400, "Bad Request"))
+    , m_notAllowed(closingAnswer(405, "Method Not Allowed", {{"Allow", "GET, HEAD"}}))
+    , m_tooLarge(closingAnswer(413, "Content Too Large"))
+    , m_badVersion(closingAnswer(505, "HTTP Version Not Supported")) {}
+
+HttpServer::~HttpServer() {
+    if (m_daemon)
+        MHD_stop_daemon(m_daemon); // closes the port and every connection
 }
 
-bool BoundedHttpServer::listen(quint16 port) {
-    return m_server->listen(QHostAddress::Any, port);
-}
-
-QString BoundedHttpServer::errorString() const {
-    return m_server->errorString();
-}
-
-quint16 BoundedHttpServer::port() const {
-    return m_server->serverPort();
-}
-
-void BoundedHttpServer::accept() {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        const QString address = socket->peerAddress().toString();
-        if (m_connections.size() >= m_limits.connections ||
-            m_perAddress.value(address) >= m_limits.perAddress) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        // Nothing read beyond one request's head: the rest waits in the system.
-        socket->setReadBufferSize(m_limits.headBytes + 1);
-        Connection& c = m_connections[socket];
-        c.address = address;
-        c.timer = new QTimer(socket);
-        c.timer->setSingleShot(true);
-        c.timer->start(m_limits.requestMs);
-        ++m_perAddress[address];
-        ++m_count;
-        connect(c.timer, &QTimer::timeout, this, [this, socket] { drop(socket); });
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { serve(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
+QString HttpServer::listen(quint16 port) {
+    QString error;
+    const MHD_socket s = listeningSocket(port, error);
+    if (s == MHD_INVALID_SOCKET)
+        return error;
+    m_daemon = MHD_start_daemon(
+        MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ITC, 0, nullptr, nullptr, onRequest, this,
+        MHD_OPTION_LISTEN_SOCKET, s, MHD_OPTION_CONNECTION_LIMIT, unsigned(m_limits.connections),
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(m_limits.perAddress),
+        MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_limits.timeoutSeconds),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(m_limits.bytesPerConnection),
+        MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
+    if (!m_daemon) {
+        closeSocket(s);
+        return QStringLiteral("Der Webserver kann nicht starten");
     }
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
+    m_port = info ? info->port : port;
+    return QString();
 }
 
-// Takes what arrived, up to one head's worth; false once the head is too long.
-bool BoundedHttpServer::takeInput(QTcpSocket* socket, Connection& c) {
-    while (socket->bytesAvailable() > 0 && c.buffer.size() <= m_limits.headBytes)
-        c.buffer += socket->read(m_limits.headBytes + 1 - c.buffer.size());
-    const qsizetype end = c.buffer.indexOf("\r\n\r\n");
-    return end >= 0 ? end + 4 <= m_limits.headBytes : c.buffer.size() <= m_limits.headBytes;
+int HttpServer::connectionCount() const {
+    if (!m_daemon)
+        return 0;
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
+    return info ? int(info->num_connections) : 0;
 }
 
-void BoundedHttpServer::serve(QTcpSocket* socket) {
-    if (!m_connections.contains(socket))
-        return;
-    for (;;) {
-        Connection& c = m_connections[socket];
-        // A client that does not take its answers gets no more until it does.
-        if (socket->bytesToWrite() > m_limits.unsentBytes)
-            return;
-        if (!takeInput(socket, c))
-            return refuse(socket, 431);
-        const qsizetype end = c.buffer.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (!c.buffer.isEmpty() && !c.requestBegun) {
-                c.requestBegun = true; // the request's time runs from its first byte
-                c.timer->start(m_limits.requestMs);
-            }
-            return;
-        }
-        const QByteArray head = c.buffer.left(end);
-        c.buffer.remove(0, end + 4);
-        if (!answer(socket, head)) {
-            socket->disconnectFromHost();
-            return;
-        }
-        if (!m_connections.contains(socket))
-            return;
-        Connection& after = m_connections[socket];
-        after.requestBegun = !after.buffer.isEmpty();
-        after.timer->start(after.requestBegun ? m_limits.requestMs : m_limits.idleMs);
-    }
+Prepared HttpServer::refusal(const HttpRequest& request) const {
+    if (request.method.isEmpty())
+        return m_badVersion;
+    const HeaderCount length = counted(request.connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    const HeaderCount hosts = counted(request.connection, MHD_HTTP_HEADER_HOST);
+    if (length.count > 1 || length.notANumber || hosts.count > 1)
+        return m_badRequest;
+    if ((length.count == 1 && request.header(MHD_HTTP_HEADER_CONTENT_LENGTH).toLongLong() != 0) ||
+        !request.header(MHD_HTTP_HEADER_TRANSFER_ENCODING).isEmpty())
+        return m_tooLarge;
+    if (request.method != "GET" && request.method != "HEAD")
+        return m_notAllowed;
+    return nullptr;
 }
 
-bool BoundedHttpServer::answer(QTcpSocket* socket, const QByteArray& head) {
-    HttpRequest request;
-    QByteArray version;
-    if (!parseHead(head, request, version)) {
-        refuse(socket, 400);
-        return false;
-    }
-    if (request.header("content-length").toLongLong() != 0 ||
-        !request.header("transfer-encoding").isEmpty()) {
-        refuse(socket, 413);
-        return false;
-    }
-    if (request.method != "GET" && request.method != "HEAD") {
-        refuse(socket, 405);
-        return false;
-    }
-    const QByteArray connection = request.header("connection").toLower();
-    const bool keepAlive =
-        version == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
-    socket->write(responseBytes(m_handler(request), request.method == "HEAD", keepAlive));
-    return keepAlive;
-}
-
-void BoundedHttpServer::refuse(QTcpSocket* socket, int status) {
-    HttpResponse r{status, "text/plain; charset=utf-8", reasonPhrase(status) + '\n', {}};
-    if (status == 405)
-        r.headers.append(HttpHeader("Allow", "GET, HEAD"));
-    socket->write(responseBytes(r, false, false));
-    socket->disconnectFromHost();
-}
-
-void BoundedHttpServer::drop(QTcpSocket* socket) {
-    const auto c = m_connections.constFind(socket);
-    if (c == m_connections.cend())
-        return;
-    if (--m_perAddress[c->address] <= 0)
-        m_perAddress.remove(c->address);
-    m_connections.erase(c);
-    --m_count;
-    socket->abort();
-    socket->deleteLater();
+Prepared HttpServer::answer(const HttpRequest& request) const {
+    return m_handler(request);
 }

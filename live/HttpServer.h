@@ -1,81 +1,86 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <QObject>
 #include <QPair>
-#include <atomic>
+#include <QString>
 #include <functional>
+#include <memory>
 
-class QTcpServer;
-class QTcpSocket;
-class QTimer;
-
-struct HttpRequest {
-    QByteArray method, path;               // the path without its query
-    QHash<QByteArray, QByteArray> headers; // names in lower case
-    QByteArray header(const QByteArray& name) const { return headers.value(name); }
-};
+struct MHD_Connection;
+struct MHD_Daemon;
+struct MHD_Response;
 
 using HttpHeader = QPair<QByteArray, QByteArray>;
 
-struct HttpResponse {
-    int status = 200;
-    QByteArray type, body;
-    QList<HttpHeader> headers;
+// An answer built once and handed to every request that asks for it: all
+// connections sending it share its bytes, none copies them.
+class PreparedResponse {
+public:
+    PreparedResponse(int status, const QByteArray& type, const QByteArray& body,
+                     const QList<HttpHeader>& headers = {});
+    ~PreparedResponse();
+    PreparedResponse(const PreparedResponse&) = delete;
+    PreparedResponse& operator=(const PreparedResponse&) = delete;
+    int status() const { return m_status; }
+    MHD_Response* response() const { return m_response; }
+
+private:
+    int m_status;
+    MHD_Response* m_response;
+};
+using Prepared = std::shared_ptr<const PreparedResponse>;
+
+struct HttpRequest {
+    QByteArray method, path; // the path without its query
+    MHD_Connection* connection = nullptr;
+    // A header's value, the name in any case; empty when not sent.
+    QByteArray header(const char* name) const;
 };
 
 struct HttpLimits {
-    int connections = 256;
+    int connections = 256; // fewer where the system's limit of open files asks for it
     int perAddress = 16;
-    int requestMs = 10'000; // from the connection or a request's first byte
-    int idleMs = 60'000;    // a kept-alive connection without a request
-    int headBytes = 16 * 1024;
-    qint64 unsentBytes = 4 * 1024 * 1024; // answers the client has not taken yet
+    int timeoutSeconds = 10; // a connection that sends or takes nothing for so long
+    // Everything a connection holds: its request's head (a longer one gets 431)
+    // and the head of its answer; the answers' bodies are shared.
+    int bytesPerConnection = 16 * 1024;
 };
 
-// HTTP/1.1 for read-only pages that anyone on the network can reach, held to
-// fixed limits whatever arrives: so many connections at once and per client
-// address (one more is closed at once), a request complete within its time
-// and no longer than its limit (431), no body (413), an idle keep-alive
-// connection closed, answers not taken by the client never piling up, and
-// accepting paused for a second when the system has no descriptor left.
-// Lives in one thread; the handler runs there.
-class BoundedHttpServer : public QObject {
-    Q_OBJECT
+// HTTP/1.1 for read-only pages that anyone on the network can reach, served by
+// libmicrohttpd in a thread of its own (epoll or poll): it holds the limits on
+// connections, time and memory whatever arrives. This layer refuses, and
+// closes the connection after the refusal, what a read-only server must not
+// take: another method than GET or HEAD (405), a body (413), a doubled or
+// invalid length or host (400), another version than HTTP/1.0 or 1.1 (505).
+// The handler runs in the server's thread and only picks a prepared answer.
+class HttpServer {
 public:
-    using Limits = HttpLimits;
-    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+    using Handler = std::function<Prepared(const HttpRequest&)>;
 
-    explicit BoundedHttpServer(Handler handler, Limits limits = {}, QObject* parent = nullptr);
+    explicit HttpServer(Handler handler, HttpLimits limits = {});
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
 
-    // On every address of this machine; 0: a free port.
-    bool listen(quint16 port);
-    QString errorString() const;
-    quint16 port() const;
+    // On every address of this machine; 0: a free port. Empty when it serves,
+    // else the system's reason. The server's thread inherits the caller's
+    // priority.
+    QString listen(quint16 port);
+    quint16 port() const { return m_port; }
     // Connections open now; may be read from any thread.
-    int connectionCount() const { return m_count; }
+    int connectionCount() const;
+    // How many connections it takes at once, after the system's limit of open files.
+    int connectionLimit() const { return m_limits.connections; }
+
+    // Called in the server's thread: the refusal of a request, or none; the answer.
+    Prepared refusal(const HttpRequest& request) const;
+    Prepared answer(const HttpRequest& request) const;
 
 private:
-    struct Connection {
-        QTimer* timer = nullptr;
-        QByteArray buffer;
-        QString address;
-        bool requestBegun = false;
-    };
-    void accept();
-    void serve(QTcpSocket* socket);
-    bool takeInput(QTcpSocket* socket, Connection& c);
-    // False when the connection is to close after the answer.
-    bool answer(QTcpSocket* socket, const QByteArray& head);
-    void refuse(QTcpSocket* socket, int status);
-    void drop(QTcpSocket* socket);
-
     Handler m_handler;
-    Limits m_limits;
-    QTcpServer* m_server;
-    QHash<QTcpSocket*, Connection> m_connections;
-    QHash<QString, int> m_perAddress;
-    std::atomic<int> m_count{0};
+    HttpLimits m_limits;
+    MHD_Daemon* m_daemon = nullptr;
+    quint16 m_port = 0;
+    Prepared m_badRequest, m_notAllowed, m_tooLarge, m_badVersion;
 };

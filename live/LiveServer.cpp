@@ -1,10 +1,9 @@
 #include "LiveServer.h"
 
-#include "HttpServer.h"
 #include "LivePage.h"
 #include "formats/Gzip.h"
 #include "platform/AppError.h"
-#include "platform/ThreadScheduling.h"
+#include "platform/Descriptors.h"
 
 #include <QFile>
 #include <QNetworkInterface>
@@ -17,41 +16,56 @@ QByteArray resource(const QString& path) {
 }
 
 // Read-only pages of this program's own: nothing from elsewhere runs on them.
-HttpResponse answer(const QByteArray& type, const QByteArray& bytes, int status = 200) {
-    return {status,
-            type,
-            bytes,
-            {{"Cache-Control", "no-store"},
-             {"X-Content-Type-Options", "nosniff"},
-             {"Referrer-Policy", "no-referrer"},
-             {"Content-Security-Policy",
-              "default-src 'self'; frame-ancestors 'none'; form-action 'none'"}}};
+QList<HttpHeader> headers(QList<HttpHeader> more = {}) {
+    return more +
+           QList<HttpHeader>{{"Cache-Control", "no-store"},
+                             {"X-Content-Type-Options", "nosniff"},
+                             {"Referrer-Policy", "no-referrer"},
+                             {"Content-Security-Policy",
+                              "default-src 'self'; frame-ancestors 'none'; form-action 'none'"}};
 }
 
-// The bytes packed where the client takes gzip: a ranking of a thousand rows
-// is a third of a megabyte, polled every second by every phone.
-HttpResponse answer(const HttpRequest& request, const QByteArray& type, const QByteArray& bytes,
-                    const QByteArray& packed) {
-    const bool gzip = !packed.isEmpty() && request.header("accept-encoding").contains("gzip");
-    HttpResponse response = answer(type, gzip ? packed : bytes);
-    response.headers.append(HttpHeader("Vary", "Accept-Encoding"));
-    if (gzip)
-        response.headers.append(HttpHeader("Content-Encoding", "gzip"));
-    return response;
+Prepared prepared(const QByteArray& type, const QByteArray& bytes,
+                  const QList<HttpHeader>& more = {}, int status = 200) {
+    return std::make_shared<const PreparedResponse>(status, type, bytes, headers(more));
 }
 
-// The server's thread gives way to everything else, the barriers' watcher first.
-void yieldToTiming() {
-    lowerThreadPriority();
+// The same bytes as they are and packed for a client that takes gzip: a
+// ranking of a thousand rows is a third of a megabyte, polled every second by
+// every phone.
+struct Packable {
+    Prepared plain, packed;
+    Packable(const QByteArray& type, const QByteArray& bytes, const QList<HttpHeader>& more = {})
+        : plain(prepared(type, bytes, more + QList<HttpHeader>{{"Vary", "Accept-Encoding"}}))
+        , packed(prepared(type, gzipped(bytes),
+                          more + QList<HttpHeader>{{"Vary", "Accept-Encoding"},
+                                                   {"Content-Encoding", "gzip"}})) {}
+    const Prepared& to(const HttpRequest& request) const {
+        return request.header("Accept-Encoding").contains("gzip") ? packed : plain;
+    }
+};
+
+// The server's limit of connections: what the system lets the program open,
+// less what the program keeps for itself.
+int connectionsWithin(int wanted) {
+    return std::min<qint64>(wanted, qint64(descriptorLimit()) - kReservedDescriptors);
 }
 
 } // namespace
+
+// Everything the server hands out for one version of the results.
+struct LiveServer::Answers {
+    QByteArray tag; // the version, as the JSON's ETag
+    Packable page, json, list;
+    Prepared notModified;
+};
 
 LiveServer::LiveServer()
     : m_threadContext(new QObject) {
     m_thread.setObjectName(QStringLiteral("Live-Ergebnisse"));
     m_threadContext->moveToThread(&m_thread);
-    publish([] { return Standings(); }); // waits for the thread, which starts with serving
+    rebuild(Standings()); // served until the first results arrive
+    m_thread.start();
 }
 
 LiveServer::~LiveServer() {
@@ -63,84 +77,75 @@ LiveServer::~LiveServer() {
 
 void LiveServer::start(quint16 port) {
     stop();
-    if (!m_thread.isRunning()) {
-        m_thread.start(QThread::LowestPriority);
-        QMetaObject::invokeMethod(m_threadContext, yieldToTiming);
-    }
-    QString error;
-    QMetaObject::invokeMethod(
-        m_threadContext,
-        [this, port, &error] {
-            auto* server = new BoundedHttpServer(
-                [this](const HttpRequest& request) { return route(request); });
-            if (!server->listen(port)) {
-                error = server->errorString();
-                delete server;
-                return;
-            }
-            m_server = server;
-            m_port = server->port();
-        },
-        Qt::BlockingQueuedConnection);
+    HttpLimits limits;
+    limits.connections = connectionsWithin(limits.connections);
+    if (limits.connections < limits.perAddress)
+        throw AppError(QStringLiteral("Live-Ergebnisse: das System erlaubt dem Programm zu wenige "
+                                      "offene Dateien (%1)")
+                           .arg(descriptorLimit()));
+    auto server =
+        std::make_unique<HttpServer>([this](const HttpRequest& r) { return route(r); }, limits);
+    const QString error = server->listen(port);
     if (!error.isEmpty())
         throw AppError(QStringLiteral("Live-Ergebnisse: Port %1 kann nicht geöffnet werden (%2)")
                            .arg(port)
                            .arg(error));
+    m_server = std::move(server);
+    m_port = m_server->port();
 }
 
-HttpResponse LiveServer::route(const HttpRequest& request) const {
-    static const QByteArray script = resource(QStringLiteral(":/live/live.js"));
-    static const QByteArray style = resource(QStringLiteral(":/live/live.css"));
+Prepared LiveServer::route(const HttpRequest& request) const {
+    static const Prepared script =
+        prepared("text/javascript; charset=utf-8", resource(QStringLiteral(":/live/live.js")));
+    static const Prepared style =
+        prepared("text/css; charset=utf-8", resource(QStringLiteral(":/live/live.css")));
+    static const Prepared notFound =
+        prepared("text/plain; charset=utf-8", "Nicht gefunden\n", {}, 404);
+    std::shared_ptr<const Answers> a;
+    {
+        std::lock_guard lock(m_answersLock);
+        a = m_answers;
+    }
     if (request.path == "/")
-        return answer(request, "text/html; charset=utf-8", m_page, m_pagePacked);
-    if (request.path == "/results.json") {
+        return a->page.to(request);
+    if (request.path == "/results.json")
         // A client that has the current version gets "not modified", not the
         // whole ranking again: phones poll every second.
-        const QByteArray tag = '"' + QByteArray::number(m_version) + '"';
-        HttpResponse response =
-            request.header("if-none-match") == tag
-                ? answer("application/json; charset=utf-8", QByteArray(), 304)
-                : answer(request, "application/json; charset=utf-8", m_json, m_jsonPacked);
-        response.headers.append(HttpHeader("ETag", tag));
-        return response;
-    }
+        return request.header("If-None-Match") == a->tag ? a->notModified : a->json.to(request);
     if (request.path == "/ergebnisliste")
-        return answer(request, "text/html; charset=utf-8", m_listPage, m_listPagePacked);
+        return a->list.to(request);
     if (request.path == "/live.js")
-        return answer("text/javascript; charset=utf-8", script);
+        return script;
     if (request.path == "/live.css")
-        return answer("text/css; charset=utf-8", style);
-    return answer("text/plain; charset=utf-8", "Nicht gefunden\n", 404);
+        return style;
+    return notFound;
 }
 
 void LiveServer::stop() {
-    if (!m_server)
-        return;
-    QMetaObject::invokeMethod(
-        m_threadContext,
-        [this] {
-            delete m_server; // closes the port and every connection
-            m_server = nullptr;
-        },
-        Qt::BlockingQueuedConnection);
+    m_server.reset(); // closes the port and every connection
     m_port = 0;
 }
 
 void LiveServer::publish(std::function<Standings()> results) {
-    QMetaObject::invokeMethod(m_threadContext, [this, results = std::move(results)] {
-        const Standings r = results();
-        const QByteArray json = resultsJson(r);
-        if (json == m_lastResults && m_version > 0)
-            return;
-        m_lastResults = json;
-        ++m_version;
-        m_json = withVersion(json, m_version);
-        m_page = resultsPage(r, m_version);
-        m_jsonPacked = gzipped(m_json);
-        m_pagePacked = gzipped(m_page);
-        m_listPage = resultListPage(r);
-        m_listPagePacked = gzipped(m_listPage);
-    });
+    QMetaObject::invokeMethod(m_threadContext,
+                              [this, results = std::move(results)] { rebuild(results()); });
+}
+
+void LiveServer::rebuild(const Standings& r) {
+    const QByteArray json = resultsJson(r);
+    if (json == m_lastResults && m_version > 0)
+        return;
+    m_lastResults = json;
+    ++m_version;
+    const QByteArray tag = '"' + QByteArray::number(m_version) + '"';
+    const QList<HttpHeader> etag{{"ETag", tag}};
+    auto answers = std::make_shared<const Answers>(
+        Answers{tag, Packable("text/html; charset=utf-8", resultsPage(r, m_version)),
+                Packable("application/json; charset=utf-8", withVersion(json, m_version), etag),
+                Packable("text/html; charset=utf-8", resultListPage(r)),
+                prepared("application/json; charset=utf-8", QByteArray(), etag, 304)});
+    std::lock_guard lock(m_answersLock);
+    m_answers = std::move(answers);
 }
 
 QString LiveServer::address() const {

@@ -2,18 +2,19 @@
 
 #include "protocol/Standings.h"
 
+#include "HttpServer.h"
+
 #include <QByteArray>
 #include <QThread>
 #include <functional>
+#include <memory>
+#include <mutex>
 
-class BoundedHttpServer;
-struct HttpRequest;
-struct HttpResponse;
-
-// Serves the live results over HTTP, read-only, from a thread of its own:
-// the rankings and pages are built there when the protocol changes
-// (publish), and a request only hands out the bytes last built, so
-// spectators never wait on the timing and the timing never waits on them.
+// Serves the live results over HTTP, read-only: the rankings and pages are
+// built in a thread of their own when the protocol changes (publish), the
+// answers ready for every request, plain and packed; the web server's thread
+// only hands out the answers last built. So spectators never wait on the
+// timing and the timing never waits on them.
 class LiveServer {
 public:
     LiveServer();
@@ -35,16 +36,22 @@ public:
     // http://<this machine's address in the local network>:<port>/
     QString address() const;
 
+    // Connections open now, and how many the server takes at once.
+    int connectionCount() const { return m_server ? m_server->connectionCount() : 0; }
+    int connectionLimit() const { return m_server ? m_server->connectionLimit() : 0; }
+
 private:
+    struct Answers;
+    Prepared route(const HttpRequest& request) const; // in the web server's thread
+    void rebuild(const Standings& results);           // in m_thread
+
     QThread m_thread;
     QObject* m_threadContext; // lives in m_thread; what runs there is queued on it
-    HttpResponse route(const HttpRequest& request) const; // in m_thread
-
-    BoundedHttpServer* m_server = nullptr; // lives in m_thread
+    std::unique_ptr<HttpServer> m_server;
     quint16 m_port = 0;
+    mutable std::mutex m_answersLock;
+    std::shared_ptr<const Answers> m_answers; // swapped whole under the lock
     // Touched in m_thread only:
-    QByteArray m_json, m_page, m_listPage;
-    QByteArray m_jsonPacked, m_pagePacked, m_listPagePacked; // the same, gzip
     QByteArray m_lastResults; // what was published last, to tell a change
     quint64 m_version = 0;
 };

@@ -45,29 +45,21 @@ QStringList column(const QList<Standing>& entries, QString Standing::*field) {
     return out;
 }
 
-// The bounded server with small limits, in a thread of its own as the
-// program runs it, answering every request with "ok".
-struct ServerInThread {
-    QThread thread;
-    BoundedHttpServer* server;
-    explicit ServerInThread(const HttpLimits& limits)
-        : server(new BoundedHttpServer(
-              [](const HttpRequest&) {
-                  return HttpResponse{200, "text/plain", "ok", {}};
+// The web server with small limits, answering every request with its path.
+struct OkServer {
+    HttpServer server;
+    explicit OkServer(const HttpLimits& limits)
+        : server(
+              [](const HttpRequest& request) {
+                  return std::make_shared<const PreparedResponse>(200, "text/plain",
+                                                                  "ok " + request.path);
               },
-              limits)) {
-        server->moveToThread(&thread);
-        thread.start();
-        QMetaObject::invokeMethod(
-            server, [this] { server->listen(0); }, Qt::BlockingQueuedConnection);
+              limits) {
+        const QString error = server.listen(0);
+        if (!error.isEmpty())
+            qFatal("%s", qPrintable(error));
     }
-    ~ServerInThread() {
-        QMetaObject::invokeMethod(
-            server, [this] { delete server; }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-    quint16 port() const { return server->port(); }
+    quint16 port() const { return server.port(); }
 };
 
 std::unique_ptr<QTcpSocket> connected(quint16 port) {
@@ -250,55 +242,68 @@ private slots:
     }
 
     // Whatever a visitor sends, the server holds its limits: connections per
-    // address, the time for a request (also one trickling in byte by byte),
-    // idle keep-alive, the head's length, no body; pipelined requests answered.
+    // address, a connection that sends nothing closed, a head too long refused
+    // once (however much more follows), pipelined requests answered in turn.
     void limitsHold() {
         HttpLimits limits;
         limits.perAddress = 3;
-        limits.requestMs = 300;
-        limits.idleMs = 600;
-        limits.headBytes = 1024;
-        ServerInThread s(limits);
+        limits.timeoutSeconds = 1;
+        OkServer s(limits);
 
         std::vector<std::unique_ptr<QTcpSocket>> idle;
         for (int i = 0; i < 5; ++i)
             idle.push_back(connected(s.port()));
-        QTRY_COMPARE(s.server->connectionCount(), 3);
-        QTRY_COMPARE(s.server->connectionCount(), 0); // none sent a request in time
+        QTRY_COMPARE(s.server.connectionCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server.connectionCount(), 0, 3000); // none sent a request
         idle.clear();
-
-        auto slow = connected(s.port());
-        QElapsedTimer took;
-        took.start();
-        for (char c : QByteArray("GET / HTTP/1.1\r\nHost: x\r\n")) {
-            slow->write(&c, 1);
-            slow->waitForBytesWritten(100);
-            if (slow->waitForDisconnected(100))
-                break;
-        }
-        QCOMPARE(slow->state(), QAbstractSocket::UnconnectedState);
-        QVERIFY(took.elapsed() < 2000);
 
         auto kept = connected(s.port());
         kept->write("GET /a HTTP/1.1\r\nHost: x\r\n\r\nGET /b HTTP/1.1\r\nHost: x\r\n\r\n");
         const QByteArray answers = readToClose(*kept); // then closed when idle
         QCOMPARE(answers.count("HTTP/1.1 200 OK"), 2);
-        QVERIFY(answers.contains("Connection: keep-alive"));
+        QVERIFY(answers.contains("ok /a") && answers.contains("ok /b"));
 
-        const auto refused = [&](const QByteArray& request) {
-            auto socket = connected(s.port());
-            socket->write(request);
-            return readToClose(*socket).left(12);
-        };
-        QCOMPARE(refused("GET / HTTP/1.1\r\nX: " + QByteArray(4000, 'x') + "\r\n\r\n"),
-                 QByteArray("HTTP/1.1 431"));
-        QCOMPARE(refused("GET / HTTP/1.1\r\nX: " + QByteArray(4000, 'x')), // never ends
-                 QByteArray("HTTP/1.1 431"));
-        QCOMPARE(refused("GET / HTTP/1.1\r\nContent-Length: 5\r\n\r\nhallo"),
-                 QByteArray("HTTP/1.1 413"));
-        QCOMPARE(refused("DELETE / HTTP/1.1\r\n\r\n"), QByteArray("HTTP/1.1 405"));
-        QCOMPARE(refused("kaputt\r\n\r\n"), QByteArray("HTTP/1.1 400"));
-        QTRY_COMPARE(s.server->connectionCount(), 0);
+        // A head of 20 kB, sent whole and read to the end: one refusal, then the close.
+        auto greedy = connected(s.port());
+        greedy->write("GET / HTTP/1.1\r\nHost: x\r\nX: " + QByteArray(20'000, 'x') + "\r\n\r\n");
+        const QByteArray refused = readToClose(*greedy);
+        QVERIFY2(refused.startsWith("HTTP/1.1 431"), refused.left(40).constData());
+        QCOMPARE(refused.count("HTTP/1."), 1);
+        QCOMPARE(greedy->state(), QAbstractSocket::UnconnectedState);
+        QTRY_COMPARE(s.server.connectionCount(), 0);
+    }
+
+    // A read-only server takes nothing that could be read two ways: what it
+    // refuses ends the connection, and no request sent behind it is answered.
+    void requestsReadOneWayOnly_data() {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray get = "GET / HTTP/1.1\r\nHost: x\r\n";
+        QTest::newRow("Content-Length twice")
+            << get + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhallo" << 400;
+        QTest::newRow("Content-Length 5, 5") << get + "Content-Length: 5, 5\r\n\r\nhallo" << 400;
+        QTest::newRow("Content-Length abc") << get + "Content-Length: abc\r\n\r\n" << 400;
+        QTest::newRow("a body") << get + "Content-Length: 5\r\n\r\nhallo" << 413;
+        QTest::newRow("chunked") << get + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" << 413;
+        QTest::newRow("Host twice") << get + "Host: y\r\n\r\n" << 400;
+        QTest::newRow("no Host") << QByteArray("GET / HTTP/1.1\r\n\r\n") << 400;
+        QTest::newRow("space before colon")
+            << QByteArray("GET / HTTP/1.1\r\nHost : x\r\n\r\n") << 400;
+        QTest::newRow("HTTP/1.9") << QByteArray("GET / HTTP/1.9\r\nHost: x\r\n\r\n") << 505;
+        QTest::newRow("DELETE") << QByteArray("DELETE / HTTP/1.1\r\nHost: x\r\n\r\n") << 405;
+        QTest::newRow("no request line") << QByteArray("kaputt\r\n\r\n") << 0; // closed
+        QTest::newRow("Connection: close") << get + "Connection: close\r\n\r\n" << 200;
+    }
+    void requestsReadOneWayOnly() {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        OkServer s(HttpLimits{});
+        auto socket = connected(s.port());
+        socket->write(request + "GET /danach HTTP/1.1\r\nHost: x\r\n\r\n");
+        const QByteArray answers = readToClose(*socket);
+        QCOMPARE(answers.mid(9, 3).toInt(), status);
+        QCOMPARE(answers.contains("ok /danach"), false);
+        QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
     }
 
     void portInUse() {

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 cache=${TALFIX_WINDOWS_CACHE:-$HOME/.cache/talfix-windows}
-prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter, libjpeg
+prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter, libjpeg, libmicrohttpd
 build=$repo/build-windows
 jobs=$(nproc)
 version=$(sed -n 's/^project(Talfix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -58,7 +58,7 @@ sources() {
     $sudo apt-get update
   fi
   cd "$cache/src"
-  for wanted in qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter libjpeg-turbo; do
+  for wanted in qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter libjpeg-turbo libmicrohttpd; do
     [ -n "$(source_dir "${wanted%%=*}")" ] || apt-get source "$wanted"
   done
   cd "$repo"
@@ -115,6 +115,17 @@ libxlsxwriter() {
 libjpeg() {
   cmake_windows "$(source_dir libjpeg-turbo)" "$cache/build/libjpeg" -DENABLE_STATIC=OFF \
     -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+}
+
+# The live page's web server, with Windows' own threads; no HTTPS (the page is
+# served on the venue's network only), no documentation, examples or tests.
+libmicrohttpd() {
+  mkdir -p "$cache/build/libmicrohttpd"
+  (cd "$cache/build/libmicrohttpd" &&
+    "$(source_dir libmicrohttpd)/configure" --host=x86_64-w64-mingw32 --prefix="$prefix" \
+      --enable-shared --disable-static --with-threads=w32 --disable-https --disable-nls \
+      --disable-doc --disable-examples --disable-curl &&
+    make -j"$jobs" && make install)
 }
 
 # The program and its tests; rebuilt as far as something changed. MinGW's
@@ -218,6 +229,7 @@ stage zlib zlib
 stage libzip libzip
 stage libxlsxwriter libxlsxwriter
 stage libjpeg libjpeg
+stage libmicrohttpd libmicrohttpd
 run program program
 run wine wine_prefix
 run tests tests

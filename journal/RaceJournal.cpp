@@ -3,9 +3,11 @@
 #include "JournalReplay.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QStandardPaths>
+#include <cerrno>
 
 namespace {
 
@@ -29,7 +31,15 @@ bool appendSynced(QFile& file, const QList<JournalLine>& lines) {
     QByteArray bytes;
     for (const JournalLine& line : lines)
         bytes += journalLineText(line).toUtf8() + '\n';
+    errno = 0;
     return file.write(bytes) == bytes.size() && file.flush() && syncFileData(file);
+}
+
+// The file and the system's reason, read from errno right after the failed call.
+QString failure(const QFile& file) {
+    const int error = errno;
+    return QStringLiteral("%1 (%2)").arg(file.fileName(),
+                                         error != 0 ? systemErrorText(error) : file.errorString());
 }
 
 // Whether a whole protocol was written: its last line stands near the journal's start.
@@ -70,8 +80,9 @@ bool RaceJournal::begin(const QString& reason, const ProtocolState& state, qint6
     const QDateTime now = m_clock.wallTime();
     m_file.setFileName(folder.filePath(newJournalName(folder, now)));
     // Lines end in "\n" on every system: a journal is read back byte for byte.
+    errno = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        m_error = QStringLiteral("%1 (%2)").arg(m_file.fileName(), m_file.errorString());
+        m_error = failure(m_file);
         return false;
     }
     const bool written = write(protocolLines(reason, state, now, stampMs));
@@ -88,7 +99,7 @@ bool RaceJournal::append(qint64 stampMs, const QString& event, const QStringList
 bool RaceJournal::write(const QList<JournalLine>& lines) {
     if (appendSynced(m_file, lines))
         return true;
-    m_error = QStringLiteral("%1 (%2)").arg(m_file.fileName(), m_file.errorString());
+    m_error = failure(m_file);
     return false;
 }
 

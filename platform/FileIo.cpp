@@ -1,13 +1,13 @@
 #include "FileIo.h"
 
 #include "AppError.h"
+#include "SystemError.h"
 
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
-#include <cstring>
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
@@ -29,10 +29,8 @@ bool diskFull(int error) {
 
 // The runtime's words for what went wrong, then the file and the system's reason;
 // `error` is errno right after the failed call, which Qt does not always keep.
-QString fileError(const QFileDevice& file, const QString& path, int error = 0) {
-    QString reason = file.errorString();
-    if (error != 0 && (diskFull(error) || reason == QLatin1String("Unknown error")))
-        reason = QString::fromLocal8Bit(std::strerror(error));
+QString fileError(const QFileDevice& file, const QString& path, int error) {
+    const QString reason = error != 0 ? systemErrorText(error) : file.errorString();
     if (diskFull(error))
         return QStringLiteral("Datenträger voll: %1 (%2)").arg(path, reason);
     QString what;
@@ -111,15 +109,17 @@ void takeAllFileDescriptors() {
 
 QByteArray readWholeFile(const QString& path, qint64 maxBytes) {
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(fileError(file, path));
+        throw AppError(fileError(file, path, errno));
     if (maxBytes >= 0 && file.size() > maxBytes)
         throw AppError(QStringLiteral("Die Datei „%1“ ist zu groß: %2 MB, mehr als %3 MB")
                            .arg(path)
                            .arg(file.size() / (1024 * 1024))
                            .arg(maxBytes / (1024 * 1024)));
+    errno = 0;
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw AppError(fileError(file, path));
+        throw AppError(fileError(file, path, errno));
     return bytes;
 }

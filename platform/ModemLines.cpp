@@ -1,6 +1,7 @@
 #include "ModemLines.h"
 
 #include "ModemPort.h"
+#include "SystemError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -26,7 +27,7 @@ ModemLines::~ModemLines() {
 bool ModemLines::read(quint32& word, QString& reason) {
     int lines = 0;
     if (m_handle < 0 || ioctl(m_handle, TIOCMGET, &lines) != 0) {
-        reason = QString::fromLocal8Bit(std::strerror(m_handle < 0 ? EBADF : errno));
+        reason = systemErrorText(m_handle < 0 ? EBADF : errno);
         return false;
     }
     word = 0;
@@ -50,7 +51,7 @@ ModemLines::Failure failureOf(int error) {
     const Kind kind = error == EINTR                       ? Kind::Interrupted
                       : error == ENOTTY || error == EINVAL ? Kind::Unsupported
                                                            : Kind::Gone;
-    return {kind, QString::fromLocal8Bit(std::strerror(error))};
+    return {kind, systemErrorText(error)};
 }
 
 } // namespace

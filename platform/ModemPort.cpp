@@ -6,8 +6,28 @@
 
 namespace {
 
+// Qt's reasons come in English: the common ones in German.
+QString germanReason(const QSerialPort& port) {
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("Die Schnittstelle ist nicht vorhanden");
+    case QSerialPort::PermissionError:
+        return QStringLiteral("Zugriff verweigert");
+    case QSerialPort::OpenError:
+        return QStringLiteral("Die Schnittstelle ist schon geöffnet");
+    case QSerialPort::NotOpenError:
+        return QStringLiteral("Die Schnittstelle ist nicht geöffnet");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("Die Schnittstelle ist nicht mehr verfügbar");
+    case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("Die Schnittstelle unterstützt das nicht");
+    default:
+        return port.errorString();
+    }
+}
+
 QString portStateError(const QSerialPort& port, const QString& location) {
-    QString reason = port.errorString();
+    QString reason = germanReason(port);
     if (port.error() == QSerialPort::PermissionError)
         reason += QStringLiteral(" – der Benutzer braucht Zugriff auf die Schnittstelle "
                                  "(unter Linux: Mitglied der Gruppe „dialout“)");

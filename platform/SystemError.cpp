@@ -27,7 +27,7 @@ QString systemErrorText(int error) {
     case EROFS:
         return QStringLiteral("Der Datenträger ist schreibgeschützt");
     case EIO:
-        return QStringLiteral("Ein-/Ausgabefehler des Datenträgers");
+        return QStringLiteral("Ein-/Ausgabefehler");
     case EMFILE:
     case ENFILE:
         return QStringLiteral("Zu viele offene Dateien");
@@ -40,6 +40,10 @@ QString systemErrorText(int error) {
     case ENODEV:
     case ENXIO:
         return QStringLiteral("Das Gerät ist nicht vorhanden");
+    case ENOTTY:
+        return QStringLiteral("Das Gerät ist keine serielle Schnittstelle");
+    case EBADF:
+        return QStringLiteral("Die Datei oder das Gerät ist nicht geöffnet");
     case EINVAL:
         return QStringLiteral("Ungültiger Parameter");
     case EADDRINUSE:

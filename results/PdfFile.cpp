@@ -1,11 +1,13 @@
 #include "PdfFile.h"
 
 #include "platform/AppError.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <cerrno>
 
 void writePdf(const QString& path, const QString& title,
               const std::function<void(QPdfWriter&, QPainter&)>& paint) {
@@ -13,9 +15,14 @@ void writePdf(const QString& path, const QString& title,
         return AppError(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden. %2")
                             .arg(QDir::toNativeSeparators(path), why));
     };
+    // The system's reason, read from errno right after the failed call.
+    const auto reason = [](const QSaveFile& file) {
+        return errno != 0 ? systemErrorText(errno) : file.errorString();
+    };
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        throw failed(file.errorString());
+        throw failed(reason(file));
     {
         QPdfWriter writer(&file);
         writer.setTitle(title);
@@ -28,8 +35,9 @@ void writePdf(const QString& path, const QString& title,
             throw failed(QString());
         paint(writer, painter);
     }
+    errno = 0;
     if (!file.commit())
-        throw failed(file.errorString());
+        throw failed(reason(file));
 }
 
 int mmToDevice(const QPdfWriter& writer, double mm) {

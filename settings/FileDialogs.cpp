@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 
 #include "SettingsStore.h"
+#include "platform/Descriptors.h"
 #include "platform/FormBuilder.h"
 
 #include <QDate>
@@ -25,6 +26,7 @@ QString startFolder(const SettingsStore& settings) {
 } // namespace
 
 QString chooseFile(QFileDialog* dialog, SettingsStore& settings, const QString& proposedName) {
+    requireFreeDescriptors();
     dialog->setDirectory(startFolder(settings));
     if (dialog->acceptMode() == QFileDialog::AcceptSave)
         dialog->selectFile(proposedName);

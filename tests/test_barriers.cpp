@@ -249,7 +249,7 @@ private slots:
             QVERIFY2(e.message().startsWith(
                          "Die Schnittstelle kann nicht eingestellt werden (/dev/ttyNOPE7: "),
                      qPrintable(e.message()));
-            QVERIFY(e.message().contains("No such file"));
+            QVERIFY(e.message().contains("Die Schnittstelle ist nicht vorhanden"));
         }
         QVERIFY(!port.isOpen());
     }
@@ -357,7 +357,7 @@ private slots:
         ::close(master); // pulled out
         QTRY_COMPARE(said.size(), 1);
         QCOMPARE(said[0], QString("Lichtschranken: Verbindung zur Schnittstelle %1 verloren "
-                                  "(Input/output error).")
+                                  "(Ein-/Ausgabefehler).")
                               .arg(link));
         QVERIFY(!w->portOpen());
         QVERIFY2(statusText().contains("getrennt"), qPrintable(statusText()));

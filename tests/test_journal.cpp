@@ -18,6 +18,11 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString journalFolder() {
@@ -447,6 +452,41 @@ private slots:
         QCOMPARE(said.size(), 1); // once
         QCOMPARE(protocol().cell(4, 1), QString("00.41,00"));
         QCOMPARE(protocol().cell(4, 2), QString("00.42,00")); // never overwritten
+    }
+
+    // The disk fills up under the open journal: the message names it in German.
+    void fullDiskIsNamed() {
+#ifdef Q_OS_LINUX
+        startProgram();
+        QStringList said;
+        onModal(
+            [&](QWidget* d) {
+                said << qobject_cast<QMessageBox*>(d)->text();
+                qobject_cast<QMessageBox*>(d)->accept();
+            },
+            &QMessageBox::staticMetaObject);
+        takeOver({{ "7", "Anna Berg" }});
+        // Every write to the open journal from now on fails as on a full disk.
+        int swapped = 0;
+        const QString folder = QFileInfo(journalFolder()).canonicalFilePath();
+        for (const QFileInfo& fd :
+             QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System)) {
+            if (!fd.symLinkTarget().startsWith(folder + '/'))
+                continue;
+            const int full = ::open("/dev/full", O_WRONLY);
+            swapped += ::dup2(full, fd.fileName().toInt()) >= 0;
+            ::close(full);
+        }
+        QCOMPARE(swapped, 1);
+        run("7", 41000);
+        QTRY_COMPARE(said.size(), 1);
+        QVERIFY2(said[0].startsWith("Das Rennjournal kann nicht geschrieben werden: ") &&
+                     said[0].contains("(Der Datenträger ist voll)"),
+                 qPrintable(said[0]));
+        QCOMPARE(protocol().cell(4, 1), QString("00.41,00"));
+#else
+        QSKIP("the full disk is played by Linux's /dev/full");
+#endif
     }
 
     // What is typed into a cell and not yet confirmed counts for Σ.

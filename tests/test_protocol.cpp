@@ -358,8 +358,8 @@ private slots:
             message = e.message();
         }
         unlimitFileSize();
-        // Said as the runtime says it, with the system's reason.
-        QCOMPARE(message, QString("Datenträger voll: %1 (File too large)").arg(path));
+        // Said as the runtime says it, with the system's reason in German.
+        QCOMPARE(message, QString("Datenträger voll: %1 (Die Datei ist zu groß)").arg(path));
         QCOMPARE(fileBytes(path), old);
         QCOMPARE(QDir(dir.path()).entryList({"alt*"}, QDir::Files), QStringList{"alt.txt"});
     }

@@ -146,14 +146,24 @@ void Race::change(const RaceEvents::Start& e) {
     setControls(RunEvent::Start);
 }
 
-// Never lost: a time whose start number no row carries goes into a new row without one.
+std::optional<QString> Race::heldTime(const QString& startNumber, Run run) const {
+    const int column = runColumnOf(run);
+    for (const ProtocolRow& row : m_rows)
+        if (!startNumber.isEmpty() && row.startNumber == startNumber && !row.text(column).isEmpty())
+            return row.text(column);
+    return std::nullopt;
+}
+
+// Never lost: a time whose start number no row carries, or whose cell is
+// booked already, goes into a new row without one.
 void Race::change(const RaceEvents::Finish& e) {
     if (m_rows.isEmpty())
         appendRow();
     const int column = runColumnOf(e.run);
+    const QString startNumber = heldTime(e.startNumber, e.run) ? QString() : e.startNumber;
     bool written = false;
-    for (int r = 1; r < rowCount() && !e.startNumber.isEmpty(); ++r) {
-        if (m_rows[r - 1].startNumber != e.startNumber)
+    for (int r = 1; r < rowCount() && !startNumber.isEmpty(); ++r) {
+        if (m_rows[r - 1].startNumber != startNumber)
             continue;
         m_rows[r - 1].time(column) = e.time;
         emit cellsChanged(r, r, column, column);
@@ -166,7 +176,7 @@ void Race::change(const RaceEvents::Finish& e) {
     }
     m_run.start.reset();
     m_run.lastTime = e.time;
-    m_run.lastFinisher = Finisher{e.startNumber, e.time};
+    m_run.lastFinisher = Finisher{startNumber, e.time};
     m_run.pickedStartNumber.clear();
     m_unsaved = true;
     setControls(RunEvent::Finish);

@@ -30,6 +30,10 @@ public:
     // "Ersetzen" and "Satz löschen" work on.
     bool isUnassignedRow(int row) const;
     const QStringList& startNumbers() const { return m_startNumbers; }
+    // What a finish for `startNumber` in `run` meets in its cell, if anything:
+    // a time (or a mark) there is never overwritten, the finish gets a row of
+    // its own without start number.
+    std::optional<QString> heldTime(const QString& startNumber, Run run) const;
     const QString& title() const { return m_title; }
     const RunState& run() const { return m_run; }
     // The run's state once `event` is applied: what a journal begun with it records.

@@ -101,12 +101,30 @@ private slots:
     }
 
     void bookingWritesEveryExactMatch() {
-        auto race = raceWith({{"7", "", "", "", "", "old"}, {"17"}, {"7"}, {" 7"}});
+        auto race = raceWith({{"7", "", "", "", "00.50,00"}, {"17"}, {"7"}, {" 7"}});
         race->apply(
             Finish{stampAt(0), RunSource::Key, "7", Run::Run1, RaceTime::fromText("00.45,12")});
         QCOMPARE(race->rowCount(), 5); // no new row
         QCOMPARE(column(*race, 5),
                  QStringList({"00.45,12", "", "00.45,12", ""})); // " 7" is another
+    }
+
+    // A finish meeting a time or a mark in its cell (live, or replayed from a
+    // journal, which applies the same events) leaves it and books a row
+    // without start number.
+    void bookingNeverOverwrites_data() {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("a time") << "00.41,00";
+        QTest::newRow("a mark") << "NiZ";
+    }
+    void bookingNeverOverwrites() {
+        QFETCH(QString, held);
+        auto race = raceWith({{"7", "", "", "", "", held}, {"9"}, {"7"}});
+        race->apply(
+            Finish{stampAt(0), RunSource::Barrier, "7", Run::Run1, RaceTime::booked(45120)});
+        QCOMPARE(column(*race, 0), QStringList({"7", "9", "7", ""}));
+        QCOMPARE(column(*race, 5), QStringList({held, "", "", "00.45,12"}));
+        QVERIFY(race->run().lastFinisher->startNumber.isEmpty());
     }
 
     void bookingWithoutMatchAddsAnUnassignedRow_data() {

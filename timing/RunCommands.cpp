@@ -18,19 +18,6 @@ std::optional<RaceEvent> finishCommand(const RunState& run, Stamp stamp, RunSour
         uncertainty};
 }
 
-std::optional<QString> keepBookedTime(RaceEvents::Finish& finish, const Race& race) {
-    if (finish.startNumber.isEmpty())
-        return std::nullopt;
-    const int column = runColumnOf(finish.run);
-    for (const ProtocolRow& row : race.rows()) {
-        if (row.startNumber == finish.startNumber && !row.text(column).isEmpty()) {
-            finish.startNumber.clear();
-            return row.text(column);
-        }
-    }
-    return std::nullopt;
-}
-
 int bookedRow(const RaceEvents::Finish& finish, const Race& race) {
     for (int r = 1; r < race.rowCount() && !finish.startNumber.isEmpty(); ++r)
         if (race.rows()[r - 1].startNumber == finish.startNumber)

@@ -18,10 +18,6 @@ std::optional<RaceEvent> startCommand(const RunState& run, Stamp stamp, RunSourc
 // The booked time is the finish stamp minus the start stamp, cut to hundredths.
 std::optional<RaceEvent> finishCommand(const RunState& run, Stamp stamp, RunSource source,
                                        Uncertainty uncertainty = {});
-// A finish never overwrites a booked time: for a start number whose time in
-// the run is booked already it goes to a row of its own, to be moved with
-// "Ersetzen" if it was meant. Returns what the cell holds, which stays.
-std::optional<QString> keepBookedTime(RaceEvents::Finish& finish, const Race& race);
 // The data row a finish was booked to: its start number's, or the last.
 int bookedRow(const RaceEvents::Finish& finish, const Race& race);
 

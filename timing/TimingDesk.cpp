@@ -75,13 +75,14 @@ bool TimingDesk::finishAt(Stamp stamp, RunSource source, Uncertainty uncertainty
     auto event = finishCommand(m_race.run(), stamp, source, uncertainty);
     if (!event)
         return false;
-    auto& finish = std::get<RaceEvents::Finish>(*event);
+    const auto& finish = std::get<RaceEvents::Finish>(*event);
     const QString startNumber = finish.startNumber;
-    const auto kept = keepBookedTime(finish, m_race);
+    const auto kept = m_race.heldTime(startNumber, finish.run);
     if (kept)
         m_recorder.note(JournalEvent::TimeKept, {startNumber, runName(finish.run), *kept});
     record(finish);
-    emit finishBooked(runColumnOf(finish.run), bookedRow(finish, m_race));
+    emit finishBooked(runColumnOf(finish.run),
+                      kept ? m_race.rowCount() - 1 : bookedRow(finish, m_race));
     if (kept)
         emit said(QStringLiteral("%1 von Startnummer %2 hatte schon %3: neue Zeit %4 als nicht "
                                  "zugeordnete Zeile gebucht")

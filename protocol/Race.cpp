@@ -39,10 +39,12 @@ void Race::apply(const RaceEvent& event) {
         changeBy(event);
         return;
     }
-    const RaceContent before = content();
+    const RaceContent before{m_header, {}, m_startNumbers, m_title, m_run};
     const QString name = stepName(event, m_header, m_rows);
+    m_rowsBefore.emplace();
+    const auto kept = qScopeGuard([this] { m_rowsBefore.reset(); });
     changeBy(event); // throws before anything changed, and nothing is remembered
-    if (auto step = undoStep(name, event, before, content())) {
+    if (auto step = undoStep(name, event, before, *m_rowsBefore, content())) {
         m_redo.clear();
         remember(std::move(step));
     }
@@ -137,9 +139,15 @@ void Race::change(const RaceEvents::Start& e) {
     m_run.start = e.stamp;
     m_run.startBootId = e.bootId;
     m_run.lastTime = RaceTime::fromHundredths(0);
-    for (ProtocolRow& row : m_rows) {
-        row.total = RaceTime();
-        row.place.clear();
+    const bool ranked = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const ProtocolRow& row) {
+        return !row.total.isEmpty() || !row.place.isEmpty();
+    });
+    if (ranked) {
+        rowsToBeReplaced();
+        for (ProtocolRow& row : m_rows) {
+            row.total = RaceTime();
+            row.place.clear();
+        }
     }
     emit cellsChanged(1, rowCount() - 1, Column::Total, Column::Place);
     setHeader(protocolHeader());
@@ -163,15 +171,15 @@ void Race::change(const RaceEvents::Finish& e) {
     const QString startNumber = heldTime(e.startNumber, e.run) ? QString() : e.startNumber;
     bool written = false;
     for (int r = 1; r < rowCount() && !startNumber.isEmpty(); ++r) {
-        if (m_rows[r - 1].startNumber != startNumber)
+        if (m_rows.at(r - 1).startNumber != startNumber)
             continue;
-        m_rows[r - 1].time(column) = e.time;
+        rowToChange(r - 1).time(column) = e.time;
         emit cellsChanged(r, r, column, column);
         written = true;
     }
     if (!written) {
         const int r = appendRow();
-        m_rows[r - 1].time(column) = e.time;
+        rowToChange(r - 1).time(column) = e.time;
         emit cellsChanged(r, r, column, column);
     }
     m_run.start.reset();
@@ -239,16 +247,16 @@ void Race::change(const RaceEvents::EditCell& e) {
     m_unsaved = true;
     emit cellsChanged(e.row, e.row, e.column, e.column);
     if (e.column == Column::StartNumber)
-        offerStartNumber(before, m_rows[e.row - 1].startNumber);
+        offerStartNumber(before, m_rows.at(e.row - 1).startNumber);
 }
 
 // A start number typed into the protocol is offered for the finish (a late
 // entrant); one no row carries any more is offered no longer.
 void Race::offerStartNumber(const QString& before, const QString& after) {
     QStringList numbers = m_startNumbers;
-    const bool stillCarried = std::any_of(m_rows.begin(), m_rows.end(), [&](const ProtocolRow& r) {
-        return r.startNumber == before;
-    });
+    const bool stillCarried =
+        std::any_of(m_rows.cbegin(), m_rows.cend(),
+                    [&](const ProtocolRow& r) { return r.startNumber == before; });
     if (!before.isEmpty() && !stillCarried)
         numbers.removeAll(before);
     if (!after.isEmpty() && !numbers.contains(after))
@@ -264,9 +272,9 @@ void Race::change(const RaceEvents::Replace& e) {
         return;
     const QString text = cell(e.column, e.row);
     for (int r = 1; r < rowCount(); ++r) {
-        if (m_rows[r - 1].startNumber != e.startNumber)
+        if (m_rows.at(r - 1).startNumber != e.startNumber)
             continue;
-        m_rows[r - 1].setText(e.column, text);
+        rowToChange(r - 1).setText(e.column, text);
         m_unsaved = true;
         emit cellsChanged(r, r, e.column, e.column);
     }
@@ -276,6 +284,7 @@ void Race::change(const RaceEvents::DeleteRow& e) {
     if (!isUnassignedRow(e.row))
         return;
     emit rowAboutToBeRemoved(e.row);
+    rowsToBeReplaced();
     m_rows.removeAt(e.row - 1);
     m_unsaved = true;
     emit rowRemoved();
@@ -290,6 +299,7 @@ void Race::change(const RaceEvents::Compute& e) {
         participants = int(unnumbered - rows.begin());
     }
     computePlaces(rows, participants, e.ties); // all or nothing
+    rowsToBeReplaced();
     m_rows = rows;
     m_unsaved = true;
     if (participants > 0)
@@ -351,12 +361,31 @@ bool Race::unsavedAfter(const RaceEvents::NewProtocol& e) {
 ProtocolRow& Race::dataRow(int row) {
     if (row < 1 || row >= rowCount())
         throw outOfRange();
-    return m_rows[row - 1];
+    return rowToChange(row - 1);
+}
+
+ProtocolRow& Race::rowToChange(qsizetype index) {
+    if (m_rowsBefore && !m_rowsBefore->all &&
+        std::none_of(m_rowsBefore->changed.cbegin(), m_rowsBefore->changed.cend(),
+                     [index](const auto& kept) { return kept.first == index; }))
+        m_rowsBefore->changed.append({index, m_rows.at(index)});
+    return m_rows[index];
+}
+
+void Race::rowsToBeReplaced() {
+    if (m_rowsBefore && !m_rowsBefore->all) {
+        // The rows changed one by one so far, as they were, then the rest.
+        QList<ProtocolRow> all = m_rows;
+        for (const auto& [i, row] : m_rowsBefore->changed)
+            all[i] = row;
+        m_rowsBefore->all = all;
+    }
 }
 
 int Race::appendRow() {
     const int row = rowCount();
     emit rowsAboutToBeInserted(row, row);
+    rowsToBeReplaced();
     m_rows.append(ProtocolRow());
     emit rowsInserted();
     return row;
@@ -364,6 +393,7 @@ int Race::appendRow() {
 
 void Race::setRows(const QList<ProtocolRow>& rows) {
     emit rowsAboutToBeReset();
+    rowsToBeReplaced();
     m_rows = rows;
     emit rowsReset();
 }

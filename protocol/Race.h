@@ -93,6 +93,10 @@ private:
     void setContent(const RaceContent& content);
 
     ProtocolRow& dataRow(int row);
+    // Every change of the rows goes through these two, so that the undo step
+    // keeps what they were without copying every row for every event.
+    ProtocolRow& rowToChange(qsizetype index);
+    void rowsToBeReplaced();
     int appendRow();
     void setRows(const QList<ProtocolRow>& rows);
     void setHeader(const QStringList& header);
@@ -107,6 +111,7 @@ private:
     bool m_unsaved = false;
     std::deque<UndoStep> m_undo, m_redo;
     quint64 m_stepsDone = 0;
+    std::optional<RowsBefore> m_rowsBefore; // kept while an undoable event is applied
 };
 
 // "Protokoll gelöscht": the header and one empty row; the start numbers and the title stay.

@@ -33,8 +33,26 @@ bool isUndoable(const RaceEvent& event) {
            !std::holds_alternative<Undo>(event) && !std::holds_alternative<Redo>(event);
 }
 
-UndoStep stepBack(const QString& name, const RaceEvent& event, const RaceContent& before,
-                  const RaceContent& after) {
+namespace {
+
+// The rows that take `now` back to what they were.
+void setRowsBack(UndoStep& step, const RowsBefore& before, const QList<ProtocolRow>& now) {
+    if (before.all && before.all->size() != now.size()) {
+        step.allRows = before.all;
+        return;
+    }
+    if (before.all) { // the rows changed one by one are in it
+        for (qsizetype i = 0; i < now.size(); ++i)
+            if (!(before.all->at(i) == now.at(i)))
+                step.changedRows.append({i, before.all->at(i)});
+        return;
+    }
+    for (const auto& [i, row] : before.changed)
+        if (!(row == now.at(i)))
+            step.changedRows.append({i, row});
+}
+
+UndoStep stepWithoutRows(const QString& name, const RaceEvent& event, const RaceContent& before) {
     UndoStep step;
     step.name = name;
     step.event = event;
@@ -43,19 +61,23 @@ UndoStep stepBack(const QString& name, const RaceEvent& event, const RaceContent
     step.header = before.header;
     step.startNumbers = before.startNumbers;
     step.run = before.run;
-    if (before.rows.size() != after.rows.size()) {
-        step.allRows = before.rows;
-    } else {
-        for (qsizetype i = 0; i < before.rows.size(); ++i)
-            if (!(before.rows[i] == after.rows[i]))
-                step.changedRows.append({i, before.rows[i]});
-    }
+    return step;
+}
+
+} // namespace
+
+UndoStep stepBack(const QString& name, const RaceEvent& event, const RaceContent& before,
+                  const RaceContent& after) {
+    UndoStep step = stepWithoutRows(name, event, before);
+    setRowsBack(step, RowsBefore{before.rows, {}}, after.rows);
     return step;
 }
 
 std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
-                                 const RaceContent& before, const RaceContent& after) {
-    UndoStep step = stepBack(name, event, before, after);
+                                 const RaceContent& before, const RowsBefore& rowsBefore,
+                                 const RaceContent& after) {
+    UndoStep step = stepWithoutRows(name, event, before);
+    setRowsBack(step, rowsBefore, after.rows);
     const bool changed = step.allRows || !step.changedRows.isEmpty() ||
                          before.header != after.header ||
                          before.startNumbers != after.startNumbers ||

@@ -37,12 +37,21 @@ struct UndoStep {
 // sets the table (locks, the run chosen, a pick, the title), a save, or a restore.
 bool isUndoable(const RaceEvent& event);
 
+// The rows as they were before an event, kept as it changes them: the whole
+// list where it was replaced or its length changed, else each row changed.
+struct RowsBefore {
+    std::optional<QList<ProtocolRow>> all;
+    QList<std::pair<qsizetype, ProtocolRow>> changed; // by their index, each once
+};
+
 // The step that takes the race from `after` back to `before`, which `event` turned into it.
 UndoStep stepBack(const QString& name, const RaceEvent& event, const RaceContent& before,
                   const RaceContent& after);
-// The same, but none when the event changed nothing.
+// The same, the rows from what the event kept of them (before.rows and
+// after.rows are not read); none when the event changed nothing.
 std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
-                                 const RaceContent& before, const RaceContent& after);
+                                 const RaceContent& before, const RowsBefore& rowsBefore,
+                                 const RaceContent& after);
 
 // `now` with the step taken back.
 RaceContent undone(const UndoStep& step, const RaceContent& now);

@@ -1,5 +1,6 @@
 #include "RestoreOffer.h"
 
+#include "JournalProgress.h"
 #include "journal/JournalReplay.h"
 #include "journal/RaceJournal.h"
 #include "platform/Clock.h"
@@ -32,12 +33,14 @@ void offerRestore(ConfirmDialog& confirm, TimingDesk& desk, const Race& race, co
     const auto journal = RaceJournal::unfinished();
     if (!journal)
         return;
-    const QByteArray text = readWholeFile(journal->path);
-    if (!confirm.yes(72, restoreQuestion(*journal, journalSummary(text)))) {
+    // Read once: what the question names is what comes back.
+    const auto restored = restoreShowingProgress(statusBar->window(), readWholeFile(journal->path),
+                                                 journal->path, clock.bootId());
+    if (!confirm.yes(72, restoreQuestion(*journal, restored ? std::optional(restored->summary)
+                                                            : std::nullopt))) {
         RaceJournal::markDeclined(journal->path, clock.nowMs(), clock.wallTime());
         return;
     }
-    const auto restored = restoredRace(text, journal->path, clock.bootId());
     if (!restored)
         return;
     desk.restore(restored->protocol);

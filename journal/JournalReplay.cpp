@@ -15,25 +15,33 @@ std::optional<JournalLine> parsedLine(QByteArrayView raw) {
     return parseJournalLine(QString::fromUtf8(raw));
 }
 
-// A journal's complete lines, each with its number (the first is line 1).
-// Only the last piece can have been cut short by a crash: it has no line
-// feed and is no line. A complete line that cannot be read is left out and
-// its number put in `unreadable`; the lines after it are read.
-struct NumberedLine {
-    qsizetype number;
-    JournalLine line;
-};
-QList<NumberedLine> parsedLines(const QByteArray& text, QList<qsizetype>* unreadable = nullptr) {
-    QList<NumberedLine> lines;
-    const QList<QByteArray> raw = text.split('\n');
-    for (qsizetype i = 0; i + 1 < raw.size(); ++i) {
-        if (const auto line = parsedLine(raw[i]))
-            lines.append({i + 1, *line});
-        else if (unreadable)
-            *unreadable << i + 1;
+// A journal's complete lines one after another, each with its number (the
+// first is line 1), none when only the last piece is left: it has no line
+// feed and was cut short by a crash. A complete line that cannot be read
+// comes as none with its number; the lines after it are read.
+class JournalLines {
+public:
+    explicit JournalLines(const QByteArray& text)
+        : m_text(text) {}
+    bool next() {
+        const qsizetype end = m_text.indexOf('\n', m_from);
+        if (end < 0)
+            return false;
+        ++m_number;
+        m_line = parsedLine(QByteArrayView(m_text).sliced(m_from, end - m_from));
+        m_from = end + 1;
+        return true;
     }
-    return lines;
-}
+    qsizetype number() const { return m_number; }
+    const std::optional<JournalLine>& line() const { return m_line; }
+    // How far the reading is, in percent.
+    int percent() const { return m_text.isEmpty() ? 100 : int(m_from * 100 / m_text.size()); }
+
+private:
+    const QByteArray& m_text;
+    qsizetype m_from = 0, m_number = 0;
+    std::optional<JournalLine> m_line;
+};
 
 // A whole protocol, read from the lines between its first and its last.
 class SnapshotReader {
@@ -111,16 +119,36 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
     return lines;
 }
 
-std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* skipped) {
+namespace {
+
+// The journal's race as its last complete event left it, with the time of its
+// first and last line.
+struct Replayed {
+    ProtocolState state;
+    QDateTime begun, lastChange;
+};
+
+std::optional<Replayed> replayed(const QByteArray& text, QStringList* skipped,
+                                 const ReplayProgress& progress) {
     Race race;
     bool restored = false;
     SnapshotReader snapshot;
-    QList<qsizetype> unreadable;
-    const QList<NumberedLine> lines = parsedLines(text, &unreadable);
     QMap<qsizetype, QString> left; // by line number
-    for (qsizetype number : unreadable)
-        left.insert(number, QStringLiteral("Journalzeile %1: unlesbar").arg(number));
-    for (const auto& [number, line] : lines) {
+    QDateTime begun, lastChange;
+    int percent = -1;
+    JournalLines lines(text);
+    while (lines.next()) {
+        if (progress && percent != lines.percent())
+            progress(percent = lines.percent());
+        const qsizetype number = lines.number();
+        if (!lines.line()) {
+            left.insert(number, QStringLiteral("Journalzeile %1: unlesbar").arg(number));
+            continue;
+        }
+        const JournalLine& line = *lines.line();
+        if (!begun.isValid())
+            begun = line.time;
+        lastChange = line.time;
         // An event that does not fit (a hand edit, a fault) is left out with
         // a word; everything around it is restored.
         try {
@@ -144,8 +172,16 @@ std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* 
         *skipped << left.values();
     if (!restored)
         return std::nullopt;
-    return ProtocolState{race.texts(), race.startNumbers(), race.title(), race.run(),
-                         race.unsaved()};
+    return Replayed{{race.texts(), race.startNumbers(), race.title(), race.run(), race.unsaved()},
+                    begun,
+                    lastChange};
+}
+
+} // namespace
+
+std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* skipped) {
+    const auto r = replayed(text, skipped, {});
+    return r ? std::optional(r->state) : std::nullopt;
 }
 
 std::optional<RestoredRace> restoredRace(const QString& path, const QString& bootId) {
@@ -153,18 +189,21 @@ std::optional<RestoredRace> restoredRace(const QString& path, const QString& boo
 }
 
 std::optional<RestoredRace> restoredRace(const QByteArray& text, const QString& path,
-                                         const QString& bootId) {
+                                         const QString& bootId, const ReplayProgress& progress) {
     QStringList skipped;
-    const auto state = replayJournal(text, &skipped);
-    if (!state)
+    const auto r = replayed(text, &skipped, progress);
+    if (!r)
         return std::nullopt;
+    const ProtocolState& state = r->state;
     RestoredRace restored{{NewProtocolKind::Restored,
                            QStringLiteral("Wiederhergestellt aus %1").arg(path),
-                           state->rows.value(0), protocolRows(state->rows.mid(1)),
-                           state->startNumbers, state->title, state->run, state->unsaved},
+                           state.rows.value(0), protocolRows(state.rows.mid(1)), state.startNumbers,
+                           state.title, state.run, state.unsaved},
                           false,
                           QString(),
-                          skipped};
+                          skipped,
+                          {state.title, int(state.startNumbers.size()),
+                           timesIn(protocolRows(state.rows.mid(1))), r->begun, r->lastChange}};
     std::optional<RunState>& run = restored.protocol.run;
     if (run && run->runLostTo(bootId)) {
         restored.lostRun = true;
@@ -175,13 +214,8 @@ std::optional<RestoredRace> restoredRace(const QByteArray& text, const QString& 
 }
 
 std::optional<JournalSummary> journalSummary(const QByteArray& text) {
-    const auto state = replayJournal(text);
-    if (!state)
-        return std::nullopt;
-    const QList<NumberedLine> lines = parsedLines(text);
-    return JournalSummary{state->title, int(state->startNumbers.size()),
-                          timesIn(protocolRows(state->rows.mid(1))), lines.first().line.time,
-                          lines.last().line.time};
+    const auto restored = restoredRace(text, QString(), QString());
+    return restored ? std::optional(restored->summary) : std::nullopt;
 }
 
 QString journalDescription(const JournalSummary& s) {
@@ -200,12 +234,10 @@ QList<JournalStep> journalSteps(const QByteArray& text) {
     qsizetype length = 0;
     bool inSnapshot = false;
     QString reason;
-    for (const QByteArray& raw : text.split('\n')) {
-        const bool whole = length + raw.size() < text.size(); // ended by its line feed
-        length += raw.size() + 1;
-        if (!whole)
-            break; // cut short by a crash
-        const auto line = parsedLine(raw);
+    JournalLines lines(text);
+    while (lines.next()) {
+        const auto& line = lines.line();
+        length = text.indexOf('\n', length) + 1; // up to and including this line's feed
         if (!line)
             continue; // unreadable: left out, as a restore leaves it out
         if (line->event == JournalEvent::Protocol) {

@@ -7,6 +7,7 @@
 class Race;
 
 #include <QByteArray>
+#include <functional>
 #include <optional>
 
 // The events of the race journal, as they stand in its lines.
@@ -51,6 +52,15 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
 // applied.
 std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* skipped = nullptr);
 
+// A journal as the operator tells one from another: its race's title, how
+// many participants and times it holds at its end, when it began and when
+// it was last changed. None when it holds no complete protocol.
+struct JournalSummary {
+    QString title;
+    int participants = 0, times = 0;
+    QDateTime begun, lastChange;
+};
+
 // A journal's race brought back: the event that shows it again, with the run
 // as it stood. A car on the course whose start was stamped before the machine
 // started again (another `bootId`) has lost its time: its run is then ended as
@@ -60,19 +70,14 @@ struct RestoredRace {
     bool lostRun = false;
     QString lostStartNumber; // the car picked for it, if any
     QStringList skipped;     // the events left out, with their lines
+    JournalSummary summary;
 };
+// Told how far a replay has read, in percent; in the replaying thread.
+using ReplayProgress = std::function<void(int percent)>;
 std::optional<RestoredRace> restoredRace(const QString& path, const QString& bootId);
 std::optional<RestoredRace> restoredRace(const QByteArray& text, const QString& path,
-                                         const QString& bootId);
-
-// A journal as the operator tells one from another: its race's title, how
-// many participants and times it holds at its end, when it began and when
-// it was last changed. None when it holds no complete protocol.
-struct JournalSummary {
-    QString title;
-    int participants = 0, times = 0;
-    QDateTime begun, lastChange;
-};
+                                         const QString& bootId,
+                                         const ReplayProgress& progress = {});
 std::optional<JournalSummary> journalSummary(const QByteArray& text);
 // "Rennen „Seifenkisten Talheim“ vom 17.12.2026, 8 Teilnehmer, 27 Zeiten, zuletzt 14:41"
 QString journalDescription(const JournalSummary& summary);

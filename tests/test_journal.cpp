@@ -335,6 +335,39 @@ private slots:
         QCOMPARE(protocol().rowCount(), 2); // nothing booked
     }
 
+    // A race day's long journal comes back behind a progress bar, over the
+    // painted window, and the question names what comes back.
+    void longJournalRestoresBehindAProgressBar() {
+        ProtocolState start{
+            {kHeader, {"7", "Anna"}, {"9", "Ben"}}, {"7", "9"}, "Rennen", {}, false};
+        QList<JournalLine> lines =
+            protocolLines("Starterliste übernommen", start, QDateTime::currentDateTime(), 5);
+        for (int i = 0; i < 500'000; ++i) // a name typed again and again
+            lines << entry("Zelle", {"1", "1", i % 2 ? "Anna" : "Anne", i % 2 ? "Anne" : "Anna"});
+        lines << entry("Ziel", {"Taste", "9", "Vorlauf", "00.42,00"});
+        QVERIFY(QDir().mkpath(journalFolder()));
+        writeBytes(journalFolder() + "/Journal 2026-05-01 10-00-00.000.txt", journal(lines));
+
+        int shown = 0, windowPainted = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "JournalProgress" && top->isVisible()) {
+                    ++shown;
+                    windowPainted += w && w->isVisible();
+                }
+        });
+        watch.start(20);
+        QString asked;
+        answerConfirmation(true, &asked);
+        startProgram();
+        QVERIFY(shown > 0);
+        QCOMPARE(windowPainted, shown);
+        QVERIFY2(asked.contains(", 2 Teilnehmer, 1 Zeiten,"), qPrintable(asked));
+        QCOMPARE(protocol().cell(1, 1), QString("Anne")); // typed last
+        QCOMPARE(protocol().cell(4, 2), QString("00.42,00"));
+    }
+
     // A journal with a bad event in the middle: everything around it comes
     // back, the event is named, and the barriers are watched in that session.
     void restoreSkipsABadEventAndWatchesTheBarriers() {

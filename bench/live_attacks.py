@@ -1,17 +1,28 @@
 #!/usr/bin/env python3
 """Attacks on the live results of the real program, each for a bounded time:
 2 000 idle connections, slowloris (a byte every 2 s on 500 connections),
-endless headers (4 connections sending without end), and a flood of requests.
-During each: the program's memory, threads, descriptors and processor use,
-and whether a key press is journalled and Ctrl+S saves a file. Needs an X
-server and xdotool:
+endless headers (4 connections sending without end), a flood of requests,
+and 64 clients from 16 loopback addresses that pipeline requests and never
+read. During each: the program's memory, threads, descriptors and processor
+use, and whether a key press is journalled and Ctrl+S saves a file.
 
-    xvfb-run -a bench/live_attacks.py [build/talfix] [seconds per attack]
+Then side by side with nginx (one worker) serving the same bytes: what a 20 kB
+head brings back, what requests that could be read two ways are answered,
+how long a spectator waits after the pipelining clients are gone and the
+memory a minute later, requests per second of 50 clients under
+`stress-ng --cpu 4` (build/bench/talfix_http_load: from 16 addresses, as
+phones come from addresses of their own), and how long a booking takes to
+reach the JSON then. Needs an X server, xdotool, nginx and stress-ng:
+
+    xvfb-run -a bench/live_attacks.py [build/talfix] [seconds per attack] [beside]
+
+With "beside", only the comparison with nginx.
 """
-import glob, os, socket, subprocess, sys, tempfile, threading, time
+import glob, json, os, re, shutil, socket, subprocess, sys, tempfile, threading, time
 
 program = sys.argv[1] if len(sys.argv) > 1 else "build/talfix"
 seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20
+only_beside = sys.argv[3:4] == ["beside"]
 port = 18088
 ticks = os.sysconf("SC_CLK_TCK")
 
@@ -23,11 +34,33 @@ def status(pid):
             len(os.listdir(f"/proc/{pid}/fd")), int(stat[11]) + int(stat[12]))
 
 
-def connect():
+def connect(to=None, source="127.0.0.1"):
     s = socket.socket()
     s.settimeout(5)
-    s.connect(("127.0.0.1", port))
+    s.bind((source, 0))
+    s.connect(("127.0.0.1", to or port))
     return s
+
+
+def pipelining(stop, to=None):
+    """64 clients from 16 addresses send pipelined requests and never read."""
+    held = []
+    for i in range(64):
+        try:
+            s = connect(to, f"127.0.0.{2 + i % 16}")
+            s.setblocking(False)
+            held.append(s)
+        except OSError:
+            pass
+    requests = b"GET / HTTP/1.1\r\nHost: x\r\n\r\n" * 200
+    while not stop.wait(0.05):
+        for s in held:
+            try:
+                s.send(requests)
+            except OSError:
+                pass
+    for s in held:
+        s.close()
 
 
 def idle(stop):
@@ -107,7 +140,8 @@ def main():
                              stderr=subprocess.DEVNULL)
     time.sleep(5)
     print(f"{'attack':<14} {'RSS MB':>7} {'threads':>8} {'fds':>5} {'CPU %':>6}  key  save")
-    for n, attack in enumerate((idle, slowloris, endless, flood)):
+    attacks = () if only_beside else (idle, slowloris, endless, flood, pipelining)
+    for n, attack in enumerate(attacks):
         stop = threading.Event()
         runner = threading.Thread(target=attack, args=(stop,))
         runner.start()
@@ -136,8 +170,148 @@ def main():
         runner.join()
         time.sleep(2)
     print("still running:", child.poll() is None)
+    beside_nginx(child.pid, home)
     child.terminate()
     child.wait()
+
+
+def exchange(to, data, seconds=3):
+    """All a connection gets for `data` until it is closed (or `seconds` pass)."""
+    s = connect(to)
+    s.sendall(data)
+    got, end = b"", time.time() + seconds
+    try:
+        while time.time() < end:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            got += chunk
+    except OSError:
+        pass
+    s.close()
+    return got
+
+
+def get(to, path):
+    return exchange(to, f"GET {path} HTTP/1.0\r\nHost: x\r\n\r\n".encode())
+
+
+SHAPES = {
+    "Content-Length twice": b"Content-Length: 5\r\nContent-Length: 5\r\n\r\nhallo",
+    "Content-Length 5, 5": b"Content-Length: 5, 5\r\n\r\nhallo",
+    "Content-Length abc": b"Content-Length: abc\r\n\r\n",
+    "Connection: close": b"Connection: close\r\n\r\n",
+    "Host : x": None,
+    "HTTP/1.9": None,
+}
+
+
+def shape_request(name):
+    if name == "Host : x":
+        return b"GET / HTTP/1.1\r\nHost : x\r\n\r\n"
+    if name == "HTTP/1.9":
+        return b"GET / HTTP/1.9\r\nHost: x\r\n\r\n"
+    return b"GET / HTTP/1.1\r\nHost: x\r\n" + SHAPES[name]
+
+
+def after_pipelining(pid, to):
+    """Seconds until a spectator is answered once the clients are gone; RSS a minute later."""
+    before = status(pid)[0] if pid else 0
+    stop = threading.Event()
+    runner = threading.Thread(target=pipelining, args=(stop, to))
+    runner.start()
+    time.sleep(10)
+    stop.set()
+    runner.join()
+    began = time.time()
+    while b" 200 " not in get(to, "/")[:20] and time.time() - began < 120:
+        time.sleep(0.05)
+    waited = time.time() - began
+    if pid:
+        time.sleep(60)
+    return waited, before, status(pid)[0] if pid else 0
+
+
+def load(to):
+    """Answers per second for 50 clients from 16 addresses, 10 s long."""
+    tool = os.path.join(os.path.dirname(program), "bench", "talfix_http_load")
+    out = subprocess.run([tool, str(to), "/results.json", "50", "16", "10"],
+                         capture_output=True, text=True).stdout
+    return float(out)
+
+
+def json_now():
+    return json.loads(get(port, "/results.json").split(b"\r\n\r\n", 1)[1])
+
+
+def open_protocol(home):
+    """A protocol with one participant opened by Ctrl+O: START is then possible."""
+    path = os.path.join(home, "protokoll.txt")
+    with open(path, "wb") as f:
+        f.write(b"StNr.Name, Vorname                 Klasse Verein                   Vorlauf   "
+                b"Lauf1     Lauf2     Ges.-Zeit Platz     \r\n7" + b" " * 116 + b"\r\n")
+    subprocess.run(["xdotool", "key", "ctrl+o"])
+    time.sleep(1.5)
+    subprocess.run(["xdotool", "key", "ctrl+a", "type", path])
+    subprocess.run(["xdotool", "key", "Return"])
+    time.sleep(1.5)
+
+
+def booking_latency():
+    """Seconds from the finish key (F7) to the JSON that shows the run ended."""
+    subprocess.run(["xdotool", "key", "F5"])
+    began = time.time()
+    while not json_now()["running"] and time.time() - began < 30:
+        time.sleep(0.02)
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "key", "F7"])
+    began = time.time()
+    while json_now()["running"] and time.time() - began < 30:
+        time.sleep(0.02)
+    return time.time() - began
+
+
+def beside_nginx(pid, home):
+    nginx_port = port + 1
+    root = os.path.join(home, "nginx")
+    os.makedirs(os.path.join(root, "www"))
+    for path, name in (("/", "index.html"), ("/results.json", "results.json")):
+        with open(os.path.join(root, "www", name), "wb") as f:
+            f.write(get(port, path).split(b"\r\n\r\n", 1)[1])
+    with open(os.path.join(root, "nginx.conf"), "w") as f:
+        f.write(f"""daemon off; user root; worker_processes 1; pid {root}/nginx.pid; error_log {root}/error.log;
+events {{ worker_connections 1024; }}
+http {{ access_log off; client_body_temp_path {root}; proxy_temp_path {root};
+  fastcgi_temp_path {root}; uwsgi_temp_path {root}; scgi_temp_path {root};
+  server {{ listen {nginx_port}; root {root}/www; }} }}
+""")
+    nginx = subprocess.Popen(["nginx", "-c", os.path.join(root, "nginx.conf")])
+    open_protocol(home)
+    time.sleep(1)
+    servers = (("Talfix", port, pid), ("nginx", nginx_port, nginx.pid))
+    print(f"\n{'side by side':<34} {'Talfix':>14} {'nginx':>14}")
+    row = lambda what, a, b: print(f"{what:<34} {a:>14} {b:>14}")
+    head = b"GET / HTTP/1.1\r\nHost: x\r\nX: " + b"x" * 20000 + b"\r\n\r\n"
+    row("20 kB head: bytes back", *(len(exchange(to, head)) for _, to, _ in servers))
+    follow = b"GET /danach HTTP/1.1\r\nHost: x\r\n\r\n"
+    print("(a request that could be read two ways, then one for /danach)")
+    for name in SHAPES:
+        answers = [exchange(to, shape_request(name) + follow) for _, to, _ in servers]
+        # The request behind it asks for a page neither has: a 404 means it was answered.
+        row(name, *(f"{a[9:12].decode() or 'zu'}, danach {'JA' if b' 404 ' in a else 'nein'}"
+                    for a in answers))
+    waits = [after_pipelining(p, to) for _, to, p in servers]
+    row("pipelining: spectator after (s)", *(f"{w[0]:.2f}" for w in waits))
+    row("pipelining: RSS before/after MB", *(f"{w[1]}/{w[2]}" for w in waits))
+    stress = subprocess.Popen(["stress-ng", "--cpu", "4", "--quiet"])
+    time.sleep(2)
+    rates = [load(to) for _, to, _ in servers]
+    row("stress-ng --cpu 4: requests/s", *(f"{r:.0f}" for r in rates))
+    row("stress-ng --cpu 4: booking to JSON", f"{booking_latency():.2f} s", "")
+    stress.terminate()
+    stress.wait()
+    nginx.terminate()
+    nginx.wait()
 
 
 main()

@@ -6,7 +6,7 @@ and 64 clients from 16 loopback addresses that pipeline requests and never
 read. During each: the program's memory, threads, descriptors and processor
 use, and whether a key press is journalled and Ctrl+S saves a file.
 
-Then side by side with nginx (one worker) serving the same bytes: what a 20 kB
+Then side by side with nginx (as Debian ships it: a worker per core) serving the same bytes: what a 20 kB
 head brings back, what requests that could be read two ways are answered,
 how long a spectator waits after the pipelining clients are gone and the
 memory a minute later, requests per second of 50 clients under
@@ -245,7 +245,8 @@ def json_now():
 
 
 def open_protocol(home):
-    """A protocol with one participant opened by Ctrl+O: START is then possible."""
+    """A protocol with one participant opened by Ctrl+O, both barriers freed (F11, F12):
+    START and FINISH by key are then possible."""
     path = os.path.join(home, "protokoll.txt")
     with open(path, "wb") as f:
         f.write(b"StNr.Name, Vorname                 Klasse Verein                   Vorlauf   "
@@ -255,18 +256,23 @@ def open_protocol(home):
     subprocess.run(["xdotool", "key", "ctrl+a", "type", path])
     subprocess.run(["xdotool", "key", "Return"])
     time.sleep(1.5)
+    subprocess.run(["xdotool", "key", "F11", "F12"])
+    time.sleep(0.5)
 
 
 def booking_latency():
-    """Seconds from the finish key (F7) to the JSON that shows the run ended."""
+    """Seconds from the finish key (F7) to the JSON that shows its time; none without a start."""
     subprocess.run(["xdotool", "key", "F5"])
     began = time.time()
-    while not json_now()["running"] and time.time() - began < 30:
+    while not json_now()["running"]:
+        if time.time() - began > 30:
+            return None
         time.sleep(0.02)
     time.sleep(0.5)
+    last = json_now()["lastTime"]
     subprocess.run(["xdotool", "key", "F7"])
     began = time.time()
-    while json_now()["running"] and time.time() - began < 30:
+    while json_now()["lastTime"] == last and time.time() - began < 30:
         time.sleep(0.02)
     return time.time() - began
 
@@ -279,7 +285,7 @@ def beside_nginx(pid, home):
         with open(os.path.join(root, "www", name), "wb") as f:
             f.write(get(port, path).split(b"\r\n\r\n", 1)[1])
     with open(os.path.join(root, "nginx.conf"), "w") as f:
-        f.write(f"""daemon off; user root; worker_processes 1; pid {root}/nginx.pid; error_log {root}/error.log;
+        f.write(f"""daemon off; user root; worker_processes auto; pid {root}/nginx.pid; error_log {root}/error.log;
 events {{ worker_connections 1024; }}
 http {{ access_log off; client_body_temp_path {root}; proxy_temp_path {root};
   fastcgi_temp_path {root}; uwsgi_temp_path {root}; scgi_temp_path {root};
@@ -307,7 +313,8 @@ http {{ access_log off; client_body_temp_path {root}; proxy_temp_path {root};
     time.sleep(2)
     rates = [load(to) for _, to, _ in servers]
     row("stress-ng --cpu 4: requests/s", *(f"{r:.0f}" for r in rates))
-    row("stress-ng --cpu 4: booking to JSON", f"{booking_latency():.2f} s", "")
+    latency = booking_latency()
+    row("stress-ng --cpu 4: booking to JSON", "kein Start" if latency is None else f"{latency:.2f} s", "")
     stress.terminate()
     stress.wait()
     nginx.terminate()

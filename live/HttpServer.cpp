@@ -33,6 +33,19 @@ void closeSocket(MHD_socket s) {
 }
 #endif
 
+// `s` bound to `address` and listening; closed, and the reason in `error`, if not.
+MHD_socket listening(MHD_socket s, const sockaddr* address, socklen_t size, QString& error) {
+#ifndef Q_OS_WIN // a restart takes its port back at once; Windows would share it with others
+    const int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+#endif
+    if (bind(s, address, size) == 0 && listen(s, 64) == 0)
+        return s;
+    error = socketError();
+    closeSocket(s);
+    return MHD_INVALID_SOCKET;
+}
+
 // A listening socket on every address, IPv6 and IPv4 alike where the system
 // has both. Opened here, not by the library, so that a failure has its reason.
 MHD_socket listeningSocket(quint16 port, QString& error) {
@@ -40,26 +53,17 @@ MHD_socket listeningSocket(quint16 port, QString& error) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa); // counted: the library's own start and end pair with it
 #endif
-    int on = 1, off = 0;
-    MHD_socket s = socket(AF_INET6, SOCK_STREAM, 0);
-    if (s != MHD_INVALID_SOCKET) {
+    if (MHD_socket s = socket(AF_INET6, SOCK_STREAM, 0); s != MHD_INVALID_SOCKET) {
+        const int off = 0;
         setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&off), sizeof off);
         sockaddr_in6 address{};
         address.sin6_family = AF_INET6;
         address.sin6_addr = in6addr_any;
         address.sin6_port = htons(port);
-#ifndef Q_OS_WIN // Windows would let a second program take the port as well
-        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
-#endif
-        if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            listen(s, 64) == 0)
-            return s;
-        error = socketError();
-        closeSocket(s);
-        return MHD_INVALID_SOCKET;
+        return listening(s, reinterpret_cast<sockaddr*>(&address), sizeof address, error);
     }
     // No IPv6 on this machine: IPv4 only.
-    s = socket(AF_INET, SOCK_STREAM, 0);
+    const MHD_socket s = socket(AF_INET, SOCK_STREAM, 0);
     if (s == MHD_INVALID_SOCKET) {
         error = socketError();
         return s;
@@ -68,14 +72,7 @@ MHD_socket listeningSocket(quint16 port, QString& error) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port);
-#ifndef Q_OS_WIN
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
-#endif
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(s, 64) == 0)
-        return s;
-    error = socketError();
-    closeSocket(s);
-    return MHD_INVALID_SOCKET;
+    return listening(s, reinterpret_cast<sockaddr*>(&address), sizeof address, error);
 }
 
 // How often a header came, and whether one of them is not a plain number.

@@ -2,10 +2,11 @@
 
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <exception>
-#include <thread>
+#include <memory>
 
 std::optional<RestoredRace> restoreShowingProgress(QWidget* parent, const QByteArray& text,
                                                    const QString& path, const QString& bootId) {
@@ -20,20 +21,22 @@ std::optional<RestoredRace> restoreShowingProgress(QWidget* parent, const QByteA
     std::atomic<int> percent{0};
     std::optional<RestoredRace> restored;
     std::exception_ptr failed;
-    QEventLoop loop;
-    std::thread replay([&] {
+    // A thread of Qt's: the replay's race is a QObject.
+    std::unique_ptr<QThread> replay(QThread::create([&] {
         try {
             restored = restoredRace(text, path, bootId, [&](int p) { percent = p; });
         } catch (...) {
             failed = std::current_exception();
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    }));
+    QEventLoop loop;
+    QObject::connect(replay.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, &bar, [&] { bar.setValue(percent); });
     tick.start(50);
+    replay->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    replay.join();
+    replay->wait();
     if (failed)
         std::rethrow_exception(failed);
     return restored;

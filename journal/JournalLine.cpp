@@ -1,5 +1,7 @@
 #include "JournalLine.h"
 
+#include <mutex>
+
 namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
@@ -73,13 +75,16 @@ QDateTime journalTime(QStringView text) {
         int hour = 0, minute = 0, offset = 0; // the offset from UTC in seconds
         bool valid = false;
     };
-    thread_local Minute held;
-    if (text.left(16) != QStringView(held.text)) {
+    static Minute last;
+    static std::mutex lastLock;
+    std::lock_guard lock(lastLock);
+    if (text.left(16) != QStringView(last.text)) {
         const QDateTime local(QDate(number(text, 0, 4), number(text, 5, 2), number(text, 8, 2)),
                               QTime(number(text, 11, 2), number(text, 14, 2)));
-        held = {text.left(16).toString(), local.date(),          local.time().hour(),
+        last = {text.left(16).toString(), local.date(),          local.time().hour(),
                 local.time().minute(),    local.offsetFromUtc(), local.isValid()};
     }
+    const Minute& held = last;
     const QTime time(held.hour, held.minute, number(text, 17, 2), number(text, 20, 3));
     if (!held.valid || !time.isValid())
         return {};

@@ -1,12 +1,7 @@
 #include "JournalProgress.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
-#include <atomic>
-#include <exception>
-#include <memory>
 
 std::optional<RestoredRace> restoreShowingProgress(QWidget* parent, const QByteArray& text,
                                                    const QString& path, const QString& bootId) {
@@ -18,26 +13,10 @@ std::optional<RestoredRace> restoreShowingProgress(QWidget* parent, const QByteA
     bar.setCancelButton(nullptr); // half a journal is no race
     bar.setMinimumDuration(400);
     bar.setValue(0);
-    std::atomic<int> percent{0};
-    std::optional<RestoredRace> restored;
-    std::exception_ptr failed;
-    // A thread of Qt's: the replay's race is a QObject.
-    std::unique_ptr<QThread> replay(QThread::create([&] {
-        try {
-            restored = restoredRace(text, path, bootId, [&](int p) { percent = p; });
-        } catch (...) {
-            failed = std::current_exception();
-        }
-    }));
-    QEventLoop loop;
-    QObject::connect(replay.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &bar, [&] { bar.setValue(percent); });
-    tick.start(50);
-    replay->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    replay->wait();
-    if (failed)
-        std::rethrow_exception(failed);
-    return restored;
+    // Read here, in the window's thread, a percent at a time: between them the
+    // window is painted and the bar moves.
+    return restoredRace(text, path, bootId, [&bar](int percent) {
+        bar.setValue(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
 }

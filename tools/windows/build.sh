@@ -117,13 +117,13 @@ libjpeg() {
     -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
 }
 
-# The live page's web server, with Windows' own threads; no HTTPS (the page is
+# The live page's web server; no HTTPS (the page is
 # served on the venue's network only), no documentation, examples or tests.
 libmicrohttpd() {
   mkdir -p "$cache/build/libmicrohttpd"
   (cd "$cache/build/libmicrohttpd" &&
     "$(source_dir libmicrohttpd)/configure" --host=x86_64-w64-mingw32 --prefix="$prefix" \
-      --enable-shared --disable-static --with-threads=w32 --disable-https --disable-nls \
+      --enable-shared --disable-static --disable-https --disable-nls \
       --disable-doc --disable-examples --disable-curl &&
     make -j"$jobs" && make install)
 }

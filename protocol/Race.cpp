@@ -6,6 +6,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,8 +42,9 @@ void Race::apply(const RaceEvent& event) {
     }
     const RaceContent before{m_header, {}, m_startNumbers, m_title, m_run};
     const QString name = stepName(event, m_header, m_rows);
-    m_rowsBefore.emplace();
-    const auto kept = qScopeGuard([this] { m_rowsBefore.reset(); });
+    // An event applied from a slot of this one's signals keeps rows of its own.
+    auto outer = std::exchange(m_rowsBefore, RowsBefore{});
+    const auto kept = qScopeGuard([&] { m_rowsBefore = std::move(outer); });
     changeBy(event); // throws before anything changed, and nothing is remembered
     if (auto step = undoStep(name, event, before, *m_rowsBefore, content())) {
         m_redo.clear();

@@ -245,8 +245,7 @@ def json_now():
 
 
 def open_protocol(home):
-    """A protocol with one participant opened by Ctrl+O, both barriers freed (F11, F12):
-    START and FINISH by key are then possible."""
+    """A protocol with one participant opened by Ctrl+O: START is then possible."""
     path = os.path.join(home, "protokoll.txt")
     with open(path, "wb") as f:
         f.write(b"StNr.Name, Vorname                 Klasse Verein                   Vorlauf   "
@@ -256,25 +255,30 @@ def open_protocol(home):
     subprocess.run(["xdotool", "key", "ctrl+a", "type", path])
     subprocess.run(["xdotool", "key", "Return"])
     time.sleep(1.5)
-    subprocess.run(["xdotool", "key", "F11", "F12"])
-    time.sleep(0.5)
+
+
+def until(key, check, lock):
+    """`key` pressed until `check` holds; the barrier's lock key (F11, F12) toggled if
+    it does not (the attacks above toggle F11). The seconds from the press that worked."""
+    for _ in range(2):
+        subprocess.run(["xdotool", "key", key])
+        began = time.time()
+        while time.time() - began < 3:
+            if check():
+                return time.time() - began
+            time.sleep(0.02)
+        subprocess.run(["xdotool", "key", lock])
+        time.sleep(0.3)
+    return None
 
 
 def booking_latency():
-    """Seconds from the finish key (F7) to the JSON that shows its time; none without a start."""
-    subprocess.run(["xdotool", "key", "F5"])
-    began = time.time()
-    while not json_now()["running"]:
-        if time.time() - began > 30:
-            return None
-        time.sleep(0.02)
+    """Seconds from the finish key (F7) to the JSON that shows its time; none if no booking."""
+    if until("F5", lambda: json_now()["running"], "F11") is None:
+        return None
     time.sleep(0.5)
     last = json_now()["lastTime"]
-    subprocess.run(["xdotool", "key", "F7"])
-    began = time.time()
-    while json_now()["lastTime"] == last and time.time() - began < 30:
-        time.sleep(0.02)
-    return time.time() - began
+    return until("F7", lambda: json_now()["lastTime"] != last, "F12")
 
 
 def beside_nginx(pid, home):
@@ -314,7 +318,7 @@ http {{ access_log off; client_body_temp_path {root}; proxy_temp_path {root};
     rates = [load(to) for _, to, _ in servers]
     row("stress-ng --cpu 4: requests/s", *(f"{r:.0f}" for r in rates))
     latency = booking_latency()
-    row("stress-ng --cpu 4: booking to JSON", "kein Start" if latency is None else f"{latency:.2f} s", "")
+    row("stress-ng --cpu 4: booking to JSON", "keine Buchung" if latency is None else f"{latency:.2f} s", "")
     stress.terminate()
     stress.wait()
     nginx.terminate()

@@ -491,13 +491,8 @@ private slots:
     void fullDiskIsNamed() {
 #ifdef Q_OS_LINUX
         startProgram();
-        QStringList said;
-        onModal(
-            [&](QWidget* d) {
-                said << qobject_cast<QMessageBox*>(d)->text();
-                qobject_cast<QMessageBox*>(d)->accept();
-            },
-            &QMessageBox::staticMetaObject);
+        QString said;
+        answerErrorBox(&said);
         takeOver({{ "7", "Anna Berg" }});
         // Every write to the open journal from now on fails as on a full disk.
         int swapped = 0;
@@ -512,10 +507,10 @@ private slots:
         }
         QCOMPARE(swapped, 1);
         run("7", 41000);
-        QTRY_COMPARE(said.size(), 1);
-        QVERIFY2(said[0].startsWith("Das Rennjournal kann nicht geschrieben werden: ") &&
-                     said[0].contains("(Der Datenträger ist voll)"),
-                 qPrintable(said[0]));
+        QTRY_VERIFY(!said.isEmpty());
+        QVERIFY2(said.startsWith("Das Rennjournal kann nicht geschrieben werden: ") &&
+                     said.contains("(Der Datenträger ist voll)"),
+                 qPrintable(said));
         QCOMPARE(protocol().cell(4, 1), QString("00.41,00"));
 #else
         QSKIP("the full disk is played by Linux's /dev/full");

@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -158,12 +157,7 @@ private slots:
                 ::close(fd);
         });
         QString said;
-        onModal(
-            [&](QWidget* d) {
-                said = qobject_cast<QMessageBox*>(d)->text();
-                qobject_cast<QMessageBox*>(d)->accept();
-            },
-            &QMessageBox::staticMetaObject);
+        answerErrorBox(&said);
         QTest::keyClick(w->windowHandle(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY2(said.startsWith("Das Programm hat zu viele Dateien und Verbindungen offen"),
                      qPrintable(said));

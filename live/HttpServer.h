@@ -70,8 +70,6 @@ public:
     quint16 port() const { return m_port; }
     // Connections open now; may be read from any thread.
     int connectionCount() const;
-    // How many connections it takes at once, after the system's limit of open files.
-    int connectionLimit() const { return m_limits.connections; }
 
     // Called in the server's thread: the refusal of a request, or none; the answer.
     Prepared refusal(const HttpRequest& request) const;

@@ -36,9 +36,8 @@ public:
     // http://<this machine's address in the local network>:<port>/
     QString address() const;
 
-    // Connections open now, and how many the server takes at once.
+    // Connections open now.
     int connectionCount() const { return m_server ? m_server->connectionCount() : 0; }
-    int connectionLimit() const { return m_server ? m_server->connectionLimit() : 0; }
 
 private:
     struct Answers;

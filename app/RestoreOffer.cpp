@@ -49,9 +49,9 @@ void offerRestore(ConfirmDialog& confirm, TimingDesk& desk, const Race& race, co
     if (!restored->skipped.isEmpty())
         QTimer::singleShot(0, statusBar,
                            [text = skippedText(restored->skipped)] { showErrorBox(text); });
-    if (restored->lostRun)
+    if (!restored->lostRuns.isEmpty())
         QTimer::singleShot(0, statusBar,
-                           [text = lostRunText(restored->lostStartNumber)] { showErrorBox(text); });
+                           [text = lostRunText(restored->lostRuns)] { showErrorBox(text); });
 }
 
 void reportJournalFailure(const QString& error) {

@@ -73,26 +73,50 @@ Uncertainty uncertaintyOf(const QString& mark) {
 // event read back from them. An event without a codec fails to compile.
 template <class E> struct Codec;
 
+// A field that may stand empty where later ones follow.
+QStringList padded(QStringList fields, qsizetype size) {
+    while (fields.size() < size)
+        fields << QString();
+    return fields;
+}
+
+const QString kNotFinished = QStringLiteral("NiZ"), kCancelled = QStringLiteral("Abbrechen");
+const QString kOn = QStringLiteral("ein"), kOff = QStringLiteral("aus");
+
+QString stampField(Stamp stamp) {
+    return QString::number(msOf(stamp));
+}
+
+Stamp stampField(const QStringList& fields, int i) {
+    return stampAt(wholeNumber(fields, i));
+}
+
+// With several cars on the course, the car started and the next follow.
 template <> struct Codec<Start> {
     static const QString& name() { return JournalEvent::Start; }
     static EventLine line(const Start& e) {
-        return {name(),
-                QStringList{kSources[int(e.source)], e.bootId} + uncertaintyMark(e.uncertainty),
-                msOf(e.stamp)};
+        QStringList fields =
+            QStringList{kSources[int(e.source)], e.bootId} + uncertaintyMark(e.uncertainty);
+        if (!e.startNumber.isEmpty() || !e.next.isEmpty())
+            fields = padded(fields, 3) + QStringList{e.startNumber, e.next};
+        return {name(), fields, msOf(e.stamp)};
     }
     static Start read(const JournalLine& l) {
         const QStringList& f = l.fields;
-        return {stampAt(l.stampMs), source(f.value(0)), f.value(1), uncertaintyOf(f.value(2))};
+        return {stampAt(l.stampMs),        source(f.value(0)), f.value(1),
+                uncertaintyOf(f.value(2)), f.value(3),         f.value(4)};
     }
 };
 
 template <> struct Codec<Finish> {
     static const QString& name() { return JournalEvent::Finish; }
     static EventLine line(const Finish& e) {
-        return {name(),
-                QStringList{kSources[int(e.source)], e.startNumber, runName(e.run), e.time.text()} +
-                    uncertaintyMark(e.uncertainty),
-                msOf(e.stamp)};
+        QStringList fields =
+            QStringList{kSources[int(e.source)], e.startNumber, runName(e.run), e.time.text()} +
+            uncertaintyMark(e.uncertainty);
+        if (e.carStart)
+            fields = padded(fields, 5) + QStringList{stampField(*e.carStart)};
+        return {name(), fields, msOf(e.stamp)};
     }
     static Finish read(const JournalLine& l) {
         const QStringList& f = l.fields;
@@ -101,7 +125,8 @@ template <> struct Codec<Finish> {
                 f.value(1),
                 run(f.value(2)),
                 RaceTime::fromText(f.value(3)),
-                uncertaintyOf(f.value(4))};
+                uncertaintyOf(f.value(4)),
+                f.value(5).isEmpty() ? std::nullopt : std::optional(stampField(f, 5))};
     }
 };
 
@@ -222,6 +247,52 @@ template <> struct Codec<Redo> {
     static Redo read(const JournalLine& l) { return {l.fields.value(0)}; }
 };
 
+template <> struct Codec<PickStarter> {
+    static const QString& name() { return JournalEvent::StarterPicked; }
+    static EventLine line(const PickStarter& e) { return {name(), {e.startNumber}, {}}; }
+    static PickStarter read(const JournalLine& l) { return {l.fields.value(0)}; }
+};
+
+template <> struct Codec<SetSeveralCars> {
+    static const QString& name() { return JournalEvent::SeveralCars; }
+    static EventLine line(const SetSeveralCars& e) { return {name(), {e.on ? kOn : kOff}, {}}; }
+    static SetSeveralCars read(const JournalLine& l) {
+        const QString& state = l.fields.value(0);
+        if (state != kOn && state != kOff)
+            throw AppError(QStringLiteral("Journal: „%1“ ist weder ein noch aus").arg(state));
+        return {state == kOn};
+    }
+};
+
+template <> struct Codec<TakeOff> {
+    static const QString& name() { return JournalEvent::TakenOff; }
+    static EventLine line(const TakeOff& e) {
+        return {name(),
+                {stampField(e.carStart), e.startNumber, e.notFinished ? kNotFinished : kCancelled},
+                {}};
+    }
+    static TakeOff read(const JournalLine& l) {
+        const QStringList& f = l.fields;
+        if (f.value(2) != kNotFinished && f.value(2) != kCancelled)
+            throw AppError(
+                QStringLiteral("Journal: „%1“ ist weder NiZ noch Abbrechen").arg(f.value(2)));
+        return {stampField(f, 0), f.value(1), f.value(2) == kNotFinished};
+    }
+};
+
+template <> struct Codec<MoveFinish> {
+    static const QString& name() { return JournalEvent::FinishMoved; }
+    static EventLine line(const MoveFinish& e) {
+        return {name(),
+                {stampField(e.fromStart), e.fromNumber, stampField(e.toStart), e.toNumber},
+                msOf(e.finish)};
+    }
+    static MoveFinish read(const JournalLine& l) {
+        const QStringList& f = l.fields;
+        return {stampAt(l.stampMs), stampField(f, 0), f.value(1), stampField(f, 2), f.value(3)};
+    }
+};
+
 // A whole protocol is no line: it begins a journal of its own (JournalReplay).
 template <> struct Codec<NewProtocol> {
     static const QString& name() { return JournalEvent::Protocol; }
@@ -267,19 +338,62 @@ std::optional<RaceEvent> lineEvent(const JournalLine& line) {
     throw AppError(QStringLiteral("Journal: unbekanntes Ereignis"));
 }
 
+namespace {
+
+// Each car on the course as four fields, each finish that can still be moved as six.
+QStringList carFields(const CarOnCourse& car) {
+    return {stampField(car.start), car.bootId, car.startNumber, runName(car.run)};
+}
+
+CarOnCourse carOf(const QStringList& f, int at) {
+    return {stampField(f, at), f.value(at + 1), f.value(at + 2), run(f.value(at + 3))};
+}
+
+// Only while several cars may be on the course: a one-car race's line stays as it was.
+QStringList severalCarsFields(const RunState& run) {
+    if (!run.severalCars)
+        return {};
+    QStringList fields{QStringLiteral("mehrere Fahrzeuge"), run.nextStarter,
+                       QString::number(run.course.size())};
+    for (const CarOnCourse& car : run.course)
+        fields << carFields(car);
+    fields << QString::number(run.finished.size());
+    for (const FinishedCar& f : run.finished)
+        fields << carFields(f.car) << stampField(f.finish) << f.time.text();
+    return fields;
+}
+
+void readSeveralCars(const QStringList& f, RunState& run) {
+    if (f.value(11).isEmpty())
+        return;
+    run.severalCars = true;
+    run.nextStarter = f.value(12);
+    int at = 13;
+    const int cars = number(f, at++);
+    for (int i = 0; i < cars; ++i, at += 4)
+        run.course << carOf(f, at);
+    const int finishes = number(f, at++);
+    for (int i = 0; i < finishes; ++i, at += 6)
+        run.finished << FinishedCar{carOf(f, at), stampField(f, at + 4),
+                                    RaceTime::fromText(f.value(at + 5))};
+}
+
+} // namespace
+
 QStringList runStateFields(const RunState& run, bool unsaved) {
     const Finisher finisher = run.lastFinisher.value_or(Finisher());
-    return {runName(run.run),
-            run.start ? QString::number(msOf(*run.start)) : QString(),
-            run.startBootId,
-            run.startLocked ? kLocked : kFree,
-            run.finishLocked ? kLocked : kFree,
-            run.pickedStartNumber,
-            run.lastTime.text(),
-            controlsText(run.controls),
-            unsaved ? kUnsaved : kSaved,
-            finisher.startNumber,
-            finisher.time.text()};
+    return QStringList{runName(run.run),
+                       run.start ? QString::number(msOf(*run.start)) : QString(),
+                       run.startBootId,
+                       run.startLocked ? kLocked : kFree,
+                       run.finishLocked ? kLocked : kFree,
+                       run.pickedStartNumber,
+                       run.lastTime.text(),
+                       controlsText(run.controls),
+                       unsaved ? kUnsaved : kSaved,
+                       finisher.startNumber,
+                       finisher.time.text()} +
+           severalCarsFields(run);
 }
 
 // Fields a journal of an older version does not have read as their start.
@@ -296,6 +410,7 @@ RunState runStateOf(const QStringList& f) {
     run.controls = controlsFromText(f.value(7));
     if (!f.value(10).isEmpty())
         run.lastFinisher = Finisher{f.value(9), RaceTime::fromText(f.value(10))};
+    readSeveralCars(f, run);
     return run;
 }
 

@@ -199,17 +199,13 @@ std::optional<RestoredRace> restoredRace(const QByteArray& text, const QString& 
                            QStringLiteral("Wiederhergestellt aus %1").arg(path),
                            state.rows.value(0), protocolRows(state.rows.mid(1)), state.startNumbers,
                            state.title, state.run, state.unsaved},
-                          false,
-                          QString(),
+                          {},
                           skipped,
                           {state.title, int(state.startNumbers.size()),
                            timesIn(protocolRows(state.rows.mid(1))), r->begun, r->lastChange}};
     std::optional<RunState>& run = restored.protocol.run;
-    if (run && run->runLostTo(bootId)) {
-        restored.lostRun = true;
-        restored.lostStartNumber = run->pickedStartNumber;
-        run->endLostRun();
-    }
+    if (run)
+        restored.lostRuns = run->endRunsLostTo(bootId);
     return restored;
 }
 
@@ -272,18 +268,31 @@ QString restoredSummary(const Race& race, qint64 nowMs) {
                        .arg(race.startNumbers().size())
                        .arg(timesIn(race.rows()))
                        .arg(runName(race.run().run));
-    if (race.run().carOnCourse())
+    const RunState& run = race.run();
+    if (run.course.size() > 1)
+        text += QStringLiteral(", %1 Fahrzeuge auf der Strecke").arg(run.course.size());
+    else if (run.carOnCourse())
         text += QStringLiteral(", ein Lauf unterwegs seit %1")
-                    .arg(RaceTime::booked(race.run().elapsed(stampAt(nowMs))).text());
+                    .arg(RaceTime::booked(run.elapsed(stampAt(nowMs))).text());
     return text;
 }
 
-QString lostRunText(const QString& startNumber) {
-    const QString run = startNumber.isEmpty()
-                            ? QStringLiteral("Ein Lauf")
-                            : QStringLiteral("Der Lauf von Startnummer %1").arg(startNumber);
-    return run + QStringLiteral(" war beim Absturz unterwegs; seine Zeit ist verloren. Bitte neu "
-                                "starten.");
+QString lostRunText(const QStringList& startNumbers) {
+    if (startNumbers.size() == 1) {
+        const QString& number = startNumbers.first();
+        const QString run = number.isEmpty()
+                                ? QStringLiteral("Ein Lauf")
+                                : QStringLiteral("Der Lauf von Startnummer %1").arg(number);
+        return run + QStringLiteral(" war beim Absturz unterwegs; seine Zeit ist verloren. Bitte "
+                                    "neu starten.");
+    }
+    QStringList named;
+    for (const QString& number : startNumbers)
+        named << (number.isEmpty() ? QStringLiteral("ohne Nr.") : number);
+    return QStringLiteral("%1 Fahrzeuge waren beim Absturz auf der Strecke (%2); ihre Zeiten sind "
+                          "verloren, da der Rechner neu gestartet wurde. Bitte neu starten.")
+        .arg(startNumbers.size())
+        .arg(named.join(QStringLiteral(", ")));
 }
 
 JournalEnd journalEnd(const QByteArray& end) {

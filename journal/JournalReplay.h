@@ -37,6 +37,11 @@ inline const QString StartNumberPicked = QStringLiteral("Startnummer gewählt");
 inline const QString StarterListClosed = QStringLiteral("Starterliste geschlossen");
 inline const QString TimeKept = QStringLiteral("Zeit nicht überschrieben"); // number, run, time
 inline const QString Barriers = QStringLiteral("Lichtschranken"); // port, how watched, priority
+// With several cars on the course:
+inline const QString StarterPicked = QStringLiteral("Startnummer für Start"); // number
+inline const QString SeveralCars = QStringLiteral("Mehrere Fahrzeuge");       // "ein" or "aus"
+inline const QString TakenOff = QStringLiteral("Von der Strecke"); // start, number, NiZ/Abbrechen
+inline const QString FinishMoved = QStringLiteral("Ziel verschoben"); // finish, start, number ×2
 } // namespace JournalEvent
 
 // The lines that record a whole protocol, which begin every journal.
@@ -64,12 +69,11 @@ struct JournalSummary {
 // A journal's race brought back: the event that shows it again, with the run
 // as it stood. A car on the course whose start was stamped before the machine
 // started again (another `bootId`) has lost its time: its run is then ended as
-// by a stop, and `lostRun` says so.
+// by a stop, and `lostRuns` names it.
 struct RestoredRace {
     RaceEvents::NewProtocol protocol;
-    bool lostRun = false;
-    QString lostStartNumber; // the car picked for it, if any
-    QStringList skipped;     // the events left out, with their lines
+    QStringList lostRuns; // the start number of each car whose run was lost, empty if none
+    QStringList skipped;  // the events left out, with their lines
     JournalSummary summary;
 };
 // Told how far a replay has read, in percent; in the replaying thread.
@@ -96,7 +100,7 @@ QList<JournalStep> journalSteps(const QByteArray& text);
 // 57 Zeiten, Lauf2, ein Lauf unterwegs seit 00.41,20".
 QString restoredSummary(const Race& race, qint64 nowMs);
 // What is said when a car's run was lost with the machine's restart.
-QString lostRunText(const QString& startNumber);
+QString lostRunText(const QStringList& startNumbers);
 // What is said when events were left out of a restore.
 QString skippedText(const QStringList& skipped);
 

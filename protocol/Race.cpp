@@ -16,17 +16,47 @@ AppError outOfRange() {
 
 } // namespace
 
+std::chrono::milliseconds elapsedSince(Stamp start, Stamp stamp) {
+    return std::max(std::chrono::milliseconds(0), stamp - start);
+}
+
+const CarOnCourse* RunState::matchedCar() const {
+    if (course.isEmpty())
+        return nullptr;
+    for (const CarOnCourse& car : course)
+        if (!pickedStartNumber.isEmpty() && car.startNumber == pickedStartNumber)
+            return &car;
+    return &course.first();
+}
+
 std::chrono::milliseconds RunState::elapsed(Stamp stamp) const {
-    return std::max(std::chrono::milliseconds(0), stamp - start.value_or(stamp));
+    if (const CarOnCourse* car = matchedCar())
+        return elapsedSince(car->start, stamp);
+    return elapsedSince(start.value_or(stamp), stamp);
 }
 
-bool RunState::runLostTo(const QString& bootId) const {
-    return carOnCourse() && startBootId != bootId;
+QStringList RunState::endRunsLostTo(const QString& bootId) {
+    QStringList lost;
+    if (start && startBootId != bootId) {
+        lost << pickedStartNumber;
+        start.reset();
+        controls = controlsAfter(controls, RunEvent::Stop);
+    }
+    const qsizetype before = course.size();
+    course.removeIf([&](const CarOnCourse& car) {
+        if (car.bootId == bootId)
+            return false;
+        lost << car.startNumber;
+        return true;
+    });
+    if (course.size() != before)
+        carLeft(RunEvent::Stop);
+    return lost;
 }
 
-void RunState::endLostRun() {
-    start.reset();
-    controls = controlsAfter(controls, RunEvent::Stop);
+void RunState::carLeft(RunEvent event) {
+    if (course.isEmpty())
+        controls = controlsAfter(controls, event);
 }
 
 Race::Race(QObject* parent)
@@ -138,9 +168,15 @@ QList<QStringList> Race::texts() const {
 // ---- the run
 
 void Race::change(const RaceEvents::Start& e) {
-    m_run.start = e.stamp;
-    m_run.startBootId = e.bootId;
-    m_run.lastTime = RaceTime::fromHundredths(0);
+    if (m_run.severalCars) {
+        // Oldest start first: a barrier's stamp may be older than a key's booked before it.
+        putOnCourse(CarOnCourse{e.stamp, e.bootId, e.startNumber, m_run.run});
+        m_run.nextStarter = e.next;
+    } else {
+        m_run.start = e.stamp;
+        m_run.startBootId = e.bootId;
+        m_run.lastTime = RaceTime::fromHundredths(0);
+    }
     const bool ranked = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const ProtocolRow& row) {
         return !row.total.isEmpty() || !row.place.isEmpty();
     });
@@ -154,6 +190,7 @@ void Race::change(const RaceEvents::Start& e) {
     emit cellsChanged(1, rowCount() - 1, Column::Total, Column::Place);
     setHeader(protocolHeader());
     setControls(RunEvent::Start);
+    m_run.controls.start = m_run.controls.start || m_run.severalCars; // the next may follow
 }
 
 std::optional<QString> Race::heldTime(const QString& startNumber, Run run) const {
@@ -165,31 +202,63 @@ std::optional<QString> Race::heldTime(const QString& startNumber, Run run) const
 }
 
 // Never lost: a time whose start number no row carries, or whose cell is
-// booked already, goes into a new row without one.
-void Race::change(const RaceEvents::Finish& e) {
+// booked already, goes into a new row without one. Returns the start number
+// it was booked to and its row.
+std::pair<QString, int> Race::bookTime(const QString& wanted, Run run, const RaceTime& time) {
     if (m_rows.isEmpty())
         appendRow();
-    const int column = runColumnOf(e.run);
-    const QString startNumber = heldTime(e.startNumber, e.run) ? QString() : e.startNumber;
-    bool written = false;
+    const int column = runColumnOf(run);
+    const QString startNumber = heldTime(wanted, run) ? QString() : wanted;
+    int booked = 0;
     for (int r = 1; r < rowCount() && !startNumber.isEmpty(); ++r) {
         if (m_rows.at(r - 1).startNumber != startNumber)
             continue;
-        rowToChange(r - 1).time(column) = e.time;
+        rowToChange(r - 1).time(column) = time;
         emit cellsChanged(r, r, column, column);
-        written = true;
+        booked = booked ? booked : r;
     }
-    if (!written) {
-        const int r = appendRow();
-        rowToChange(r - 1).time(column) = e.time;
-        emit cellsChanged(r, r, column, column);
+    if (!booked) {
+        booked = appendRow();
+        rowToChange(booked - 1).time(column) = time;
+        emit cellsChanged(booked, booked, column, column);
     }
-    m_run.start.reset();
+    m_unsaved = true;
+    return {startNumber, booked};
+}
+
+void Race::change(const RaceEvents::Finish& e) {
+    // The car first: a finish for one that is not on the course changes nothing.
+    const auto car = e.carStart ? std::optional(takeCar(*e.carStart, e.startNumber)) : std::nullopt;
+    const QString startNumber = bookTime(e.startNumber, e.run, e.time).first;
     m_run.lastTime = e.time;
     m_run.lastFinisher = Finisher{startNumber, e.time};
     m_run.pickedStartNumber.clear();
-    m_unsaved = true;
-    setControls(RunEvent::Finish);
+    if (!car) {
+        m_run.start.reset();
+        setControls(RunEvent::Finish);
+        return;
+    }
+    m_run.finished.append(FinishedCar{*car, e.stamp, e.time});
+    if (m_run.finished.size() > RunState::kFinishesKept)
+        m_run.finished.removeFirst();
+    m_run.carLeft(RunEvent::Finish);
+}
+
+CarOnCourse Race::takeCar(Stamp start, const QString& startNumber) {
+    for (qsizetype i = 0; i < m_run.course.size(); ++i)
+        if (m_run.course.at(i).is(start, startNumber)) {
+            if (m_run.pickedStartNumber == startNumber)
+                m_run.pickedStartNumber.clear();
+            return m_run.course.takeAt(i);
+        }
+    throw AppError(QStringLiteral("Kein solches Fahrzeug auf der Strecke"));
+}
+
+void Race::putOnCourse(const CarOnCourse& car) {
+    const auto at =
+        std::upper_bound(m_run.course.begin(), m_run.course.end(), car.start,
+                         [](Stamp stamp, const CarOnCourse& c) { return stamp < c.start; });
+    m_run.course.insert(at, car);
 }
 
 // A run ended without a time ends its pick too: the next car is picked anew,
@@ -201,7 +270,17 @@ void Race::change(const RaceEvents::Stop& e) {
     setControls(RunEvent::Stop);
 }
 
+// With several cars, the latest start is taken back: its car is the next to start again.
 void Race::change(const RaceEvents::FalseStart&) {
+    if (m_run.severalCars) {
+        if (m_run.course.isEmpty())
+            return;
+        const CarOnCourse car = takeCar(m_run.course.last().start, m_run.course.last().startNumber);
+        if (!car.startNumber.isEmpty())
+            m_run.nextStarter = car.startNumber;
+        m_run.carLeft(RunEvent::FalseStart);
+        return;
+    }
     m_run.start.reset();
     m_run.pickedStartNumber.clear();
     m_run.lastTime = RaceTime::fromHundredths(0);
@@ -218,6 +297,107 @@ void Race::change(const RaceEvents::SetLock& e) {
 
 void Race::change(const RaceEvents::PickStartNumber& e) {
     m_run.pickedStartNumber = e.startNumber;
+}
+
+void Race::change(const RaceEvents::PickStarter& e) {
+    m_run.nextStarter = e.startNumber;
+}
+
+// Between runs only; what could be taken back belongs to the other way of timing.
+void Race::change(const RaceEvents::SetSeveralCars& e) {
+    if (m_run.carOnCourse())
+        throw AppError(QStringLiteral("Erst wenn kein Fahrzeug auf der Strecke ist"));
+    m_run.severalCars = e.on;
+    m_run.nextStarter.clear();
+    m_run.finished.clear();
+    m_undo.clear();
+    m_redo.clear();
+}
+
+void Race::change(const RaceEvents::TakeOff& e) {
+    const CarOnCourse car = takeCar(e.carStart, e.startNumber);
+    if (e.notFinished)
+        bookTime(car.startNumber, car.run, RaceTime::fromMark(RunMark::NotFinished));
+    m_run.carLeft(RunEvent::Stop);
+}
+
+void Race::change(const RaceEvents::MoveFinish& e) {
+    const auto finishOf = [&](Stamp start, const QString& number) {
+        for (qsizetype i = 0; i < m_run.finished.size(); ++i)
+            if (m_run.finished.at(i).car.is(start, number))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype from = finishOf(e.fromStart, e.fromNumber);
+    if (from < 0 || m_run.finished.at(from).finish != e.finish)
+        throw AppError(QStringLiteral("Diese Zielzeit kann nicht mehr verschoben werden"));
+    const FinishedCar moved = m_run.finished.at(from);
+    const qsizetype other = finishOf(e.toStart, e.toNumber);
+    if (other == from)
+        throw AppError(QStringLiteral("Die Zielzeit gehört schon zu diesem Fahrzeug"));
+    // Both cells are found before anything changes.
+    const int movedRow = bookedRow(moved);
+    const int otherRow = other >= 0 ? bookedRow(m_run.finished.at(other)) : 0;
+    const auto finishAt = [&](const CarOnCourse& car, Stamp finish) {
+        const RaceTime time = RaceTime::booked(elapsedSince(car.start, finish));
+        bookTime(car.startNumber, car.run, time);
+        return FinishedCar{car, finish, time};
+    };
+    if (other >= 0) { // two finishes change places
+        const FinishedCar second = m_run.finished.at(other);
+        const bool removed = clearBooked(moved, movedRow);
+        clearBooked(second, removed && otherRow > movedRow ? otherRow - 1 : otherRow);
+        m_run.finished[from] = finishAt(second.car, moved.finish);
+        m_run.finished[other] = finishAt(moved.car, second.finish);
+    } else {
+        const CarOnCourse car = takeCar(e.toStart, e.toNumber);
+        if (car.bootId != moved.car.bootId)
+            throw AppError(QStringLiteral("Das Fahrzeug ist seit einem Neustart des Rechners "
+                                          "unterwegs; die Zeiten sind nicht vergleichbar"));
+        clearBooked(moved, movedRow);
+        m_run.finished[from] = finishAt(car, moved.finish);
+        putOnCourse(moved.car);
+    }
+    const FinishedCar& last = m_run.finished.last();
+    m_run.lastTime = last.time;
+    m_run.lastFinisher = Finisher{last.car.startNumber, last.time};
+}
+
+// The row a finish stands in: its car's, or one without start number that holds its time.
+int Race::bookedRow(const FinishedCar& f) const {
+    const int column = runColumnOf(f.car.run);
+    const QString time = f.time.text();
+    for (int r = 1; r < rowCount() && !f.car.startNumber.isEmpty(); ++r)
+        if (m_rows.at(r - 1).startNumber == f.car.startNumber &&
+            m_rows.at(r - 1).text(column) == time)
+            return r;
+    for (int r = rowCount() - 1; r >= 1; --r)
+        if (m_rows.at(r - 1).isUnassigned() && m_rows.at(r - 1).text(column) == time)
+            return r;
+    throw AppError(QStringLiteral("Die Zeit %1 steht nicht mehr im Protokoll; bitte von Hand "
+                                  "ändern")
+                       .arg(time));
+}
+
+bool Race::isEmptyUnassigned(int row) const {
+    const QStringList texts = m_rows.at(row - 1).texts();
+    return rowCount() > 2 && m_rows.at(row - 1).isUnassigned() &&
+           std::all_of(texts.cbegin(), texts.cend(), [](const QString& t) { return t.isEmpty(); });
+}
+
+// A row without start number that held nothing else goes with it: true then.
+bool Race::clearBooked(const FinishedCar& f, int row) {
+    const int column = runColumnOf(f.car.run);
+    rowToChange(row - 1).time(column) = RaceTime();
+    emit cellsChanged(row, row, column, column);
+    m_unsaved = true;
+    if (!isEmptyUnassigned(row))
+        return false;
+    emit rowAboutToBeRemoved(row);
+    rowsToBeReplaced();
+    m_rows.removeAt(row - 1);
+    emit rowRemoved();
+    return true;
 }
 
 void Race::change(const RaceEvents::StarterListClosed&) {

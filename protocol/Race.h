@@ -82,6 +82,10 @@ private:
     void change(const RaceEvents::SetLock& e);
     void change(const RaceEvents::PickStartNumber& e);
     void change(const RaceEvents::StarterListClosed& e);
+    void change(const RaceEvents::PickStarter& e);
+    void change(const RaceEvents::SetSeveralCars& e);
+    void change(const RaceEvents::TakeOff& e);
+    void change(const RaceEvents::MoveFinish& e);
     void change(const RaceEvents::Saved& e);
     void change(const RaceEvents::Undo& e);
     void change(const RaceEvents::Redo& e);
@@ -91,6 +95,13 @@ private:
     void takeBack(std::deque<UndoStep>& from, std::deque<UndoStep>& to, const QString& none);
     RaceContent content() const;
     void setContent(const RaceContent& content);
+
+    std::pair<QString, int> bookTime(const QString& startNumber, Run run, const RaceTime& time);
+    CarOnCourse takeCar(Stamp start, const QString& startNumber);
+    void putOnCourse(const CarOnCourse& car);
+    int bookedRow(const FinishedCar& finish) const;
+    bool isEmptyUnassigned(int row) const;
+    bool clearBooked(const FinishedCar& finish, int row);
 
     ProtocolRow& dataRow(int row);
     // Every change of the rows goes through these two, so that the undo step

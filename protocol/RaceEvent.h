@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 
 #include <QList>
+#include <optional>
 #include <variant>
 
 // Where a start or finish came from; the journal names it.
@@ -28,6 +29,9 @@ struct Start {
     RunSource source;
     QString bootId;            // the machine's start the stamp counts from
     Uncertainty uncertainty{}; // the change may have come this much before the stamp
+    // With several cars on the course: the car started (empty: nobody was
+    // picked), and the one the start-number box moves on to.
+    QString startNumber = QString(), next = QString();
 };
 struct Finish {
     Stamp stamp;
@@ -36,6 +40,8 @@ struct Finish {
     Run run;
     RaceTime time;
     Uncertainty uncertainty{};
+    // With several cars on the course: the start of the car that finished.
+    std::optional<Stamp> carStart = std::nullopt;
 };
 struct Stop {
     Stamp stamp;
@@ -72,6 +78,30 @@ struct PickStartNumber {
     QString startNumber;
 };
 struct StarterListClosed {};
+// With several cars on the course: the car the next start starts.
+struct PickStarter {
+    QString startNumber;
+};
+// Whether several cars may be on the course at once; changed between runs only.
+struct SetSeveralCars {
+    bool on;
+};
+// A car taken off the course: "NiZ" booked for it, or its run cancelled without a time.
+struct TakeOff {
+    Stamp carStart;
+    QString startNumber;
+    bool notFinished;
+};
+// A finish that went to one car given to another, both stamps kept: to a car
+// still on the course (the first goes back on it), or to another that
+// finished (the two finishes change places).
+struct MoveFinish {
+    Stamp finish;
+    Stamp fromStart;
+    QString fromNumber;
+    Stamp toStart;
+    QString toNumber;
+};
 // The protocol was written to this file: nothing of it is left unsaved.
 struct Saved {
     QString path;
@@ -103,4 +133,6 @@ using RaceEvent =
                  RaceEvents::EditCell, RaceEvents::Replace, RaceEvents::DeleteRow,
                  RaceEvents::Compute, RaceEvents::SetTitle, RaceEvents::ChooseRun,
                  RaceEvents::SetLock, RaceEvents::PickStartNumber, RaceEvents::StarterListClosed,
-                 RaceEvents::Saved, RaceEvents::Undo, RaceEvents::Redo, RaceEvents::NewProtocol>;
+                 RaceEvents::Saved, RaceEvents::Undo, RaceEvents::Redo, RaceEvents::PickStarter,
+                 RaceEvents::SetSeveralCars, RaceEvents::TakeOff, RaceEvents::MoveFinish,
+                 RaceEvents::NewProtocol>;

@@ -7,7 +7,8 @@ using namespace RaceEvents;
 // The run's own steps: undoing one puts a car back on the course or takes it off.
 bool asks(const RaceEvent& event) {
     return std::holds_alternative<Start>(event) || std::holds_alternative<Finish>(event) ||
-           std::holds_alternative<Stop>(event) || std::holds_alternative<FalseStart>(event);
+           std::holds_alternative<Stop>(event) || std::holds_alternative<FalseStart>(event) ||
+           std::holds_alternative<TakeOff>(event) || std::holds_alternative<MoveFinish>(event);
 }
 
 QString rowName(const QList<ProtocolRow>& rows, int row) {
@@ -28,6 +29,8 @@ bool isUndoable(const RaceEvent& event) {
         return whole->kind != NewProtocolKind::Restored && whole->kind != NewProtocolKind::Snapshot;
     return !std::holds_alternative<ChooseRun>(event) && !std::holds_alternative<SetLock>(event) &&
            !std::holds_alternative<PickStartNumber>(event) &&
+           !std::holds_alternative<PickStarter>(event) &&
+           !std::holds_alternative<SetSeveralCars>(event) &&
            !std::holds_alternative<StarterListClosed>(event) &&
            !std::holds_alternative<Saved>(event) && !std::holds_alternative<SetTitle>(event) &&
            !std::holds_alternative<Undo>(event) && !std::holds_alternative<Redo>(event);
@@ -104,8 +107,17 @@ RaceContent undone(const UndoStep& step, const RaceContent& now) {
 QString stepName(const RaceEvent& event, const QStringList& header,
                  const QList<ProtocolRow>& rows) {
     const auto column = [&](int c) { return header.value(c); };
-    if (std::holds_alternative<Start>(event))
-        return QStringLiteral("Start");
+    if (const auto* e = std::get_if<Start>(&event))
+        return e->startNumber.isEmpty() ? QStringLiteral("Start")
+                                        : QStringLiteral("Start von %1").arg(e->startNumber);
+    if (const auto* e = std::get_if<TakeOff>(&event))
+        return (e->notFinished ? QStringLiteral("NiZ für %1")
+                               : QStringLiteral("Lauf von %1 abgebrochen"))
+            .arg(e->startNumber.isEmpty() ? QStringLiteral("Fahrzeug ohne Nr.") : e->startNumber);
+    if (const auto* e = std::get_if<MoveFinish>(&event))
+        return QStringLiteral("Ziel von %1 zu %2")
+            .arg(e->fromNumber.isEmpty() ? QStringLiteral("ohne Nr.") : e->fromNumber,
+                 e->toNumber.isEmpty() ? QStringLiteral("ohne Nr.") : e->toNumber);
     if (const auto* e = std::get_if<Finish>(&event))
         return e->startNumber.isEmpty() ? QStringLiteral("Zeit %1 ohne Startnummer in %2")
                                               .arg(e->time.text(), runName(e->run))

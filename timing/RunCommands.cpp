@@ -1,6 +1,7 @@
 #include "RunCommands.h"
 
 #include "protocol/Race.h"
+#include "protocol/StartOrder.h"
 
 std::optional<RaceEvent> startCommand(const RunState& run, Stamp stamp, RunSource source,
                                       const QString& bootId, Uncertainty uncertainty) {
@@ -9,10 +10,39 @@ std::optional<RaceEvent> startCommand(const RunState& run, Stamp stamp, RunSourc
     return RaceEvents::Start{stamp, source, bootId, uncertainty};
 }
 
+// With several cars on the course, the finish goes to the car picked or the
+// oldest, from that car's own start, into the run it started in.
+std::optional<RaceEvent> startCommand(const Race& race, Stamp stamp, RunSource source,
+                                      const QString& bootId, Uncertainty uncertainty,
+                                      StartOrder order) {
+    auto event = startCommand(race.run(), stamp, source, bootId, uncertainty);
+    const RunState& run = race.run();
+    if (!event || !run.severalCars)
+        return event;
+    auto& start = std::get<RaceEvents::Start>(*event);
+    const bool onCourse = std::any_of(run.course.cbegin(), run.course.cend(), [&](const auto& car) {
+        return car.startNumber == run.nextStarter;
+    });
+    start.startNumber = onCourse ? QString() : run.nextStarter;
+    QList<CarOnCourse> course = run.course;
+    course << CarOnCourse{stamp, bootId, start.startNumber, run.run};
+    start.next = nextStarter(startOrder(race.startNumbers(), race.rows(), run.run, order),
+                             race.rows(), course, run.run, run.nextStarter);
+    return event;
+}
+
 std::optional<RaceEvent> finishCommand(const RunState& run, Stamp stamp, RunSource source,
                                        Uncertainty uncertainty) {
     if (!run.controls.finish || run.finishLocked)
         return std::nullopt;
+    if (const CarOnCourse* car = run.matchedCar())
+        return RaceEvents::Finish{stamp,
+                                  source,
+                                  car->startNumber,
+                                  car->run,
+                                  RaceTime::booked(elapsedSince(car->start, stamp)),
+                                  uncertainty,
+                                  car->start};
     return RaceEvents::Finish{
         stamp,      source, run.pickedStartNumber, run.run, RaceTime::booked(run.elapsed(stamp)),
         uncertainty};

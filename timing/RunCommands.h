@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/RaceEvent.h"
+#include "protocol/StartOrder.h"
 
 #include <optional>
 
@@ -15,6 +16,12 @@ struct RunState;
 // how much earlier than its stamp a barrier's change may have come.
 std::optional<RaceEvent> startCommand(const RunState& run, Stamp stamp, RunSource source,
                                       const QString& bootId, Uncertainty uncertainty = {});
+// With several cars on the course allowed, the car picked for the start is
+// started and the start-number box moves on in the run's start order; a car
+// already on the course is not started twice: that start is kept without number.
+std::optional<RaceEvent> startCommand(const Race& race, Stamp stamp, RunSource source,
+                                      const QString& bootId, Uncertainty uncertainty,
+                                      StartOrder order);
 // The booked time is the finish stamp minus the start stamp, cut to hundredths.
 std::optional<RaceEvent> finishCommand(const RunState& run, Stamp stamp, RunSource source,
                                        Uncertainty uncertainty = {});

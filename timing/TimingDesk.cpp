@@ -33,6 +33,8 @@ TimingDesk::TimingDesk(const Race& race, RaceRecorder& recorder, const Clock& cl
 
 void TimingDesk::record(const RaceEvent& event) {
     m_recorder.record(event);
+    if (m_severalCars != m_race.run().severalCars && !m_race.run().carOnCourse())
+        applySeveralCars();
 }
 
 // ---- the run
@@ -62,10 +64,16 @@ void TimingDesk::barrier(BarrierCall call, Stamp stamp, Uncertainty uncertainty)
 }
 
 bool TimingDesk::startAt(Stamp stamp, RunSource source, Uncertainty uncertainty) {
-    const auto start = startCommand(m_race.run(), stamp, source, m_clock.bootId(), uncertainty);
+    const auto start = startCommand(m_race, stamp, source, m_clock.bootId(), uncertainty, m_order);
     if (!start)
         return false;
+    const QString picked = m_race.run().nextStarter;
     record(*start);
+    if (m_race.run().severalCars && std::get<RaceEvents::Start>(*start).startNumber != picked)
+        emit said(QStringLiteral("Startnummer %1 ist schon auf der Strecke: Start ohne Nummer "
+                                 "gebucht")
+                      .arg(picked),
+                  kNoteMs);
     emit started();
     return true;
 }
@@ -91,15 +99,26 @@ bool TimingDesk::finishAt(Stamp stamp, RunSource source, Uncertainty uncertainty
     return true;
 }
 
+// With several cars on the course, only the car the display shows is stopped.
 void TimingDesk::stop() {
-    if (m_race.run().controls.stop)
-        record(stopCommand(m_race.run(), m_clock.now()));
+    const RunState& run = m_race.run();
+    if (!run.controls.stop)
+        return;
+    if (const CarOnCourse* car = run.matchedCar())
+        takeOff(*car, false);
+    else
+        record(stopCommand(run, m_clock.now()));
 }
 
 void TimingDesk::falseStart(std::chrono::milliseconds doubleClick) {
     const RunState& run = m_race.run();
     if (!run.controls.falseStart)
         return;
+    if (run.severalCars) {
+        if (!run.course.isEmpty())
+            record(RaceEvents::FalseStart{});
+        return;
+    }
     if (run.carOnCourse() && run.elapsed(m_clock.now()) < doubleClick)
         return;
     record(RaceEvents::FalseStart{});
@@ -112,13 +131,83 @@ void TimingDesk::toggleLock(Barrier barrier) {
 }
 
 void TimingDesk::chooseRun(Run run) {
-    if (run != m_race.run().run)
-        record(RaceEvents::ChooseRun{run});
+    if (run == m_race.run().run)
+        return;
+    record(RaceEvents::ChooseRun{run});
+    offerFirstStarter();
 }
 
 void TimingDesk::pick(const QString& startNumber) {
     if (startNumber != m_race.run().pickedStartNumber)
         record(RaceEvents::PickStartNumber{startNumber});
+}
+
+// ---- several cars on the course
+
+void TimingDesk::setSeveralCars(bool on) {
+    m_severalCars = on;
+    if (on == m_race.run().severalCars)
+        return;
+    if (m_race.run().carOnCourse())
+        emit said(on ? QStringLiteral("Mehrere Fahrzeuge auf der Strecke: gilt ab dem nächsten "
+                                      "Start, wenn kein Fahrzeug mehr unterwegs ist")
+                     : QStringLiteral("Ein Fahrzeug auf der Strecke: gilt, sobald kein Fahrzeug "
+                                      "mehr unterwegs ist"),
+                  kNoteMs);
+    else
+        applySeveralCars();
+}
+
+void TimingDesk::applySeveralCars() {
+    record(RaceEvents::SetSeveralCars{m_severalCars});
+    offerFirstStarter();
+}
+
+// A new run, a new list or the way of timing changed: the start order begins again.
+void TimingDesk::offerFirstStarter() {
+    const RunState& run = m_race.run();
+    if (!run.severalCars)
+        return;
+    pickStarter(nextStarter(startOrder(m_race.startNumbers(), m_race.rows(), run.run, m_order),
+                            m_race.rows(), run.course, run.run, QString()));
+}
+
+void TimingDesk::pickStarter(const QString& startNumber) {
+    if (m_race.run().severalCars && startNumber != m_race.run().nextStarter)
+        record(RaceEvents::PickStarter{startNumber});
+}
+
+void TimingDesk::takeOff(const CarOnCourse& car, bool notFinished) {
+    record(RaceEvents::TakeOff{car.start, car.startNumber, notFinished});
+}
+
+// No time is computed from another car's stamp without the operator seeing it.
+void TimingDesk::moveFinish(const FinishedCar& finish, const CarOnCourse& to, bool toFinished) {
+    const auto name = [](const CarOnCourse& car) {
+        return car.startNumber.isEmpty() ? QStringLiteral("das Fahrzeug ohne Nr.")
+                                         : car.startNumber;
+    };
+    const auto timeOf = [](const CarOnCourse& car, Stamp stamp) {
+        return RaceTime::booked(elapsedSince(car.start, stamp)).text();
+    };
+    QString question =
+        QStringLiteral("Zielzeit von %1 (%2) auf %3 verschieben?\n%3 bekommt %4.")
+            .arg(name(finish.car), finish.time.text(), name(to), timeOf(to, finish.finish));
+    if (toFinished) {
+        const auto other =
+            std::find_if(m_race.run().finished.cbegin(), m_race.run().finished.cend(),
+                         [&](const FinishedCar& f) { return f.car == to; });
+        if (other == m_race.run().finished.cend())
+            return;
+        question += QStringLiteral(" %1 bekommt die Zielzeit von %2: %3.")
+                        .arg(name(finish.car), name(to), timeOf(finish.car, other->finish));
+    } else {
+        question += QStringLiteral(" %1 ist wieder auf der Strecke.").arg(name(finish.car));
+    }
+    if (!m_askTime || !m_askTime(question))
+        return;
+    record(RaceEvents::MoveFinish{finish.finish, finish.car.start, finish.car.startNumber, to.start,
+                                  to.startNumber});
 }
 
 // ---- the protocol
@@ -133,6 +222,7 @@ bool TimingDesk::clear() {
     if (!m_race.run().controls.clear || !m_askClear || !m_askClear())
         return false;
     record(clearedProtocol(m_race));
+    offerFirstStarter();
     emit protocolReplaced();
     return true;
 }
@@ -141,6 +231,7 @@ void TimingDesk::open(const std::function<std::optional<RaceEvents::NewProtocol>
     clear();
     if (const auto opened = read()) {
         record(*opened);
+        offerFirstStarter();
         emit protocolReplaced();
         emit participantsArrived();
     }
@@ -154,6 +245,7 @@ void TimingDesk::takeOver(const QList<ProtocolRow>& starters, const QStringList&
         NewProtocolKind::StartersTakenOver, QStringLiteral("Starterliste übernommen"),
         m_race.header(), mergedRows(merge, keep),
         keep ? startNumbers + startNumbersOf(merge.leaving) : startNumbers, m_race.title()});
+    offerFirstStarter();
     emit protocolReplaced();
 }
 
@@ -163,6 +255,7 @@ void TimingDesk::starterListClosed() {
 
 void TimingDesk::restore(const RaceEvents::NewProtocol& restored) {
     record(restored);
+    offerFirstStarter();
     emit protocolReplaced();
     emit participantsArrived();
 }

@@ -2,6 +2,7 @@
 
 #include "BarrierRules.h"
 #include "protocol/RaceEvent.h"
+#include "protocol/StartOrder.h"
 
 #include <QObject>
 #include <functional>
@@ -49,7 +50,19 @@ public:
     void falseStart(std::chrono::milliseconds doubleClick);
     void toggleLock(Barrier barrier);
     void chooseRun(Run run);
+    // The car the next finish goes to; with several cars on the course, one of them.
     void pick(const QString& startNumber);
+
+    // Several cars on the course at once, from the settings: changed as soon
+    // as no car is on the course. The start order of Lauf2 with them.
+    void setSeveralCars(bool on);
+    void setStartOrder(StartOrder order) { m_order = order; }
+    // The car the next start starts.
+    void pickStarter(const QString& startNumber);
+    // A car taken off the course: "NiZ" booked, or its run cancelled.
+    void takeOff(const CarOnCourse& car, bool notFinished);
+    // A finish given to another car; asks first, naming both new times.
+    void moveFinish(const FinishedCar& finish, const CarOnCourse& to, bool toFinished);
 
     // "Berechnen": every row with a start number, late entrants included.
     void compute(TieRule ties);
@@ -89,6 +102,8 @@ signals:
 private:
     void record(const RaceEvent& event);
     void takeBack(bool undo);
+    void offerFirstStarter();
+    void applySeveralCars();
     bool mayTakeBack(const UndoStep& step, bool undo);
 
     const Race& m_race;
@@ -97,4 +112,6 @@ private:
     std::function<bool()> m_askClear;
     std::function<bool(const QString&)> m_askTime;
     std::function<bool(const QString&)> m_askRemove;
+    StartOrder m_order = StartOrder::StarterList;
+    bool m_severalCars = false; // as the settings want it
 };

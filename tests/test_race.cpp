@@ -412,7 +412,15 @@ private slots:
                                "shared places",
                                "saved",
                                "undo",
-                               "redo"};
+                               "redo",
+                               "start of a car",
+                               "finish of a car",
+                               "uncertain finish of a car",
+                               "starter picked",
+                               "several cars",
+                               "NiZ",
+                               "cancelled",
+                               "finish moved"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -440,7 +448,22 @@ private slots:
             Compute{5, TieRule::SharedPlace},
             Saved{"/home/zeit/Protokoll.txt"},
             Undo{"Zeit 00.02,36 für 5 in Lauf1"},
-            Redo{"Berechnen"}};
+            Redo{"Berechnen"},
+            Start{stampAt(1400), RunSource::Key, "3f2a-boot", {}, "12", "14"},
+            Finish{stampAt(5800),
+                   RunSource::Barrier,
+                   "12",
+                   Run::Run2,
+                   RaceTime::fromText("00.44,40"),
+                   {},
+                   stampAt(1400)},
+            Finish{stampAt(5801), RunSource::Barrier, "", Run::Run2, RaceTime::fromText("00.44,41"),
+                   Uncertainty(9), stampAt(1401)},
+            PickStarter{"14"},
+            SetSeveralCars{true},
+            TakeOff{stampAt(1400), "12", true},
+            TakeOff{stampAt(1400), "", false},
+            MoveFinish{stampAt(5800), stampAt(1400), "12", stampAt(1500), "14"}};
         const auto line = eventLine(events[which]);
         QVERIFY(line);
         const JournalLine journalled{QDateTime::currentDateTime(), line->stampMs.value_or(42),
@@ -471,6 +494,9 @@ private slots:
         QCOMPARE(fields(3).value(4), QString("unsicher ±3 ms"));
         QCOMPARE(eventLine(Start{stampAt(0), RunSource::Barrier, "b", Uncertainty(14)})->fields,
                  QStringList({"Lichtschranke", "b", "unsicher ±14 ms"}));
+        // With several cars, the fields of the car follow the mark's place.
+        QCOMPARE(eventLine(Start{stampAt(0), RunSource::Barrier, "b", {}, "7", "8"})->fields,
+                 QStringList({"Lichtschranke", "b", "", "7", "8"}));
     }
 };
 

@@ -1,0 +1,263 @@
+// Several cars on the course at once, in the race model: each timed from its
+// own start into the run it started in, the finish matched to the oldest car
+// or the one picked, cars taken off, finishes moved, and all of it through
+// the journal's lines and back.
+#include "CoreTestSupport.h"
+#include "journal/EventLines.h"
+#include "journal/JournalReplay.h"
+#include "platform/AppError.h"
+#include "protocol/Race.h"
+#include "timing/RunCommands.h"
+
+namespace {
+
+using namespace RaceEvents;
+
+const QStringList kNumbers = {"1", "2", "3", "4", "5"};
+
+// Five participants, several cars allowed, both barriers free, the first picked for the start.
+std::unique_ptr<Race> courseRace() {
+    auto race = std::make_unique<Race>();
+    QList<QStringList> rows;
+    for (const QString& n : kNumbers)
+        rows << QStringList{n, "Fahrer " + n};
+    race->apply(NewProtocol{NewProtocolKind::Opened, "", protocolHeader(), protocolRows(rows),
+                            kNumbers, ""});
+    race->apply(SetSeveralCars{true});
+    race->apply(SetLock{Barrier::Start, false});
+    race->apply(SetLock{Barrier::Finish, false});
+    race->apply(PickStarter{"1"});
+    return race;
+}
+
+void start(Race& race, qint64 ms, StartOrder order = StartOrder::StarterList) {
+    const auto event = startCommand(race, stampAt(ms), RunSource::Barrier, "boot", {}, order);
+    QVERIFY(event);
+    race.apply(*event);
+}
+
+void finish(Race& race, qint64 ms) {
+    const auto event = finishCommand(race.run(), stampAt(ms), RunSource::Barrier);
+    QVERIFY(event);
+    race.apply(*event);
+}
+
+QString cell(const Race& race, const QString& number, Run run) {
+    for (const ProtocolRow& row : race.rows())
+        if (row.startNumber == number)
+            return row.text(runColumnOf(run));
+    return "–";
+}
+
+QString booked(qint64 ms) {
+    return RaceTime::booked(ms).text();
+}
+
+QStringList onCourse(const RunState& run) {
+    QStringList numbers;
+    for (const CarOnCourse& car : run.course)
+        numbers << car.startNumber;
+    return numbers;
+}
+
+QStringList onCourse(const Race& race) {
+    return onCourse(race.run());
+}
+
+} // namespace
+
+class TestSeveralCars : public QObject {
+    Q_OBJECT
+private slots:
+    // Four cars started 10 s apart; car 3 in Lauf1, chosen while 1 and 2
+    // were out in the pre-run. Each time is its own finish minus its own start.
+    void everyCarIsTimedFromItsOwnStart_data() {
+        QTest::addColumn<QStringList>("finishers"); // in the order they cross; "-" picks none
+        QTest::addColumn<QString>("takenOff");      // NiZ for this one before the finishes
+        QTest::newRow("in order") << QStringList{"-", "-", "-", "-"} << "";
+        QTest::newRow("overtaken, picked") << QStringList{"2", "1", "4", "3"} << "";
+        QTest::newRow("one off with NiZ") << QStringList{"-", "-", "-"} << "2";
+    }
+    void everyCarIsTimedFromItsOwnStart() {
+        QFETCH(QStringList, finishers);
+        QFETCH(QString, takenOff);
+        auto race = courseRace();
+        const QHash<QString, qint64> starts{{"1", 1000}, {"2", 11000}, {"3", 21000}, {"4", 31000}};
+        start(*race, 1000);
+        start(*race, 11000);
+        race->apply(ChooseRun{Run::Run1});
+        start(*race, 21000);
+        start(*race, 31000);
+        QCOMPARE(onCourse(*race), QStringList({"1", "2", "3", "4"}));
+        QCOMPARE(race->run().nextStarter, QString("5"));
+        if (!takenOff.isEmpty()) {
+            race->apply(TakeOff{stampAt(starts[takenOff]), takenOff, true});
+            QCOMPARE(cell(*race, takenOff, Run::PreRun), QString("NiZ"));
+        }
+        QHash<QString, qint64> finishes;
+        qint64 at = 45123;
+        for (const QString& picked : finishers) {
+            if (picked != "-")
+                race->apply(PickStartNumber{picked});
+            const QString car = race->run().matchedCar()->startNumber;
+            finishes.insert(car, at);
+            finish(*race, at);
+            at += 7391;
+        }
+        QVERIFY(!race->run().carOnCourse());
+        for (const QString& n : {"1", "2", "3", "4"}) {
+            if (n == takenOff)
+                continue;
+            const Run run = n == "1" || n == "2" ? Run::PreRun : Run::Run1;
+            QCOMPARE(cell(*race, n, run), booked(finishes[n] - starts[n]));
+            QCOMPARE(cell(*race, n, run == Run::PreRun ? Run::Run1 : Run::PreRun), QString());
+        }
+        QCOMPARE(race->rowCount(), 6);          // nothing booked beside the participants
+        QVERIFY(race->run().controls.settings); // the course is empty: as after a finish
+    }
+
+    // The start of the next car and the finish of the one before it a few
+    // milliseconds apart, in either order: each to its own car.
+    void startAndFinishTogether_data() {
+        QTest::addColumn<qint64>("finishAfterStart"); // negative: the finish first
+        QTest::newRow("finish 3 ms after the start") << qint64(3);
+        QTest::newRow("finish 4 ms before the start") << qint64(-4);
+        QTest::newRow("same millisecond") << qint64(0);
+    }
+    void startAndFinishTogether() {
+        QFETCH(qint64, finishAfterStart);
+        auto race = courseRace();
+        start(*race, 1000);
+        const qint64 next = 50000;
+        if (finishAfterStart < 0) {
+            finish(*race, next + finishAfterStart);
+            start(*race, next);
+        } else {
+            start(*race, next);
+            finish(*race, next + finishAfterStart);
+        }
+        QCOMPARE(cell(*race, "1", Run::PreRun), booked(next + finishAfterStart - 1000));
+        QCOMPARE(onCourse(*race), QStringList{"2"});
+        QCOMPARE(race->run().course.first().start, stampAt(next));
+    }
+
+    // A barrier start with nobody left to start is kept without number; its
+    // finish books a row without number, to be given with "Ersetzen".
+    void aStartWithNobodyPickedIsKept() {
+        auto race = courseRace();
+        race->apply(PickStarter{""});
+        start(*race, 1000);
+        QCOMPARE(onCourse(*race), QStringList{""});
+        finish(*race, 31000);
+        QCOMPARE(race->rowCount(), 7);
+        QCOMPARE(race->rows().last().text(Column::PreRun), QString("00.30,00"));
+    }
+
+    // The start order moves on past those who ran or are out, and Lauf2 may
+    // run in the reverse of Lauf1's order.
+    void theStartBoxMovesOn() {
+        auto race = courseRace();
+        race->apply(ChooseRun{Run::Run2});
+        race->apply(EditCell{2, Column::Run2, "", "00.40,00"}); // 2 has run
+        start(*race, 1000);
+        QCOMPARE(race->run().nextStarter, QString("3"));
+        race->apply(PickStarter{"5"}); // out of order
+        start(*race, 2000);
+        QCOMPARE(race->run().nextStarter, QString("3")); // from the top again, 1 is out
+
+        auto reversed = courseRace();
+        const QStringList run1 = {"00.41,00", "00.43,00", "NiZ", "00.40,00", "00.42,00"};
+        for (int i = 0; i < 5; ++i)
+            reversed->apply(EditCell{i + 1, Column::Run1, "", run1[i]});
+        reversed->apply(ChooseRun{Run::Run2});
+        const QStringList order = startOrder(reversed->startNumbers(), reversed->rows(), Run::Run2,
+                                             StartOrder::Run2ReversedRun1);
+        QCOMPARE(order, QStringList({"3", "2", "5", "1", "4"})); // the fastest of Lauf1 last
+        QCOMPARE(startOrder(kNumbers, reversed->rows(), Run::Run1, StartOrder::Run2ReversedRun1),
+                 kNumbers);
+    }
+
+    // A false start takes back the latest start only; its car starts next.
+    void falseStartCancelsTheLatestStart() {
+        auto race = courseRace();
+        start(*race, 1000);
+        start(*race, 5000);
+        race->apply(FalseStart{});
+        QCOMPARE(onCourse(*race), QStringList{"1"});
+        QCOMPARE(race->run().nextStarter, QString("2"));
+        QVERIFY(race->run().controls.start && race->run().controls.finish);
+        race->apply(FalseStart{});
+        QVERIFY(!race->run().carOnCourse());
+        QCOMPARE(race->run().nextStarter, QString("1"));
+        QCOMPARE(cell(*race, "1", Run::PreRun), QString());
+    }
+
+    // Abbrechen ends a run without a time; Ctrl+Z puts the car back, still
+    // timed from its start.
+    void takenOffAndBack() {
+        auto race = courseRace();
+        start(*race, 1000);
+        start(*race, 5000);
+        race->apply(TakeOff{stampAt(1000), "1", false});
+        QCOMPARE(onCourse(*race), QStringList{"2"});
+        QCOMPARE(cell(*race, "1", Run::PreRun), QString());
+        race->apply(Undo{"Lauf von 1 abgebrochen"});
+        QCOMPARE(onCourse(*race), QStringList({"1", "2"}));
+        finish(*race, 61000);
+        QCOMPARE(cell(*race, "1", Run::PreRun), QString("01.00,00"));
+        QVERIFY_THROWS_EXCEPTION(AppError, race->apply(TakeOff{stampAt(1000), "1", true}));
+    }
+
+    // A finish moved afterwards keeps both stamps: to a car still on the
+    // course (the first goes back on it), or between two finished cars.
+    void aFinishIsMovedToAnotherCar() {
+        auto race = courseRace();
+        start(*race, 1000);
+        start(*race, 11000);
+        start(*race, 21000);
+        finish(*race, 50000); // went to 1, but 2 crossed
+        const FinishedCar first = race->run().finished.last();
+        race->apply(MoveFinish{first.finish, stampAt(1000), "1", stampAt(11000), "2"});
+        QCOMPARE(cell(*race, "1", Run::PreRun), QString());
+        QCOMPARE(cell(*race, "2", Run::PreRun), booked(50000 - 11000));
+        QCOMPARE(onCourse(*race), QStringList({"1", "3"}));
+        finish(*race, 52000); // 1
+        finish(*race, 60000); // 3, but it was 1 that crossed 52000 ... and 3 at 60000: a swap
+        race->apply(MoveFinish{stampAt(52000), stampAt(1000), "1", stampAt(21000), "3"});
+        QCOMPARE(cell(*race, "3", Run::PreRun), booked(52000 - 21000));
+        QCOMPARE(cell(*race, "1", Run::PreRun), booked(60000 - 1000));
+        QCOMPARE(race->rowCount(), 6);
+        race->apply(Undo{"Ziel von 1 zu 3"});
+        QCOMPARE(cell(*race, "1", Run::PreRun), booked(52000 - 1000));
+        QCOMPARE(cell(*race, "3", Run::PreRun), booked(60000 - 21000));
+        // A time changed by hand since is not moved behind the operator's back.
+        race->apply(EditCell{1, Column::PreRun, booked(51000), "00.50,00"});
+        QVERIFY_THROWS_EXCEPTION(AppError, race->apply(MoveFinish{stampAt(52000), stampAt(1000),
+                                                                  "1", stampAt(21000), "3"}));
+    }
+
+    // Every car on the course and every finish that can be moved lives
+    // through the journal's protocol line; a restore after a restart of the
+    // machine ends each car's run and names it.
+    void theCourseSurvivesTheJournal() {
+        auto race = courseRace();
+        start(*race, 1000);
+        race->apply(ChooseRun{Run::Run1});
+        start(*race, 5000);
+        start(*race, 9000);
+        finish(*race, 40000);
+        const RunState& run = race->run();
+        QCOMPARE(runStateOf(runStateFields(run, true)), run);
+
+        RunState rebooted = run;
+        rebooted.course[1].bootId = "today"; // 3 started after the restart, 2 before it
+        QCOMPARE(rebooted.endRunsLostTo("today"), QStringList({"2"}));
+        QCOMPARE(onCourse(rebooted), QStringList({"3"}));
+
+        RunState oneCar;
+        QCOMPARE(runStateFields(oneCar, false).size(), 11); // a one-car race's line as before
+    }
+};
+
+TALFIX_CORE_TEST_MAIN(TestSeveralCars)
+#include "test_several_cars.moc"

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "CoursePanel.h"
 #include "Layout.h"
 #include "Pictures.h"
 #include "platform/BuildInfo.h"
@@ -107,8 +108,16 @@ void MainForm::buildRunPanel(QWidget* window) {
     starterListButton->setObjectName(QStringLiteral("BitBtn1"));
     starterListButton->setIcon(window->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     starterListButton->setIconSize(QSize(28, 28));
-    label(startGroup, {54, 16}, QStringLiteral("Starterliste"), arial(15))
-        ->setObjectName(QStringLiteral("Label11"));
+    starterListLabel = label(startGroup, {54, 16}, QStringLiteral("Starterliste"), arial(15));
+    starterListLabel->setObjectName(QStringLiteral("Label11"));
+    starterLabel = label(startGroup, {54, 16}, QStringLiteral("Start-Nr.:"), arial(15));
+    starterLabel->setObjectName(QStringLiteral("StarterLabel"));
+    starterLabel->hide();
+    starterBox = make<QComboBox>(startGroup, {136, 10, 73, 26});
+    starterBox->setObjectName(QStringLiteral("StarterBox"));
+    starterBox->setFont(arial(15));
+    starterBox->setToolTip(QStringLiteral("Das Fahrzeug, das als nächstes startet"));
+    starterBox->hide();
     startButton = captionButton(startGroup, {224, 4, 100, 30}, QStringLiteral("Start [F5]"),
                                 QStringLiteral("START"), QStringLiteral("#1a8a3a"));
     startButton->setObjectName(QStringLiteral("StartBitBtn"));
@@ -255,7 +264,9 @@ void MainForm::buildGrid(QWidget* window, QAbstractItemModel* protocol) {
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
-void MainForm::build(QWidget* window, QAbstractItemModel* protocol) {
+void MainForm::build(QWidget* window, QAbstractItemModel* protocol, const Race& race) {
+    coursePanel = new CoursePanel(race, window);
+    coursePanel->hide();
     buildToolBar(window);
     buildRunPanel(window);
     buildProtocolPanel(window);
@@ -331,7 +342,9 @@ void MainForm::arrange(int w, int h) {
     runPanel->resize(w - kDisplayPanelWidth, runPanel->height());
     protocolPanel->resize(w - kDisplayPanelWidth, protocolPanel->height());
     displayPanel->move(w - kDisplayPanelWidth, displayPanel->y());
-    grid->setGeometry(0, kGridTop, w, h - kGridTop - kStatusBarHeight);
+    const int course = coursePanel->isHidden() ? 0 : CoursePanel::kHeight;
+    coursePanel->setGeometry(0, kGridTop, w, CoursePanel::kHeight);
+    grid->setGeometry(0, kGridTop + course, w, h - kGridTop - course - kStatusBarHeight);
     statusBar->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
     const std::vector<int> widths = columnWidths(w, grid->model()->columnCount());
     for (int c = 0; c < int(widths.size()); ++c)

@@ -22,11 +22,14 @@ class QTimer;
 class QToolButton;
 class QWidget;
 class StringGrid;
+class CoursePanel;
+class Race;
 
 // The main window's widgets at their places, with their object names,
 // pictures and hints; what they do is wired by the window.
 struct MainForm {
-    void build(QWidget* window, QAbstractItemModel* protocol);
+    void build(QWidget* window, QAbstractItemModel* protocol, const Race& race);
+    // The course panel over the grid when it is shown.
     void arrange(int width, int height);
     // What the window's first activation writes into the form.
     void activate();
@@ -58,6 +61,10 @@ struct MainForm {
     QPushButton* finishButton;
     QToolButton* finishBarrierFree;
     QToolButton* finishBarrierLocked;
+    // With several cars on the course: the car the next start starts.
+    QLabel* starterListLabel;
+    QLabel* starterLabel;
+    QComboBox* starterBox;
     QLabel* computeLabel;
     QPushButton* computeButton;
     QRadioButton* preRunRadio;
@@ -78,6 +85,7 @@ struct MainForm {
     QLabel* runningDisplay;
     QLabel* lastTimeDisplay;
     // Protocol
+    CoursePanel* coursePanel;
     StringGrid* grid;
     QMenu* gridMenu;
     QAction* undoAction;

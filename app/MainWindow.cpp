@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
 #include "BarrierStatus.h"
+#include "CoursePanel.h"
 #include "DeskQuestions.h"
 #include "JournalChooser.h"
+#include "MoveFinishDialog.h"
 #include "Pictures.h"
 #include "ProtocolCommands.h"
 #include "RestoreOffer.h"
@@ -54,7 +56,7 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     // The designed size is the smallest; maximising gives the grid the screen.
     resize(792, 566);
     setMinimumSize(792, 566);
-    m_form.build(this, &m_protocolModel);
+    m_form.build(this, &m_protocolModel, m_race);
     m_title = new TitleEdits(m_form.titleEdit, this);
     m_barrierStatus = new BarrierStatus(*m_barriers, *m_settings, m_form.barrierPort, this);
 
@@ -123,6 +125,34 @@ void MainWindow::wireRunControls() {
         });
     bind(f.startNumberBox, &QComboBox::currentIndexChanged,
          [](MainWindow* w) { w->m_desk.pick(w->m_form.startNumberBox->currentText()); });
+    wireCourse();
+}
+
+// With several cars on the course: the car to start, and what is done with those out there.
+void MainWindow::wireCourse() {
+    const MainForm& f = m_form;
+    bind(f.starterBox, &QComboBox::currentIndexChanged,
+         [](MainWindow* w) { w->m_desk.pickStarter(w->m_form.starterBox->currentText()); });
+    const CoursePanel* course = f.coursePanel;
+    const std::pair<QPushButton*, bool> takeOffs[] = {{course->notFinishedButton, true},
+                                                      {course->cancelButton, false}};
+    for (const auto& [button, notFinished] : takeOffs)
+        bind(button, &QPushButton::clicked, [notFinished = notFinished](MainWindow* w) {
+            if (const CarOnCourse* car = w->m_form.coursePanel->chosenCar())
+                w->m_desk.takeOff(*car, notFinished);
+        });
+    bind(course->falseStartButton, &QPushButton::clicked,
+         [](MainWindow* w) { w->m_desk.falseStart(std::chrono::milliseconds(0)); });
+    bind(course->moveFinishButton, &QPushButton::clicked, [](MainWindow* w) {
+        if (const auto move = chooseFinishMove(w->m_race.run(), w))
+            w->m_desk.moveFinish(move->finish, move->to, move->toFinished);
+    });
+    bind(&m_view, &RaceView::layoutChanged, [](MainWindow* w) {
+        // Room for the course panel, without taking it from the grid on a small screen.
+        const int extra = w->m_form.coursePanel->isHidden() ? 0 : CoursePanel::kHeight;
+        w->setMinimumSize(792, 566 + extra);
+        w->arrangeLayout();
+    });
 }
 
 void MainWindow::wireProtocol() {
@@ -223,13 +253,18 @@ void MainWindow::activate() {
     // Before the barriers can change the protocol; whatever becomes of it,
     // the barriers are watched afterwards.
     guarded([this] { offerRestore(*m_confirm, m_desk, m_race, m_clock, m_form.statusBar); });
+    // After the restore: the race it brings back is timed as the settings say.
+    guarded([this] { applyTimingSettings(); });
     m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
     m_barrierStatus->openStoredPort();
 }
 
 void MainWindow::tick() {
-    if (const auto shown = runningTime(m_race.run(), m_clock.now()))
+    const Stamp now = m_clock.now();
+    if (const auto shown = runningTime(m_race.run(), now))
         m_form.runningDisplay->setText(*shown);
+    if (m_race.run().severalCars)
+        m_form.coursePanel->showRunningTimes(now);
 }
 
 void MainWindow::showStarterList() {
@@ -264,9 +299,15 @@ void MainWindow::showSettings() {
 // "OK" in the settings dialog: the stored title comes back with the colours.
 void MainWindow::applySavedSettings() {
     m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
+    applyTimingSettings();
     applySettings();
     m_desk.setTitle(m_settings->title());
     applyLivePort();
+}
+
+void MainWindow::applyTimingSettings() {
+    m_desk.setStartOrder(m_settings->startOrder());
+    m_desk.setSeveralCars(m_settings->severalCars());
 }
 
 void MainWindow::applyLivePort() {
@@ -398,6 +439,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 // A car on the course is the costliest thing to end by accident: "Nein" is then the default.
 bool MainWindow::mayQuit() {
+    if (m_race.run().course.size() > 1)
+        return m_confirm->yes(72,
+                              QStringLiteral("%1 Fahrzeuge sind auf der Strecke. Trotzdem beenden?")
+                                  .arg(m_race.run().course.size()),
+                              true);
     if (m_race.run().carOnCourse())
         return m_confirm->yes(
             72, QStringLiteral("Ein Fahrzeug ist auf der Strecke. Trotzdem beenden?"), true);

@@ -61,6 +61,7 @@ private:
     void wireRunControls();
     void wireProtocol();
     void wireRace();
+    void wireCourse();
     void buildDialogs();
 
     void create();
@@ -74,6 +75,8 @@ private:
     void applySettings();
     void showSettings();
     void applySavedSettings();
+    // Several cars on the course or one, and the start order with them.
+    void applyTimingSettings();
     void showStarterList();
     void takeOverStarters(const StringTable& list);
 

@@ -1,5 +1,6 @@
 #include "RaceView.h"
 
+#include "CoursePanel.h"
 #include "MainForm.h"
 #include "protocol/Race.h"
 #include "timing/TimeText.h"
@@ -34,7 +35,8 @@ void RaceView::showRunState() {
         {f.computeButton, c.compute}};
     for (const auto& [widget, on] : enabled)
         widget->setEnabled(on);
-    f.falseStartButton->setVisible(c.falseStart);
+    // With several cars START stays: the false start has its button by the course.
+    f.falseStartButton->setVisible(c.falseStart && !run.severalCars);
     f.falseStartButton->raise();
     f.startBarrierFree->setVisible(!run.startLocked);
     f.startBarrierLocked->setVisible(run.startLocked);
@@ -48,6 +50,9 @@ void RaceView::showRunState() {
          : run.run == Run::Run1 ? f.run1Radio
                                 : f.run2Radio)
             ->setChecked(true);
+    }
+    showSeveralCars();
+    {
         const QSignalBlocker blockNumbers(f.startNumberBox);
         f.startNumberBox->setCurrentIndex(run.pickedStartNumber.isEmpty()
                                               ? -1
@@ -78,11 +83,54 @@ void RaceView::showHistory() {
     }
 }
 
+namespace {
+
+// A list that stays as it is while its entries do: an open list is not closed under the hand.
+void setItems(QComboBox* box, const QStringList& items) {
+    QStringList now;
+    for (int i = 0; i < box->count(); ++i)
+        now << box->itemText(i);
+    if (now == items)
+        return;
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+}
+
+} // namespace
+
+// The finish goes to a participant, or with several cars to one on the course.
 void RaceView::showStartNumbers() {
-    const QSignalBlocker block(m_form.startNumberBox);
-    m_form.startNumberBox->clear();
-    m_form.startNumberBox->addItems(m_race.startNumbers());
-    m_form.startNumberBox->setCurrentIndex(-1);
+    const RunState& run = m_race.run();
+    QStringList numbers = m_race.startNumbers();
+    if (run.severalCars) {
+        numbers.clear();
+        for (const CarOnCourse& car : run.course)
+            if (!car.startNumber.isEmpty())
+                numbers << car.startNumber;
+    }
+    setItems(m_form.startNumberBox, numbers);
+}
+
+void RaceView::showSeveralCars() {
+    const RunState& run = m_race.run();
+    const MainForm& f = m_form;
+    const bool several = run.severalCars;
+    f.starterListLabel->setVisible(!several);
+    f.starterLabel->setVisible(several);
+    f.starterBox->setVisible(several);
+    if (f.coursePanel->isHidden() == several) {
+        f.coursePanel->setVisible(several);
+        emit layoutChanged();
+    }
+    showStartNumbers();
+    if (!several)
+        return;
+    setItems(f.starterBox, m_race.startNumbers());
+    const QSignalBlocker block(f.starterBox);
+    f.starterBox->setCurrentIndex(f.starterBox->findText(run.nextStarter));
+    f.coursePanel->showCourse();
 }
 
 void RaceView::showTitle() {

@@ -15,8 +15,13 @@ public:
 
     void showRunState();
 
+signals:
+    // The course panel came or went: the grid makes room for it or takes it back.
+    void layoutChanged();
+
 private:
     void showStartNumbers();
+    void showSeveralCars();
     void showTitle();
     void showHistory();
 

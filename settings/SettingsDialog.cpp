@@ -6,6 +6,7 @@
 #include "platform/FormBuilder.h"
 #include "platform/ModemPort.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    setFixedSize(369, 222);
+    setFixedSize(369, 268);
     buildBarrierBox();
     buildColourBox();
     buildOutputFields();
@@ -121,11 +122,19 @@ void SettingsDialog::buildOutputFields() {
     m_tiesBox->setObjectName(QStringLiteral("TiesBox"));
     m_tiesBox->addItems({QStringLiteral("nach Reihenfolge"), QStringLiteral("gleicher Platz")});
 
-    auto* ok = make<QPushButton>(this, {40, 187, 75, 25});
+    m_severalCarsBox = make<QCheckBox>(this, {8, 182, 350, 19});
+    m_severalCarsBox->setObjectName(QStringLiteral("SeveralCarsBox"));
+    m_severalCarsBox->setText(QStringLiteral("Mehrere Fahrzeuge auf der Strecke"));
+    m_run2OrderBox = make<QCheckBox>(this, {24, 203, 340, 19});
+    m_run2OrderBox->setObjectName(QStringLiteral("Run2OrderBox"));
+    m_run2OrderBox->setText(QStringLiteral("Lauf2 in umgekehrter Reihenfolge von Lauf1"));
+    connect(m_severalCarsBox, &QCheckBox::toggled, m_run2OrderBox, &QWidget::setEnabled);
+
+    auto* ok = make<QPushButton>(this, {40, 233, 75, 25});
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setText(QStringLiteral("OK"));
     ok->setDefault(true);
-    auto* cancel = make<QPushButton>(this, {264, 187, 75, 25});
+    auto* cancel = make<QPushButton>(this, {264, 233, 75, 25});
     cancel->setObjectName(QStringLiteral("Button2"));
     cancel->setText(QStringLiteral("Abbrechen"));
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
@@ -155,6 +164,9 @@ void SettingsDialog::load() {
     m_finishModeBox->setCurrentIndex(m_store.finishMode());
     m_livePortBox->setValue(m_store.livePort());
     m_tiesBox->setCurrentIndex(m_store.ties() == TieRule::SharedPlace ? 1 : 0);
+    m_severalCarsBox->setChecked(m_store.severalCars());
+    m_run2OrderBox->setChecked(m_store.startOrder() == StartOrder::Run2ReversedRun1);
+    m_run2OrderBox->setEnabled(m_severalCarsBox->isChecked());
     for (QComboBox* b : {m_portBox, m_startModeBox, m_finishModeBox})
         if (b->currentIndex() < 0) // no item: an empty box, not the text typed last time
             b->setEditText(QString());
@@ -195,6 +207,9 @@ void SettingsDialog::save() {
     m_store.setFinishMode(itemIndex(m_finishModeBox));
     m_store.setLivePort(m_livePortBox->value());
     m_store.setTies(m_tiesBox->currentIndex() == 1 ? TieRule::SharedPlace : TieRule::RowOrder);
+    m_store.setSeveralCars(m_severalCarsBox->isChecked());
+    m_store.setStartOrder(m_run2OrderBox->isChecked() ? StartOrder::Run2ReversedRun1
+                                                      : StartOrder::StarterList);
     m_saved();
     accept();
 }

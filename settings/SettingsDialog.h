@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <functional>
 
+class QCheckBox;
 class QColorDialog;
 class QComboBox;
 class QFrame;
@@ -38,6 +39,8 @@ private:
     QComboBox* m_finishModeBox;
     QSpinBox* m_livePortBox;
     QComboBox* m_tiesBox;
+    QCheckBox* m_severalCarsBox;
+    QCheckBox* m_run2OrderBox;
     QFrame* m_displayColour;
     QFrame* m_startColour;
     QFrame* m_stopColour;

@@ -26,7 +26,9 @@ enum Key {
     ComName,
     Folder,
     Places,
-    Ties
+    Ties,
+    SeveralCars,
+    Run2Order
 };
 
 // Every stored value, in the order in which a fresh key gets them.
@@ -40,9 +42,11 @@ const Value kValues[] = {
     {"Titul", "Titul:"},
     {"LivePort", 0}, // live results off
     {"ComName", {}},
-    {"Ordner", {}},          // the folder a file dialog was last used in
-    {"UrkundenPlaetze", {}}, // certificates for places 1 to 3 when not set
-    {"Gleichstand", {}},     // 1: equal totals share a place; else by row order
+    {"Ordner", {}},           // the folder a file dialog was last used in
+    {"UrkundenPlaetze", {}},  // certificates for places 1 to 3 when not set
+    {"Gleichstand", {}},      // 1: equal totals share a place; else by row order
+    {"MehrereFahrzeuge", {}}, // 1: several cars on the course at once; else one
+    {"Lauf2Reihenfolge", {}}, // 1: Lauf2 starts in the reverse of Lauf1's order; else the list's
 };
 
 QString nameOf(Key key) {
@@ -185,6 +189,20 @@ TieRule SettingsStore::ties() const {
 }
 void SettingsStore::setTies(TieRule ties) {
     writeInt(nameOf(Ties), ties == TieRule::SharedPlace ? 1 : 0);
+}
+bool SettingsStore::severalCars() const {
+    return m_settings.contains(nameOf(SeveralCars)) && readInt(nameOf(SeveralCars)) == 1;
+}
+void SettingsStore::setSeveralCars(bool on) {
+    writeInt(nameOf(SeveralCars), on ? 1 : 0);
+}
+StartOrder SettingsStore::startOrder() const {
+    return m_settings.contains(nameOf(Run2Order)) && readInt(nameOf(Run2Order)) == 1
+               ? StartOrder::Run2ReversedRun1
+               : StartOrder::StarterList;
+}
+void SettingsStore::setStartOrder(StartOrder order) {
+    writeInt(nameOf(Run2Order), order == StartOrder::Run2ReversedRun1 ? 1 : 0);
 }
 QString SettingsStore::lastFolder() const {
     return readString(nameOf(Folder));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Ranking.h"
+#include "protocol/StartOrder.h"
 
 #include <QColor>
 #include <QObject>
@@ -46,6 +47,12 @@ public:
     // How equal totals are placed, in the protocol and every output alike.
     TieRule ties() const;
     void setTies(TieRule ties);
+    // Several cars on the course at once; one when not set.
+    bool severalCars() const;
+    void setSeveralCars(bool on);
+    // The start order of Lauf2 with several cars; the starter list's when not set.
+    StartOrder startOrder() const;
+    void setStartOrder(StartOrder order);
     // How many places of each class get a certificate; 3 when not set.
     int certificatePlaces() const;
     // The folder a file dialog was last used in; empty before the first.

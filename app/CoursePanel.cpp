@@ -1,0 +1,106 @@
+#include "CoursePanel.h"
+
+#include "platform/FormBuilder.h"
+#include "protocol/Race.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+namespace {
+
+enum CourseColumn { Number, Name, RunColumn, Time };
+
+QPushButton* button(QWidget* parent, QRect geometry, const QString& text, const QString& hint) {
+    auto* b = make<QPushButton>(parent, geometry);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus); // the keys stay with the window
+    return b;
+}
+
+QString nameOf(const Race& race, const QString& number) {
+    for (const ProtocolRow& row : race.rows())
+        if (!number.isEmpty() && row.startNumber == number)
+            return row.name;
+    return QString();
+}
+
+} // namespace
+
+CoursePanel::CoursePanel(const Race& race, QWidget* parent)
+    : QFrame(parent)
+    , m_race(race) {
+    setObjectName(QStringLiteral("CoursePanel"));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_list = make<QTreeWidget>(this, {4, 4, 560, kHeight - 8});
+    m_list->setObjectName(QStringLiteral("CourseList"));
+    m_list->setRootIsDecorated(false);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setHeaderLabels({QStringLiteral("Auf der Strecke: Start-Nr."), QStringLiteral("Name"),
+                             QStringLiteral("Lauf"), QStringLiteral("Laufzeit")});
+    m_list->setColumnWidth(Number, 170);
+    m_list->setColumnWidth(Name, 200);
+    m_list->setColumnWidth(RunColumn, 70);
+    m_list->header()->setStretchLastSection(true);
+    m_list->setFont(arial(13));
+    notFinishedButton = button(this, {572, 4, 100, 45}, QStringLiteral("NiZ"),
+                               QStringLiteral("Nicht im Ziel: „NiZ“ für das gewählte Fahrzeug"));
+    notFinishedButton->setObjectName(QStringLiteral("NotFinishedBtn"));
+    cancelButton = button(this, {572, 54, 100, 45}, QStringLiteral("Abbrechen"),
+                          QStringLiteral("Lauf des gewählten Fahrzeugs ohne Zeit beenden [F9]"));
+    cancelButton->setObjectName(QStringLiteral("CancelRunBtn"));
+    falseStartButton = button(this, {680, 4, 104, 45}, QStringLiteral("Fehlstart"),
+                              QStringLiteral("Den letzten Start zurücknehmen"));
+    falseStartButton->setObjectName(QStringLiteral("FalseStartBtn"));
+    moveFinishButton = button(this, {680, 54, 104, 45}, QStringLiteral("Ziel verschieben…"),
+                              QStringLiteral("Eine Zielzeit einem anderen Fahrzeug geben"));
+    moveFinishButton->setObjectName(QStringLiteral("MoveFinishBtn"));
+    // The list shows the course as it stands: its rows are the cars in their order.
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        const int i = m_list->indexOfTopLevelItem(item);
+        const QList<CarOnCourse>& course = m_race.run().course;
+        m_chosen = i >= 0 && i < course.size() ? std::optional(course.at(i)) : std::nullopt;
+    });
+}
+
+void CoursePanel::showCourse() {
+    const RunState& run = m_race.run();
+    const CarOnCourse* matched = run.matchedCar();
+    const QSignalBlocker block(m_list);
+    m_list->clear();
+    for (const CarOnCourse& car : run.course) {
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setText(Number,
+                      car.startNumber.isEmpty() ? QStringLiteral("ohne Nr.") : car.startNumber);
+        item->setText(Name, nameOf(m_race, car.startNumber));
+        item->setText(RunColumn, runName(car.run));
+        QFont font = m_list->font();
+        font.setBold(matched && car == *matched); // the next finish goes to it
+        for (int c = Number; c <= Time; ++c)
+            item->setFont(c, font);
+        if (m_chosen && car == *m_chosen)
+            m_list->setCurrentItem(item);
+    }
+    if (!m_list->currentItem())
+        m_chosen.reset(); // it left the course
+    notFinishedButton->setEnabled(!run.course.isEmpty());
+    cancelButton->setEnabled(!run.course.isEmpty());
+    falseStartButton->setEnabled(!run.course.isEmpty());
+    moveFinishButton->setEnabled(!run.finished.isEmpty());
+}
+
+void CoursePanel::showRunningTimes(Stamp now) {
+    const QList<CarOnCourse>& course = m_race.run().course;
+    for (int i = 0; i < m_list->topLevelItemCount() && i < course.size(); ++i)
+        m_list->topLevelItem(i)->setText(
+            Time, RaceTime::booked(elapsedSince(course.at(i).start, now)).text());
+}
+
+const CarOnCourse* CoursePanel::chosenCar() const {
+    for (const CarOnCourse& car : m_race.run().course)
+        if (m_chosen && car == *m_chosen)
+            return &car;
+    return m_race.run().matchedCar();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "protocol/RunState.h"
+
+#include <optional>
+
+class QWidget;
+
+// A finish and the car it belongs to, as the operator chose them.
+struct FinishMove {
+    FinishedCar finish;
+    CarOnCourse to;
+    bool toFinished = false; // the other car finished too: the two finishes change places
+};
+
+// "Ziel verschieben": one of the latest finishes, and a car on the course or
+// another that finished; none when cancelled or there is nothing to move.
+std::optional<FinishMove> chooseFinishMove(const RunState& run, QWidget* parent);

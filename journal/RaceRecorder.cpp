@@ -48,6 +48,13 @@ void RaceRecorder::record(const RaceEvent& event) {
     }
 }
 
+void RaceRecorder::recordSetting(const RaceEvent& event) {
+    if (m_journal.isOpen())
+        record(event);
+    else
+        m_race.apply(event);
+}
+
 // An undo or redo whose step this journal holds is a line of it. One that
 // reaches past its beginning (a cleared, opened or taken-over protocol)
 // begins a journal with the race it brings back; that is written once the

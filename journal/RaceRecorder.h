@@ -18,6 +18,9 @@ public:
                  QString folder = RaceJournal::defaultFolder());
 
     void record(const RaceEvent& event);
+    // How the table is set (several cars or one): a journal that is begun
+    // keeps it in its first lines, so before one is begun it is only applied.
+    void recordSetting(const RaceEvent& event);
     // A line that changes nothing but belongs in the race's record (a file saved).
     void note(const QString& event, const QStringList& fields = {});
     // The program ends normally: the journal says so, and whether it leaves

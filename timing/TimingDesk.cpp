@@ -159,7 +159,7 @@ void TimingDesk::setSeveralCars(bool on) {
 }
 
 void TimingDesk::applySeveralCars() {
-    record(RaceEvents::SetSeveralCars{m_severalCars});
+    m_recorder.recordSetting(RaceEvents::SetSeveralCars{m_severalCars});
     offerFirstStarter();
 }
 

@@ -191,6 +191,8 @@ void MainWindow::wireRace() {
          [](MainWindow* w, BarrierCall call, qint64 stampMs, int uncertaintyMs) {
              w->m_desk.barrier(call, stampAt(stampMs), Uncertainty(uncertaintyMs));
          });
+    connect(&m_race, &Race::applied, m_barriers,
+            [this] { m_barriers->setStartOnChangeOnly(m_race.run().severalCars); });
     bind(m_barriers, &BarrierWatcher::wayChanged, [](MainWindow* w) {
         w->m_recorder.setBarrierWay({w->m_barriers->portName(), w->m_barriers->way()});
     });

@@ -82,9 +82,11 @@ class TestBarriers : public QObject {
     ManualClock clock;
     std::unique_ptr<MainWindow> w;
 
-    void openWindow(int startMode = 0, int finishMode = 0, const QString& port = QString()) {
+    void openWindow(int startMode = 0, int finishMode = 0, const QString& port = QString(),
+                    bool severalCars = false) {
         QSettings s = testSettings();
         s.clear();
+        s.setValue("MehrereFahrzeuge", severalCars ? 1 : 0);
         s.setValue("COM", 2);
         s.setValue("ComName", port.isEmpty() ? m_slave : port);
         s.setValue("Kind", startMode);
@@ -299,6 +301,43 @@ private slots:
         QVERIFY(running()); // the next car's run, started 2 s ago
         tick(0);
         QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.02,00"));
+    }
+
+    // Several cars on the course: the next car's start and the finish of the
+    // one before it a few milliseconds apart on the two lines, in either
+    // order, each stamped and given to its own car.
+    void severalCarsStartAndFinishTogether_data() {
+        QTest::addColumn<bool>("finishFirst");
+        QTest::newRow("start, finish 4 ms later") << false;
+        QTest::newRow("finish, start 4 ms later") << true;
+    }
+    void severalCarsStartAndFinishTogether() {
+        QFETCH(bool, finishFirst);
+        openWindow(0, 0, QString(), true);
+        QTRY_VERIFY(w->race().run().severalCars);
+        makeReady(*w);
+        setProtocol(*w, {{"1"}, {"2"}}, {"1", "2"});
+        part<QComboBox>(*w, "StarterBox")->setCurrentIndex(0);
+        const qint64 first = clock.nowMs();
+        lines(true, false); // car 1
+        lines(false, false);
+        clock.advance(40000);
+        const qint64 together = clock.nowMs();
+        // Pulses of 50 ms overlapping; the first to come is the first to go.
+        const std::pair<bool, bool> words[] = {
+            {!finishFirst, finishFirst}, {true, true}, {finishFirst, !finishFirst}, {false, false}};
+        const qint64 steps[] = {4, 46, 4, 0};
+        for (int i = 0; i < 4; ++i) { // all before the window looks
+            setBarriersSeen(words[i].first, words[i].second);
+            clock.advance(steps[i]);
+        }
+        QCoreApplication::processEvents();
+        const qint64 finish = finishFirst ? together : together + 4;
+        const qint64 start = finishFirst ? together + 4 : together;
+        QCOMPARE(w->race().cell(Column::PreRun, 1), RaceTime::booked(finish - first).text());
+        QCOMPARE(w->race().run().course.size(), 1);
+        QCOMPARE(w->race().run().course.first().startNumber, QString("2"));
+        QCOMPARE(msOf(w->race().run().course.first().start), start);
     }
 
     // A start line still on at the finish starts nothing: a run starts on a change.

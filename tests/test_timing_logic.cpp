@@ -34,27 +34,41 @@ private slots:
         QTest::addColumn<int>("finishMode");
         QTest::addColumn<QList<int>>("words"); // one change every 10 ms from 1000
         QTest::addColumn<QString>("calls");
+        QTest::addColumn<bool>("severalCars"); // a start only where DSR changes
         QTest::newRow("Ein: start, finish")
-            << 0 << 0 << QList<int>{0, 32, 0, 16, 0} << "S1010 F1030";
+            << 0 << 0 << QList<int>{0, 32, 0, 16, 0} << "S1010 F1030" << false;
+        // A finish pulse ending inside the next car's start pulse.
+        QTest::newRow("Ein: overlapping pulses, one car")
+            << 0 << 0 << QList<int>{16, 48, 32, 0} << "F1000 S1010 S1020" << false;
+        QTest::newRow("Ein: overlapping pulses, several cars")
+            << 0 << 0 << QList<int>{16, 48, 32, 0} << "F1000 S1010" << true;
+        QTest::newRow("Ein: start first, several cars")
+            << 0 << 0 << QList<int>{32, 48, 16, 0} << "S1000 F1010" << true;
+        QTest::newRow("Aus: overlapping pulses, several cars")
+            << 1 << 1 << QList<int>{48, 32, 0, 32} << "F1010 S1020" << true;
         QTest::newRow("Ein: finish once until CTS rests")
-            << 0 << 0 << QList<int>{16, 48, 16, 0, 16} << "F1000 S1010 F1040";
-        QTest::newRow("Ein: DSR on while CTS on") << 0 << 0 << QList<int>{16, 48} << "F1000 S1010";
+            << 0 << 0 << QList<int>{16, 48, 16, 0, 16} << "F1000 S1010 F1040" << false;
+        QTest::newRow("Ein: DSR on while CTS on")
+            << 0 << 0 << QList<int>{16, 48} << "F1000 S1010" << false;
         QTest::newRow("Aus: start when DSR goes off, finish when CTS goes off")
-            << 1 << 1 << QList<int>{48, 16, 48, 32} << "S1010 F1030";
+            << 1 << 1 << QList<int>{48, 16, 48, 32} << "S1010 F1030" << false;
         QTest::newRow("Aus: DSR alone then nothing")
-            << 1 << 1 << QList<int>{32, 0} << "S1010 F1010";
-        QTest::newRow("ring or carrier match nothing") << 0 << 0 << QList<int>{64, 128, 96} << "";
-        QTest::newRow("unwatched") << 2 << 7 << QList<int>{32, 0, 16, 0} << "";
+            << 1 << 1 << QList<int>{32, 0} << "S1010 F1010" << false;
+        QTest::newRow("ring or carrier match nothing")
+            << 0 << 0 << QList<int>{64, 128, 96} << "" << false;
+        QTest::newRow("unwatched") << 2 << 7 << QList<int>{32, 0, 16, 0} << "" << false;
     }
     void barrierRulesOverStampedChanges() {
         QFETCH(int, startMode);
         QFETCH(int, finishMode);
         QFETCH(QList<int>, words);
         QFETCH(QString, calls);
+        QFETCH(bool, severalCars);
         QList<StampedStatus> changes;
         for (int i = 0; i < words.size(); ++i)
             changes.append({quint32(words[i]), 1000 + 10 * i});
         BarrierState state;
+        state.startOnChangeOnly = severalCars;
         QStringList got;
         for (const StampedCall& c : barrierCalls(changes, state, startMode, finishMode))
             got << QString("%1%2").arg(c.call == BarrierCall::Start ? 'S' : 'F').arg(c.stampMs);

@@ -9,13 +9,16 @@ QList<BarrierCall> barrierStep(quint32 s, BarrierState& state, int startMode, in
     const bool a = state.finishArmed;
     QList<BarrierCall> calls;
 
-    if (startMode == 0 && (s == dsr || (s == both && l == cts)))
+    const bool dsrRose = (s & dsr) && !(state.previous & dsr);
+    const bool dsrFell = !(s & dsr) && (state.previous & dsr);
+    const bool edges = state.startOnChangeOnly;
+    if (startMode == 0 && (edges ? dsrRose : (s == dsr || (s == both && l == cts))))
         calls << BarrierCall::Start;
     if (finishMode == 0 && a && (s == cts || (s == both && l == dsr))) {
         calls << BarrierCall::Finish;
         state.finishArmed = false;
     }
-    if (startMode == 1 && ((s == cts && l == both) || (s == none && p)))
+    if (startMode == 1 && (edges ? dsrFell : ((s == cts && l == both) || (s == none && p))))
         calls << BarrierCall::Start;
     if (finishMode == 1 && a && (s == none || (s == dsr && l == both))) {
         calls << BarrierCall::Finish;
@@ -27,6 +30,7 @@ QList<BarrierCall> barrierStep(quint32 s, BarrierState& state, int startMode, in
         state.finishArmed = true;
 
     state.wasDsrOnly = s == dsr;
+    state.previous = s;
     if (s != 0)
         state.lastStatus = s;
     return calls;

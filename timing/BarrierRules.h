@@ -8,6 +8,11 @@ struct BarrierState {
     quint32 lastStatus = 0;  // the last status word that was not 0
     bool wasDsrOnly = false; // the previous word was DSR alone
     bool finishArmed = true; // the finish may fire; set again when its line is at rest
+    quint32 previous = 0;    // the word before, 0 included
+    // With several cars on the course a start is the start line's own
+    // change only: the finish line going off while the start line is still
+    // on (pulses of a finish and the next start overlapping) starts no car.
+    bool startOnChangeOnly = false;
 };
 
 enum class BarrierCall { Start, Finish };

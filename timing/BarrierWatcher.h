@@ -42,6 +42,8 @@ public:
     QString stateText() const;
 
     void setModes(int startMode, int finishMode);
+    // With several cars on the course: a start only where the start line changes.
+    void setStartOnChangeOnly(bool on) { m_state.startOnChangeOnly = on; }
     int startMode() const { return m_startMode; }
     int finishMode() const { return m_finishMode; }
     const BarrierState& state() const { return m_state; }

@@ -4,14 +4,18 @@
 // run, from its start in the killed process.
 #include "WindowHelpers.h"
 
+#include "settings/SettingsStore.h"
+
 #include <QProcess>
 #include <cstdio>
 #include <thread>
 
 namespace {
 
-// The child: the window with a starter list and both barriers free; a line on
-// its input starts the car, and it says so once the start is on the disk.
+// The child: the window with a starter list and both barriers free; each
+// character on its input starts a car, and it says so once the start is on
+// the disk. With several cars on the course (the settings say so), cars 12,
+// 14 and 15 in that order; else car 12.
 int raceUntilKilled(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talfix"));
@@ -19,22 +23,28 @@ int raceUntilKilled(int argc, char** argv) {
     MainWindow w(clock);
     w.show();
     QCoreApplication::processEvents();
-    setProtocol(w, {{"12", "Cem Dal"}}, {"12"});
+    const bool several = w.settings().severalCars();
+    for (int i = 0; i < 100 && w.race().run().severalCars != several; ++i)
+        QTest::qWait(10); // the way of timing is set once the window is activated
+    setProtocol(w, {{"12", "Cem Dal"}, {"14", "Eva Fink"}, {"15", "Olaf Sand"}},
+                {"12", "14", "15"});
     w.recorder().record(RaceEvents::StarterListClosed{});
     w.recorder().record(RaceEvents::SetLock{Barrier::Start, false});
     w.recorder().record(RaceEvents::SetLock{Barrier::Finish, false});
     w.recorder().record(RaceEvents::ChooseRun{Run::Run2});
-    w.recorder().record(RaceEvents::PickStartNumber{"12"});
+    if (several)
+        w.desk().pickStarter("12");
+    else
+        w.recorder().record(RaceEvents::PickStartNumber{"12"});
     // The input is read by a thread of its own (Windows cannot watch a pipe
     // from the event loop); the start itself is made in the window's thread.
     std::thread input([&w] {
-        if (std::fgetc(stdin) == EOF)
-            return;
-        QMetaObject::invokeMethod(&w, [&w] {
-            w.desk().start(RunSource::Key);
-            std::printf("started\n");
-            std::fflush(stdout);
-        });
+        while (std::fgetc(stdin) != EOF)
+            QMetaObject::invokeMethod(&w, [&w] {
+                w.desk().start(RunSource::Key);
+                std::printf("started\n");
+                std::fflush(stdout);
+            });
     });
     input.detach(); // ends with the process, killed
     // Ready once the window has done what its start-up leaves to the event
@@ -50,20 +60,76 @@ int raceUntilKilled(int argc, char** argv) {
 
 class TestCrash : public QObject {
     Q_OBJECT
-private slots:
-    void finishAfterACrashBooksTheWholeRun() {
-        QProcess child;
+
+    // The child started and ready for its input.
+    static void startChild(QProcess& child) {
         // The child shows its window where this test shows its own.
         child.start(QCoreApplication::applicationFilePath(),
                     {"--child", "-platform", QGuiApplication::platformName()});
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForReadyRead(20000));
         QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
-        SteadyClock clock;
-        const qint64 started = clock.nowMs();
+    }
+
+    static void startCar(QProcess& child) {
         child.write("s");
         QVERIFY(child.waitForReadyRead(5000));
         QCOMPARE(child.readLine().trimmed(), QByteArray("started"));
+    }
+
+    static void verifyRun(const ProtocolRow& row, qint64 runMs) {
+        const auto hundredths = row.run2.hundredths();
+        QVERIFY2(hundredths, qPrintable(row.texts().join(u'|')));
+        const qint64 booked = *hundredths * 10;
+        QVERIFY2(std::abs(booked - runMs) <= 20,
+                 qPrintable(QString("%1: booked %2 ms of a run of %3 ms")
+                                .arg(row.startNumber)
+                                .arg(booked)
+                                .arg(runMs)));
+    }
+
+private slots:
+    void init() { resetSettings(); }
+
+    // Three cars on the course when the program is killed: after the
+    // restore each finishes with its whole run, from its own start.
+    void threeCarsOnTheCourseSurviveACrash() {
+        testSettings().setValue("MehrereFahrzeuge", 1);
+        QProcess child;
+        startChild(child);
+        SteadyClock clock;
+        QList<qint64> starts;
+        for (int car = 0; car < 3; ++car) {
+            starts << clock.nowMs();
+            startCar(child);
+            QTest::qWait(400);
+        }
+        child.kill(); // SIGKILL
+        QVERIFY(child.waitForFinished());
+
+        answerConfirmation(true); // "… wiederherstellen?"
+        MainWindow w(clock);
+        w.show();
+        QTRY_COMPARE(w.race().run().course.size(), 3);
+        QTest::qWait(300);
+        QList<qint64> finishes;
+        for (int car = 0; car < 3; ++car) {
+            finishes << clock.nowMs();
+            QTest::keyClick(w.windowHandle(), Qt::Key_F7); // the oldest car
+            QTest::qWait(150);
+        }
+        QVERIFY(!w.race().run().carOnCourse());
+        QCOMPARE(w.race().rowCount(), 4); // each booked to its own row
+        for (int car = 0; car < 3; ++car)
+            verifyRun(w.race().rows()[car], finishes[car] - starts[car]);
+    }
+
+    void finishAfterACrashBooksTheWholeRun() {
+        QProcess child;
+        startChild(child);
+        SteadyClock clock;
+        const qint64 started = clock.nowMs();
+        startCar(child);
         QTest::qWait(1500); // the car on the course
         child.kill();       // SIGKILL
         QVERIFY(child.waitForFinished());
@@ -75,13 +141,8 @@ private slots:
         QTest::qWait(500);
         const qint64 finished = clock.nowMs();
         QTest::keyClick(w.windowHandle(), Qt::Key_F7);
-        const qint64 run = finished - started;
-        QCOMPARE(w.race().rowCount(), 2); // booked to the car's row
-        const auto hundredths = w.race().rows()[0].run2.hundredths();
-        QVERIFY2(hundredths, qPrintable(w.race().texts().value(1).join(u'|')));
-        const qint64 booked = *hundredths * 10;
-        QVERIFY2(std::abs(booked - run) <= 20,
-                 qPrintable(QString("booked %1 ms of a run of %2 ms").arg(booked).arg(run)));
+        QCOMPARE(w.race().rowCount(), 4); // booked to the car's row
+        verifyRun(w.race().rows()[0], finished - started);
     }
 };
 

@@ -1,13 +1,30 @@
 #include "LiveFeed.h"
 
 #include "platform/AppError.h"
+#include "platform/Clock.h"
 #include "platform/ErrorBox.h"
 #include "protocol/Race.h"
 #include "protocol/Standings.h"
 
-LiveFeed::LiveFeed(const Race& race, QObject* parent)
+QList<CarOut> carsOut(const Race& race, const Clock& clock) {
+    QList<CarOut> out;
+    const QDateTime now = clock.wallTime();
+    const qint64 nowMs = clock.nowMs();
+    for (const CarOnCourse& car : race.run().course) {
+        QString name;
+        for (const ProtocolRow& row : race.rows())
+            if (!car.startNumber.isEmpty() && row.startNumber == car.startNumber)
+                name = row.name;
+        out.append(
+            {car.startNumber, name, runName(car.run), now.addMSecs(msOf(car.start) - nowMs)});
+    }
+    return out;
+}
+
+LiveFeed::LiveFeed(const Race& race, const Clock& clock, QObject* parent)
     : QObject(parent)
-    , m_race(race) {
+    , m_race(race)
+    , m_clock(clock) {
     // Changes come in bursts (a whole protocol opened, Berechnen): the page is
     // built once after them, well within the page's second of polling.
     m_timer.setSingleShot(true);
@@ -47,5 +64,9 @@ void LiveFeed::changed() {
 void LiveFeed::publish() {
     m_server.publish([rows = m_race.rows(), title = m_race.title(),
                       running = m_race.run().carOnCourse(), last = m_race.run().lastTime.text(),
-                      ties = m_ties] { return standingsOf(rows, title, running, last, ties); });
+                      ties = m_ties, course = carsOut(m_race, m_clock)] {
+        Standings standings = standingsOf(rows, title, running, last, ties);
+        standings.course = course;
+        return standings;
+    });
 }

@@ -2,18 +2,23 @@
 
 #include "live/LiveServer.h"
 #include "protocol/Ranking.h"
+#include "protocol/Standings.h"
 
 #include <QObject>
 #include <QTimer>
 
+class Clock;
 class Race;
+
+// The cars on the course as spectators see them, each start as a time of day.
+QList<CarOut> carsOut(const Race& race, const Clock& clock);
 
 // Live results for spectators: while a port is set, the race's rankings are
 // served, rebuilt in the server's thread shortly after every change.
 class LiveFeed : public QObject {
     Q_OBJECT
 public:
-    explicit LiveFeed(const Race& race, QObject* parent = nullptr);
+    LiveFeed(const Race& race, const Clock& clock, QObject* parent = nullptr);
 
     // Serves on `port`, or stops for 0; the address spectators open, empty
     // when off. Throws AppError for a port that is none or cannot be opened.
@@ -26,6 +31,7 @@ private:
     void publish();
 
     const Race& m_race;
+    const Clock& m_clock;
     TieRule m_ties = TieRule::RowOrder;
     QTimer m_timer;
     LiveServer m_server;

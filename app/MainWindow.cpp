@@ -47,7 +47,7 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     , m_desk(m_race, m_recorder, clock)
     , m_barriers(new BarrierWatcher(clock, this))
     , m_settings(std::make_unique<SettingsStore>())
-    , m_live(m_race)
+    , m_live(m_race, clock)
     , m_view(m_race, m_form) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Talfix v.1.0"));

@@ -44,9 +44,34 @@ QString table(const QList<Standing>& entries) {
 }
 
 QString clockText(const Standings& r) {
+    if (r.course.size() > 1)
+        return QStringLiteral("%1 Fahrzeuge sind auf der Strecke …").arg(r.course.size());
     if (r.running)
         return QStringLiteral("Ein Lauf ist unterwegs …");
     return QStringLiteral("Letzte Zeit: ") + r.lastTime;
+}
+
+QJsonArray courseJson(const QList<CarOut>& course) {
+    QJsonArray out;
+    for (const CarOut& car : course)
+        out.append(QJsonObject{{"startNumber", car.startNumber},
+                               {"name", car.name},
+                               {"run", car.run},
+                               {"started", car.started.toMSecsSinceEpoch()}});
+    return out;
+}
+
+// The cars out there, with the time of day each started; the script counts their running times.
+QString courseSection(const QList<CarOut>& course) {
+    QString out = QStringLiteral("<section id=\"course\"%1><h2>Auf der Strecke</h2><table><thead>"
+                                 "<tr><th>StNr.</th><th>Name</th><th>Lauf</th><th>Start</th>"
+                                 "</tr></thead><tbody>")
+                      .arg(course.isEmpty() ? QStringLiteral(" hidden") : QString());
+    for (const CarOut& car : course)
+        out += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                   .arg(html(car.startNumber), html(car.name), html(car.run),
+                        car.started.toString(QStringLiteral("HH:mm:ss")));
+    return out + QStringLiteral("</tbody></table></section>");
 }
 
 } // namespace
@@ -61,6 +86,7 @@ QByteArray resultsJson(const Standings& r) {
                            {"running", r.running},
                            {"lastTime", r.lastTime},
                            {"clock", clockText(r)},
+                           {"course", courseJson(r.course)},
                            {"overall", entriesJson(r.overall)},
                            {"classes", classes}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
@@ -80,6 +106,7 @@ QByteArray resultsPage(const Standings& r, quint64 version) {
                        "<body data-version=\"%2\"><header><h1 id=\"title\">%1</h1>"
                        "<p id=\"clock\">%3</p></header><main id=\"results\">")
             .arg(html(r.title), QString::number(version), html(clockText(r)));
+    page += courseSection(r.course);
     page += QStringLiteral("<section><h2>Gesamtwertung</h2>") + table(r.overall) +
             QStringLiteral("</section>");
     for (const ClassStandings& c : r.classes)

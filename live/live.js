@@ -34,11 +34,52 @@
     return s;
   }
 
+  // The cars on the course count their running time from their start, on
+  // the timing table's clock as its answers' Date header tells it.
+  var offset = 0;
+  var course = [];
+
+  function runningTime(started) {
+    var seconds = Math.max(0, Math.floor((Date.now() + offset - started) / 1000));
+    var rest = seconds % 60;
+    return Math.floor(seconds / 60) + ":" + (rest < 10 ? "0" : "") + rest;
+  }
+
+  function courseSection() {
+    var s = element("section");
+    s.id = "course";
+    s.hidden = course.length === 0;
+    s.appendChild(element("h2", "Auf der Strecke"));
+    var table = element("table");
+    var head = element("tr");
+    ["StNr.", "Name", "Lauf", "Laufzeit"].forEach(function (h) { head.appendChild(element("th", h)); });
+    table.appendChild(element("thead")).appendChild(head);
+    var body = table.appendChild(element("tbody"));
+    course.forEach(function (car) {
+      var row = element("tr");
+      [car.startNumber, car.name, car.run].forEach(function (t) { row.appendChild(element("td", t || "")); });
+      var time = element("td", runningTime(car.started));
+      time.className = "running";
+      time.setAttribute("data-started", car.started);
+      row.appendChild(time);
+      body.appendChild(row);
+    });
+    s.appendChild(table);
+    return s;
+  }
+
+  function tick() {
+    var cells = document.querySelectorAll("#course td.running");
+    for (var i = 0; i < cells.length; i++)
+      cells[i].textContent = runningTime(Number(cells[i].getAttribute("data-started")));
+  }
+
   function show(data) {
     document.title = data.title + " – Live-Ergebnisse";
     document.getElementById("title").textContent = data.title;
     document.getElementById("clock").textContent = data.clock;
-    var sections = [section("Gesamtwertung", data.overall)];
+    course = data.course || [];
+    var sections = [courseSection(), section("Gesamtwertung", data.overall)];
     data.classes.forEach(function (c) { sections.push(section(c.heading, c.entries)); });
     var main = document.getElementById("results");
     main.replaceChildren.apply(main, sections);
@@ -53,6 +94,8 @@
   function poll() {
     fetch("/results.json", { cache: "no-store", headers: { "If-None-Match": '"' + version + '"' } })
       .then(function (response) {
+        var date = Date.parse(response.headers.get("Date") || "");
+        if (!isNaN(date)) offset = date + 500 - Date.now(); // the header has whole seconds
         if (response.status === 304) return null; // nothing new
         if (!response.ok) throw new Error(response.status);
         return response.json();
@@ -68,4 +111,5 @@
       .finally(function () { setTimeout(poll, 1000); });
   }
   setTimeout(poll, 1000);
+  setInterval(tick, 1000);
 })();

@@ -49,7 +49,7 @@ Standings standingsOf(const QList<ProtocolRow>& dataRows, const QString& title, 
             classNames << name;
         byClass[name] << row;
     }
-    Standings results{title, running, lastTime, ranked(participants, ties), {}};
+    Standings results{title, running, lastTime, {}, ranked(participants, ties), {}};
     for (const QString& name : classNames)
         results.classes << ClassStandings{name, ranked(byClass.value(name), ties)};
     return results;

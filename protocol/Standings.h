@@ -2,6 +2,7 @@
 
 #include "Ranking.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,11 +19,19 @@ struct ClassStandings {
     QList<Standing> entries;
 };
 
+// A car on the course, as spectators see it: its start as a time of day, so
+// that a page far from the timing table can count its running time.
+struct CarOut {
+    QString startNumber, name, run;
+    QDateTime started;
+};
+
 // The race's standings: overall and by class, the clock's state with them.
 struct Standings {
     QString title;
     bool running = false; // a run is on
     QString lastTime;     // the time booked last
+    QList<CarOut> course; // with several cars on the course: those out there, oldest first
     QList<Standing> overall;
     QList<ClassStandings> classes; // in the order the protocol first names them
 };

@@ -49,12 +49,14 @@ Scoreboard::Scoreboard(const Race& race, const Clock& clock, const QString& disp
     m_clockText = label(this, QStringLiteral("ScoreClock"), 96, QStringLiteral("red"), displayFont);
     m_finisherLine = label(this, QStringLiteral("ScoreFinisher"), 30, QStringLiteral("white"));
     m_resultLine = label(this, QStringLiteral("ScoreResult"), 30, QStringLiteral("yellow"));
+    m_course = label(this, QStringLiteral("ScoreCourse"), 22, QStringLiteral("#7fd4ff"));
     m_topHeading = label(this, QStringLiteral("ScoreTopHeading"), 22, QStringLiteral("white"));
     m_top = label(this, QStringLiteral("ScoreTop"), 22, QStringLiteral("white"));
     m_top->setFont(QFont(QStringLiteral("Liberation Mono"), 22, QFont::Bold));
     m_title->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
-    for (QLabel* l : {m_title, m_clockText, m_finisherLine, m_resultLine, m_topHeading, m_top})
+    for (QLabel* l :
+         {m_title, m_clockText, m_course, m_finisherLine, m_resultLine, m_topHeading, m_top})
         layout->addWidget(l);
     layout->setStretch(1, 1);
     m_timer->setInterval(10);
@@ -100,9 +102,9 @@ void Scoreboard::toggle(const QWidget& beside) {
 void Scoreboard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const double scale = std::min(width() / 1024.0, height() / 768.0);
-    const std::pair<QLabel*, int> sizes[] = {{m_title, 26},        {m_clockText, 96},
-                                             {m_finisherLine, 30}, {m_resultLine, 30},
-                                             {m_topHeading, 22},   {m_top, 22}};
+    const std::pair<QLabel*, int> sizes[] = {
+        {m_title, 26},      {m_clockText, 96},  {m_course, 22}, {m_finisherLine, 30},
+        {m_resultLine, 30}, {m_topHeading, 22}, {m_top, 22}};
     for (const auto& [label, points] : sizes) {
         QFont f = label->font();
         f.setPointSizeF(std::max(6.0, points * scale));
@@ -123,6 +125,14 @@ void Scoreboard::refresh() {
         m_timer->stop();
     tick();
     m_title->setText(m_race.title());
+    // With several cars on the course: who is out there; the clock runs for the first of them.
+    QStringList out;
+    for (const CarOnCourse& car : m_race.run().course)
+        out << (car.startNumber.isEmpty() ? QStringLiteral("ohne Nr.") : car.startNumber);
+    m_course->setText(out.isEmpty() ? QString()
+                                    : QStringLiteral("Auf der Strecke: ") +
+                                          out.join(QStringLiteral("  ·  ")));
+    m_course->setVisible(!out.isEmpty());
     if (!isVisible())
         return;
     const Standings results =

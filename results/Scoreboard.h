@@ -37,6 +37,7 @@ private:
     TieRule m_ties = TieRule::RowOrder;
     QLabel* m_title;
     QLabel* m_clockText;
+    QLabel* m_course;
     QLabel* m_finisherLine;
     QLabel* m_resultLine;
     QLabel* m_topHeading;

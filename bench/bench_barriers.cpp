@@ -8,8 +8,11 @@
 // writer, 50 clients polling the live results of 1 000 participants) with
 // 150 ms start and 60 ms finish pulses, once with the driver's edge counts
 // and once with the lines only read every half millisecond, as where the
-// driver has no counts. The driver thread runs above the watcher, as the
-// hardware would.
+// driver has no counts. Last, several cars on the course: four out at once,
+// the start of car n+4 and the finish of car n 0 to 4 ms apart with pulses of
+// 50 ms overlapping, in either order; each car's booked time is compared with
+// its own true interval, and a time given to another car is counted. The
+// driver thread runs above the watcher, as the hardware would.
 //
 //   build/bench/talfix_bench_barriers [runs per series, default 200]
 #include "BenchLoad.h"
@@ -64,6 +67,8 @@ struct Series {
     int outside = 0;          // error outside [-11, +1] ms
     int outsideUnmarked = 0;  // of those, neither stamp said it was uncertain
     int marked = 0;           // runs with an uncertain stamp
+    int misassigned = 0;      // several cars: a time that is another car's
+    bool cars = false;        // four cars on the course
     double widestBracket = 0; // the driver's own uncertainty about the true moment, ms
 };
 
@@ -80,6 +85,8 @@ void report(const Series& s, int runs) {
     std::printf("    outside [-11, +1]: %d (unmarked %d)  marked uncertain: %d  driver bracket "
                 "<= %.3f ms\n",
                 s.outside, s.outsideUnmarked, s.marked, s.widestBracket);
+    if (s.cars)
+        std::printf("    times given to another car: %d\n", s.misassigned);
 }
 
 // 1 000 participants, as a large race shows them to its spectators.
@@ -133,8 +140,9 @@ struct Bench {
 
     void take(BarrierCall call, qint64 stamp, int u) {
         if (call == BarrierCall::Start) {
-            if (const auto start = startCommand(race.run(), stampAt(stamp), RunSource::Barrier,
-                                                clock.bootId(), Uncertainty(u))) {
+            if (const auto start =
+                    startCommand(race, stampAt(stamp), RunSource::Barrier, clock.bootId(),
+                                 Uncertainty(u), StartOrder::StarterList)) {
                 race.apply(*start);
                 uncertainty = u;
             }
@@ -195,6 +203,93 @@ struct Bench {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
+    // A pulse of `bit` beginning `lead` ms before one of `other`, both 50 ms
+    // long: the true moments of the two.
+    static std::pair<Steady::time_point, Steady::time_point> overlapping(Series& s, int bit,
+                                                                         int other, int leadMs) {
+        const auto set = [&](int bits) {
+            const Steady::time_point before = Steady::now();
+            setLines(TIOCM_DTR | bits);
+            const Steady::time_point after = Steady::now();
+            s.widestBracket = std::max(
+                s.widestBracket, std::chrono::duration<double, std::milli>(after - before).count());
+            return before + (after - before) / 2;
+        };
+        const auto first = set(bit);
+        std::this_thread::sleep_for(std::chrono::milliseconds(leadMs));
+        const auto second = set(bit | other);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 - leadMs));
+        set(other);
+        std::this_thread::sleep_for(std::chrono::milliseconds(leadMs));
+        set(0);
+        return {first, second};
+    }
+
+    // Four cars out; each cycle the oldest finishes as the next starts.
+    void measureCourse(Series& s, int runs) {
+        QMetaObject::invokeMethod(
+            &watcher,
+            [this, runs] {
+                QList<QStringList> rows;
+                QStringList numbers;
+                for (int i = 1; i <= runs + 4; ++i) {
+                    numbers << QString::number(i);
+                    rows << QStringList{numbers.last()};
+                }
+                race.apply(RaceEvents::NewProtocol{NewProtocolKind::Opened, "", protocolHeader(),
+                                                   protocolRows(rows), numbers, ""});
+                race.apply(RaceEvents::SetSeveralCars{true});
+                race.apply(RaceEvents::PickStarter{"1"});
+                watcher.setStartOnChangeOnly(true);
+            },
+            Qt::BlockingQueuedConnection);
+        std::uniform_int_distribution<int> lead(0, 4);
+        std::vector<Steady::time_point> starts, finishes;
+        for (int car = 0; car < 4; ++car) {
+            starts.push_back(pulse(s, TIOCM_DSR, 50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        for (int cycle = 0; cycle < runs; ++cycle) {
+            const bool finishFirst = cycle % 2;
+            const auto [first, second] =
+                overlapping(s, finishFirst ? TIOCM_CTS : TIOCM_DSR,
+                            finishFirst ? TIOCM_DSR : TIOCM_CTS, lead(random));
+            finishes.push_back(finishFirst ? first : second);
+            starts.push_back(finishFirst ? second : first);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        for (int car = 0; car < 4; ++car) {
+            finishes.push_back(pulse(s, TIOCM_CTS, 50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        QMetaObject::invokeMethod(
+            &watcher,
+            [&] {
+                for (int car = 0; car < int(finishes.size()); ++car) {
+                    const double trueMs =
+                        std::chrono::duration<double, std::milli>(finishes[car] - starts[car])
+                            .count();
+                    const QString text = race.rows().value(car).text(Column::PreRun);
+                    if (text.isEmpty()) {
+                        ++s.lost;
+                        continue;
+                    }
+                    const double error = double(bookedMs(text)) - trueMs;
+                    if (std::abs(error) > 100) { // another car's interval is 800 ms off
+                        ++s.misassigned;
+                        continue;
+                    }
+                    s.errors.push_back(error);
+                    if (error < -11 || error > 1) {
+                        ++s.outside;
+                    }
+                }
+                s.lost += int(race.run().course.size());
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
     void measureSeries(Series& s, const QString& port, int runs) {
         shim<void (*)(int)>("fakemodem_refuse_edges")(!s.counts);
         QMetaObject::invokeMethod(
@@ -204,8 +299,11 @@ struct Bench {
             load = BenchLoad::start(4, "/tmp", live.port(), 50);
         std::this_thread::sleep_for(std::chrono::milliseconds(s.loaded ? 2000 : 200));
         std::printf("%s: %s\n", s.name, watcher.way().toLocal8Bit().constData());
-        for (int i = 0; i < runs; ++i)
-            measureRun(s);
+        if (s.cars)
+            measureCourse(s, runs);
+        else
+            for (int i = 0; i < runs; ++i)
+                measureRun(s);
         BenchLoad::stop(load);
         QMetaObject::invokeMethod(
             &watcher, [this] { watcher.close(); }, Qt::BlockingQueuedConnection);
@@ -239,6 +337,7 @@ int main(int argc, char** argv) {
          .counts = false,
          .startPulseMs = 150,
          .finishPulseMs = 60},
+        {.name = "four cars on the course, start and finish 0-4 ms apart", .cars = true},
     };
     std::thread driver([&] {
         aboveTheWatcher();

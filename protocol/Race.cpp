@@ -321,46 +321,66 @@ void Race::change(const RaceEvents::TakeOff& e) {
     m_run.carLeft(RunEvent::Stop);
 }
 
-void Race::change(const RaceEvents::MoveFinish& e) {
+Race::MovePlan Race::planMove(const RaceEvents::MoveFinish& e) const {
     const auto finishOf = [&](Stamp start, const QString& number) {
         for (qsizetype i = 0; i < m_run.finished.size(); ++i)
             if (m_run.finished.at(i).car.is(start, number))
                 return i;
         return qsizetype(-1);
     };
-    const qsizetype from = finishOf(e.fromStart, e.fromNumber);
-    if (from < 0 || m_run.finished.at(from).finish != e.finish)
+    MovePlan plan;
+    plan.from = finishOf(e.fromStart, e.fromNumber);
+    if (plan.from < 0 || m_run.finished.at(plan.from).finish != e.finish)
         throw AppError(QStringLiteral("Diese Zielzeit kann nicht mehr verschoben werden"));
-    const FinishedCar moved = m_run.finished.at(from);
-    const qsizetype other = finishOf(e.toStart, e.toNumber);
-    if (other == from)
+    const FinishedCar& moved = m_run.finished.at(plan.from);
+    plan.other = finishOf(e.toStart, e.toNumber);
+    if (plan.other == plan.from)
         throw AppError(QStringLiteral("Die Zielzeit gehört schon zu diesem Fahrzeug"));
-    // Both cells are found before anything changes.
-    const int movedRow = bookedRow(moved);
-    const int otherRow = other >= 0 ? bookedRow(m_run.finished.at(other)) : 0;
+    plan.movedRow = bookedRow(moved);
+    if (plan.other >= 0) {
+        plan.otherRow = bookedRow(m_run.finished.at(plan.other));
+        return plan;
+    }
+    const auto car =
+        std::find_if(m_run.course.cbegin(), m_run.course.cend(),
+                     [&](const CarOnCourse& c) { return c.is(e.toStart, e.toNumber); });
+    if (car == m_run.course.cend())
+        throw AppError(QStringLiteral("Kein solches Fahrzeug auf der Strecke"));
+    if (car->bootId != moved.car.bootId)
+        throw AppError(QStringLiteral("Das Fahrzeug ist seit einem Neustart des Rechners "
+                                      "unterwegs; die Zeiten sind nicht vergleichbar"));
+    return plan;
+}
+
+void Race::checkMove(const RaceEvents::MoveFinish& e) const {
+    planMove(e);
+}
+
+void Race::change(const RaceEvents::MoveFinish& e) {
+    const MovePlan plan = planMove(e); // everything found before anything changes
+    const FinishedCar moved = m_run.finished.at(plan.from);
     const auto finishAt = [&](const CarOnCourse& car, Stamp finish) {
         const RaceTime time = RaceTime::booked(elapsedSince(car.start, finish));
         bookTime(car.startNumber, car.run, time);
         return FinishedCar{car, finish, time};
     };
-    if (other >= 0) { // two finishes change places
-        const FinishedCar second = m_run.finished.at(other);
-        const bool removed = clearBooked(moved, movedRow);
-        clearBooked(second, removed && otherRow > movedRow ? otherRow - 1 : otherRow);
-        m_run.finished[from] = finishAt(second.car, moved.finish);
-        m_run.finished[other] = finishAt(moved.car, second.finish);
+    if (plan.other >= 0) { // two finishes change places
+        const FinishedCar second = m_run.finished.at(plan.other);
+        const bool removed = clearBooked(moved, plan.movedRow);
+        clearBooked(second,
+                    removed && plan.otherRow > plan.movedRow ? plan.otherRow - 1 : plan.otherRow);
+        m_run.finished[plan.from] = finishAt(second.car, moved.finish);
+        m_run.finished[plan.other] = finishAt(moved.car, second.finish);
     } else {
         const CarOnCourse car = takeCar(e.toStart, e.toNumber);
-        if (car.bootId != moved.car.bootId)
-            throw AppError(QStringLiteral("Das Fahrzeug ist seit einem Neustart des Rechners "
-                                          "unterwegs; die Zeiten sind nicht vergleichbar"));
-        clearBooked(moved, movedRow);
-        m_run.finished[from] = finishAt(car, moved.finish);
+        clearBooked(moved, plan.movedRow);
+        m_run.finished[plan.from] = finishAt(car, moved.finish);
         putOnCourse(moved.car);
     }
     const FinishedCar& last = m_run.finished.last();
     m_run.lastTime = last.time;
     m_run.lastFinisher = Finisher{last.car.startNumber, last.time};
+    m_unsaved = true;
 }
 
 // The row a finish stands in: its car's, or one without start number that holds its time.

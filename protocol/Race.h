@@ -35,6 +35,9 @@ public:
     // its own without start number.
     std::optional<QString> heldTime(const QString& startNumber, Run run) const;
     const QString& title() const { return m_title; }
+    // Throws AppError, saying why, where a finish can no longer be moved so:
+    // asked before it is journalled.
+    void checkMove(const RaceEvents::MoveFinish& move) const;
     const RunState& run() const { return m_run; }
     // The run's state once `event` is applied: what a journal begun with it records.
     RunState runAfter(const RaceEvents::NewProtocol& event) const;
@@ -100,6 +103,11 @@ private:
     CarOnCourse takeCar(Stamp start, const QString& startNumber);
     void putOnCourse(const CarOnCourse& car);
     int bookedRow(const FinishedCar& finish) const;
+    struct MovePlan {
+        qsizetype from = -1, other = -1;
+        int movedRow = 0, otherRow = 0;
+    };
+    MovePlan planMove(const RaceEvents::MoveFinish& move) const;
     bool isEmptyUnassigned(int row) const;
     bool clearBooked(const FinishedCar& finish, int row);
 

@@ -71,6 +71,22 @@ QString describe(const Snapshot& s) {
                     r.lastFinisher ? r.lastFinisher->time.text() : QStringLiteral("-"),
                     controlsText(r.controls))
                .arg(s.unsaved);
+    QStringList cars, finishes;
+    for (const CarOnCourse& car : r.course)
+        cars << QStringLiteral("%1@%2/%3/%4")
+                    .arg(car.startNumber)
+                    .arg(msOf(car.start))
+                    .arg(car.bootId)
+                    .arg(int(car.run));
+    for (const FinishedCar& f : r.finished)
+        finishes << QStringLiteral("%1@%2→%3 %4")
+                        .arg(f.car.startNumber)
+                        .arg(msOf(f.car.start))
+                        .arg(msOf(f.finish))
+                        .arg(f.time.text());
+    out << QStringLiteral("mehrere %1; Strecke %2; nächster %3; im Ziel %4")
+               .arg(r.severalCars)
+               .arg(cars.join(' '), r.nextStarter, finishes.join(' '));
     return out.join(QLatin1Char('\n'));
 }
 
@@ -96,7 +112,8 @@ class Sequence {
 public:
     Sequence(quint32 seed, const QString& folder)
         : m_random(seed)
-        , m_folder(folder) {
+        , m_folder(folder)
+        , m_several(chance(30)) {
         begin();
         if (chance(80)) {
             const QList<ProtocolRow> rows = someRows(3 + pick(6));
@@ -127,6 +144,10 @@ private:
     QString someText(int column);
 
     void startOrFinish();
+    void courseCommand();
+    int carsOut() const {
+        return int(m_race->run().course.size()) + m_race->run().start.has_value();
+    }
     void finishChecked(qint64 stampMs, bool byBarrier);
     void compute();
     void editOrRepair();
@@ -144,6 +165,7 @@ private:
     bool m_answerRun = true;
     Snapshot m_atCrash;     // the race as restored last, or as the program began
     bool m_unsaved = false; // kept here by the rules, not asked of the journal
+    bool m_several;         // several cars on the course, as the settings say
     QString m_failure;
 };
 
@@ -154,6 +176,7 @@ void Sequence::begin() {
     m_desk = std::make_unique<TimingDesk>(*m_race, *m_recorder, m_clock);
     m_desk->setClearQuestion([this] { return m_answerClear; });
     m_desk->setTimeQuestion([this](const QString&) { return m_answerRun; });
+    m_desk->setSeveralCars(m_several);
     m_atCrash = snapshot();
 }
 
@@ -209,8 +232,12 @@ void Sequence::step() {
         keepsTimes();
     } else if (what < 56) {
         const QStringList& numbers = m_race->startNumbers();
-        m_desk->pick(numbers.isEmpty() || chance(15) ? QString()
-                                                     : numbers[pick(int(numbers.size()))]);
+        const QString number =
+            numbers.isEmpty() || chance(15) ? QString() : numbers[pick(int(numbers.size()))];
+        if (m_several && chance(50))
+            m_desk->pickStarter(number);
+        else
+            m_desk->pick(number);
         keepsTimes();
     } else if (what < 62) {
         compute();
@@ -226,6 +253,10 @@ void Sequence::step() {
         m_desk->saved(QStringLiteral("/tmp/protokoll.txt"));
         m_unsaved = false;
     } else if (what < 92) {
+        if (m_several && chance(60)) {
+            courseCommand(); // a time may move from one car to another
+            return;
+        }
         m_desk->stop();
         keepsTimes();
     } else if (what < 96) {
@@ -246,11 +277,10 @@ void Sequence::step() {
 void Sequence::startOrFinish() {
     const qint64 stamp = m_clock.nowMs() - pick(5);
     if (chance(50)) {
-        const bool wasOnCourse = m_race->run().carOnCourse();
+        const int out = carsOut();
         const bool started =
-            chance(50)
-                ? m_desk->startAt(stampAt(stamp), RunSource::Barrier, Uncertainty(pick(4)))
-                : (m_desk->start(RunSource::Key), !wasOnCourse && m_race->run().carOnCourse());
+            chance(50) ? m_desk->startAt(stampAt(stamp), RunSource::Barrier, Uncertainty(pick(4)))
+                       : (m_desk->start(RunSource::Key), carsOut() > out);
         if (!started)
             return;
         if (!m_race->run().carOnCourse())
@@ -267,7 +297,15 @@ void Sequence::startOrFinish() {
 // of the picked number's rows or into a new row; a booked time stays.
 void Sequence::finishChecked(qint64 stampMs, bool byBarrier) {
     const Snapshot before = snapshot();
-    const std::optional<Stamp> started = before.run.start;
+    // With several cars: the car picked, else the one out longest, into the run it started in.
+    std::optional<Stamp> started = before.run.start;
+    Run run = before.run.run;
+    for (const CarOnCourse& car : before.run.course)
+        if (car.startNumber == before.run.pickedStartNumber && !car.startNumber.isEmpty())
+            std::tie(started, run) = std::pair(std::optional(car.start), car.run);
+    if (!before.run.course.isEmpty() && started == before.run.start)
+        std::tie(started, run) = std::pair(std::optional(before.run.course.first().start),
+                                           before.run.course.first().run);
     const bool booked = byBarrier ? m_desk->finishAt(stampAt(stampMs), RunSource::Barrier)
                                   : m_desk->finishAt(stampAt(stampMs), RunSource::Key);
     if (!booked)
@@ -278,7 +316,7 @@ void Sequence::finishChecked(qint64 stampMs, bool byBarrier) {
         return;
     }
     const QString expected = bookedText(stampMs - msOf(*started));
-    const int column = runColumnOf(before.run.run);
+    const int column = runColumnOf(run);
     const QList<QStringList> after = m_race->texts();
     int written = 0;
     for (qsizetype r = 1; r < after.size(); ++r) {
@@ -299,6 +337,59 @@ void Sequence::finishChecked(qint64 stampMs, bool byBarrier) {
     const std::optional<Finisher>& finisher = m_race->run().lastFinisher;
     if (!finisher || finisher->time.text() != expected)
         fail(QStringLiteral("letzter Zieleinlauf nicht gemerkt"));
+}
+
+// With several cars: one taken off with NiZ or without a time, or a finish
+// moved to another car, whose time is then its own stamps' difference.
+void Sequence::courseCommand() {
+    const RunState& run = m_race->run();
+    const qsizetype finished = run.finished.size();
+    if (chance(50) && !run.course.isEmpty()) {
+        const CarOnCourse car = run.course.at(pick(int(run.course.size())));
+        const bool notFinished = chance(50);
+        const QStringList before = bookedTimes(*m_race);
+        m_desk->takeOff(car, notFinished);
+        if (m_race->run().course.contains(car))
+            fail(QStringLiteral("Fahrzeug %1 nicht von der Strecke genommen").arg(car.startNumber));
+        QStringList expected = before;
+        if (notFinished) {
+            expected << QStringLiteral("NiZ");
+            expected.sort();
+            m_unsaved = true;
+        }
+        if (bookedTimes(*m_race) != expected)
+            fail(QStringLiteral("von der Strecke genommen: Zeiten %1 statt %2")
+                     .arg(bookedTimes(*m_race).join(','), expected.join(',')));
+        return;
+    }
+    if (finished == 0)
+        return;
+    const FinishedCar moved = run.finished.at(pick(int(finished)));
+    const bool toFinished = run.course.isEmpty() || chance(40);
+    const QList<CarOnCourse> others = [&] {
+        QList<CarOnCourse> cars;
+        for (const FinishedCar& f : run.finished)
+            if (!(f.car == moved.car))
+                cars << f.car;
+        return toFinished ? cars : run.course;
+    }();
+    if (others.isEmpty())
+        return;
+    const CarOnCourse to = others.at(pick(int(others.size())));
+    if (to.bootId != moved.car.bootId)
+        return;
+    const quint64 steps = m_race->stepsDone();
+    try {
+        m_desk->moveFinish(moved, to, toFinished);
+    } catch (const AppError&) {
+        return; // its time was changed by hand since: the operator is told, nothing changed
+    }
+    if (m_race->stepsDone() == steps)
+        return; // not asked "Ja"
+    m_unsaved = true;
+    if (!bookedTimes(*m_race).contains(bookedText(msOf(moved.finish) - msOf(to.start))))
+        fail(QStringLiteral("Ziel verschoben: %1 bekam nicht %2")
+                 .arg(to.startNumber, bookedText(msOf(moved.finish) - msOf(to.start))));
 }
 
 // Places 1..n where every number is one of a kind, the same as every output's.
@@ -472,8 +563,9 @@ void Sequence::crash() {
     m_race.reset();
     if (reboot) {
         m_clock.reboot();
-        if (expected.run.carOnCourse()) {
+        if (expected.run.carOnCourse()) { // every car out lost its time
             expected.run.start.reset();
+            expected.run.course.clear();
             expected.run.controls = controlsAfter(expected.run.controls, RunEvent::Stop);
         }
     }

@@ -164,12 +164,19 @@ void TimingDesk::applySeveralCars() {
 }
 
 // A new run, a new list or the way of timing changed: the start order begins again.
-void TimingDesk::offerFirstStarter() {
+void TimingDesk::offerFirstStarter(bool fromTheTop) {
     const RunState& run = m_race.run();
     if (!run.severalCars)
         return;
-    pickStarter(nextStarter(startOrder(m_race.startNumbers(), m_race.rows(), run.run, m_order),
-                            m_race.rows(), run.course, run.run, QString()));
+    const auto firstWaiting = [&](const QStringList& order) {
+        return nextStarter(order, m_race.rows(), run.course, run.run, QString());
+    };
+    // A list taken over again keeps the car at the start while it is still to run.
+    if (!fromTheTop && !run.nextStarter.isEmpty() &&
+        m_race.startNumbers().contains(run.nextStarter) &&
+        firstWaiting({run.nextStarter}) == run.nextStarter)
+        return;
+    pickStarter(firstWaiting(startOrder(m_race.startNumbers(), m_race.rows(), run.run, m_order)));
 }
 
 void TimingDesk::pickStarter(const QString& startNumber) {
@@ -183,6 +190,9 @@ void TimingDesk::takeOff(const CarOnCourse& car, bool notFinished) {
 
 // No time is computed from another car's stamp without the operator seeing it.
 void TimingDesk::moveFinish(const FinishedCar& finish, const CarOnCourse& to, bool toFinished) {
+    const RaceEvents::MoveFinish move{finish.finish, finish.car.start, finish.car.startNumber,
+                                      to.start, to.startNumber};
+    m_race.checkMove(move); // refused before it is journalled, with its reason
     const auto name = [](const CarOnCourse& car) {
         return car.startNumber.isEmpty() ? QStringLiteral("das Fahrzeug ohne Nr.")
                                          : car.startNumber;
@@ -245,7 +255,7 @@ void TimingDesk::takeOver(const QList<ProtocolRow>& starters, const QStringList&
         NewProtocolKind::StartersTakenOver, QStringLiteral("Starterliste übernommen"),
         m_race.header(), mergedRows(merge, keep),
         keep ? startNumbers + startNumbersOf(merge.leaving) : startNumbers, m_race.title()});
-    offerFirstStarter();
+    offerFirstStarter(false);
     emit protocolReplaced();
 }
 
@@ -254,8 +264,7 @@ void TimingDesk::starterListClosed() {
 }
 
 void TimingDesk::restore(const RaceEvents::NewProtocol& restored) {
-    record(restored);
-    offerFirstStarter();
+    record(restored); // the car picked for the start comes back with it
     emit protocolReplaced();
     emit participantsArrived();
 }

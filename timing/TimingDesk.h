@@ -102,7 +102,9 @@ signals:
 private:
     void record(const RaceEvent& event);
     void takeBack(bool undo);
-    void offerFirstStarter();
+    // The first in the start order still to run; `fromTheTop` false keeps the
+    // car picked while it still is.
+    void offerFirstStarter(bool fromTheTop = true);
     void applySeveralCars();
     bool mayTakeBack(const UndoStep& step, bool undo);
 

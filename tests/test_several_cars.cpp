@@ -5,9 +5,12 @@
 #include "CoreTestSupport.h"
 #include "journal/EventLines.h"
 #include "journal/JournalReplay.h"
+#include "journal/RaceRecorder.h"
 #include "platform/AppError.h"
+#include "protocol/ProtocolFile.h"
 #include "protocol/Race.h"
 #include "timing/RunCommands.h"
+#include "timing/TimingDesk.h"
 
 namespace {
 
@@ -62,6 +65,21 @@ QStringList onCourse(const RunState& run) {
 
 QStringList onCourse(const Race& race) {
     return onCourse(race.run());
+}
+
+// A clock that tells the same times on every run: journals to compare byte by byte.
+struct FixedClock : Clock {
+    qint64 ms = 5'000'000;
+    qint64 nowMs() const override { return ms; }
+    QString bootId() const override { return "boot-1"; }
+    QDateTime wallTime() const override {
+        return QDateTime(QDate(2026, 12, 18), QTime(10, 0)).addMSecs(ms - 5'000'000);
+    }
+};
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -257,7 +275,63 @@ private slots:
         RunState oneCar;
         QCOMPARE(runStateFields(oneCar, false).size(), 11); // a one-car race's line as before
     }
+
+    void aOneCarRaceIsWrittenAsBefore();
 };
+
+// With one car at a time, the journal and the protocol file of a race are
+// to the byte what they were before several cars could run: starts by
+// barrier, key and button, finishes picked and without number, an uncertain
+// stamp, a false start, a stop, a typed time, Berechnen, undo and redo.
+void TestSeveralCars::aOneCarRaceIsWrittenAsBefore() {
+    QTemporaryDir out;
+    FixedClock clock;
+    Race race;
+    RaceRecorder recorder(
+        race, clock, [](const QString&) {}, out.filePath("journal"));
+    TimingDesk desk(race, recorder, clock);
+    desk.setTimeQuestion([](const QString&) { return true; });
+    desk.setSeveralCars(false);
+    desk.takeOver(protocolRows({{"7", "Anna Berg", "A", "SC"},
+                                {"9", "Ben Kurz", "B", "SC"},
+                                {"12", "Cem Dal", "A", "TV"}}),
+                  {"7", "9", "12"});
+    desk.starterListClosed();
+    desk.toggleLock(Barrier::Start);
+    desk.toggleLock(Barrier::Finish);
+    const auto run = [&](const QString& number, qint64 ms) {
+        clock.ms += 1000;
+        desk.barrier(BarrierCall::Start, clock.now(), Uncertainty(0));
+        clock.ms += ms;
+        desk.pick(number);
+        desk.barrier(BarrierCall::Finish, clock.now(), Uncertainty(number == "9" ? 5 : 0));
+    };
+    run("7", 45123);
+    run("9", 47010);
+    run("", 46550);
+    desk.chooseRun(Run::Run1);
+    run("7", 44000);
+    clock.ms += 500;
+    desk.start(RunSource::Key);
+    clock.ms += 300;
+    desk.falseStart(std::chrono::milliseconds(0));
+    desk.start(RunSource::Button);
+    clock.ms += 2000;
+    desk.stop();
+    desk.edit(3, Column::Run1, "", "00.50,00");
+    desk.compute(TieRule::RowOrder);
+    desk.undo();
+    desk.redo();
+    desk.setTitle("Seifenkisten");
+    recorder.close();
+    saveProtocolText(out.filePath("protokoll.txt"), race.texts());
+    const QString data = QStringLiteral(TALFIX_TEST_DATA);
+    QCOMPARE(fileBytes(out.filePath("protokoll.txt")), fileBytes(data + "/one-car-protokoll.txt"));
+    const QStringList journals = QDir(out.filePath("journal")).entryList(QDir::Files);
+    QCOMPARE(journals.size(), 1);
+    QCOMPARE(fileBytes(out.filePath("journal/" + journals.first())),
+             fileBytes(data + "/one-car-journal.txt"));
+}
 
 TALFIX_CORE_TEST_MAIN(TestSeveralCars)
 #include "test_several_cars.moc"

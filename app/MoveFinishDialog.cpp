@@ -24,6 +24,7 @@ std::optional<FinishMove> chooseFinishMove(const RunState& now, QWidget* parent)
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("MoveFinishDialog"));
     dialog.setWindowTitle(QStringLiteral("Ziel verschieben"));
+    dialog.setWindowFlags(fixedDialogFrame(false));
     dialog.setFixedSize(360, 120);
     label(&dialog, {12, 16}, QStringLiteral("Zielzeit von:"));
     auto* finishes = make<QComboBox>(&dialog, {110, 12, 238, 24});

@@ -195,14 +195,14 @@ std::optional<RestoredRace> restoredRace(const QByteArray& text, const QString& 
     if (!r)
         return std::nullopt;
     const ProtocolState& state = r->state;
-    RestoredRace restored{{NewProtocolKind::Restored,
-                           QStringLiteral("Wiederhergestellt aus %1").arg(path),
-                           state.rows.value(0), protocolRows(state.rows.mid(1)), state.startNumbers,
-                           state.title, state.run, state.unsaved},
-                          {},
-                          skipped,
-                          {state.title, int(state.startNumbers.size()),
-                           timesIn(protocolRows(state.rows.mid(1))), r->begun, r->lastChange}};
+    RestoredRace restored{
+        {NewProtocolKind::Restored, QStringLiteral("Wiederhergestellt aus %1").arg(path),
+         state.rows.value(0), protocolRows(state.rows.mid(1)), state.startNumbers, state.title,
+         state.run, state.unsaved},
+        {},
+        skipped,
+        {state.title, int(state.startNumbers.size()), timesIn(protocolRows(state.rows.mid(1))),
+         r->begun, r->lastChange, state.run ? int(state.run->course.size()) : 0}};
     std::optional<RunState>& run = restored.protocol.run;
     if (run)
         restored.lostRuns = run->endRunsLostTo(bootId);
@@ -217,12 +217,16 @@ std::optional<JournalSummary> journalSummary(const QByteArray& text) {
 QString journalDescription(const JournalSummary& s) {
     constexpr qsizetype kTitle = 40; // a question stays one line on the screen
     const QString title = s.title.size() <= kTitle ? s.title : s.title.left(kTitle - 1) + "…";
-    return QStringLiteral("Rennen %1vom %2, %3 Teilnehmer, %4 Zeiten, zuletzt %5")
+    const QString course = s.carsOut == 1 ? QStringLiteral(", 1 Fahrzeug auf der Strecke")
+                           : s.carsOut > 1
+                               ? QStringLiteral(", %1 Fahrzeuge auf der Strecke").arg(s.carsOut)
+                               : QString();
+    return QStringLiteral("Rennen %1vom %2, %3 Teilnehmer, %4 Zeiten%5, zuletzt %6")
         .arg(title.isEmpty() ? QString() : QStringLiteral("„%1“ ").arg(title),
              s.begun.toString(QStringLiteral("dd.MM.yyyy")))
         .arg(s.participants)
         .arg(s.times)
-        .arg(s.lastChange.toString(QStringLiteral("HH:mm")));
+        .arg(course, s.lastChange.toString(QStringLiteral("HH:mm")));
 }
 
 QList<JournalStep> journalSteps(const QByteArray& text) {

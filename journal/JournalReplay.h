@@ -64,6 +64,7 @@ struct JournalSummary {
     QString title;
     int participants = 0, times = 0;
     QDateTime begun, lastChange;
+    int carsOut = 0; // with several cars on the course: those out there at its end
 };
 
 // A journal's race brought back: the event that shows it again, with the run

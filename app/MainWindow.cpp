@@ -71,9 +71,11 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     // Key preview: the window's keys pass here once, before the focused control.
     winId();
     windowHandle()->installEventFilter(this);
-    // The open start-number list is a window of its own; F7 must finish from there too.
-    m_form.startNumberBox->view()->installEventFilter(this);
-    firstDownPicksFirst(m_form.startNumberBox);
+    // An open start-number list is a window of its own; F5 and F7 must act from there too.
+    for (QComboBox* box : {m_form.startNumberBox, m_form.starterBox}) {
+        box->view()->installEventFilter(this);
+        firstDownPicksFirst(box);
+    }
     guarded([this] { create(); });
 }
 
@@ -326,12 +328,13 @@ void MainWindow::showInfo() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress ||
-        (watched != windowHandle() && watched != m_form.startNumberBox->view()))
+    const bool inList =
+        watched == m_form.startNumberBox->view() || watched == m_form.starterBox->view();
+    if (event->type() != QEvent::KeyPress || (watched != windowHandle() && !inList))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    // Esc in the open number list closes the list, nothing more.
-    if (watched == m_form.startNumberBox->view() && key->key() == Qt::Key_Escape)
+    // Esc in an open number list closes the list, nothing more.
+    if (inList && key->key() == Qt::Key_Escape)
         return false;
     guarded([&] {
         m_title->settle();

@@ -144,7 +144,6 @@ private slots:
         barrier(BarrierCall::Start); // 2
         clock.advance(40000);
         barrier(BarrierCall::Finish); // went to 1; it was 2
-        QString asked;
         onModal([](QWidget* d) {
             auto* cars = part<QComboBox>(*d, "CarBox");
             QCOMPARE(cars->currentText(), QString("2 – auf der Strecke"));

@@ -101,8 +101,8 @@ QByteArray resultsPage(const Standings& r, quint64 version) {
         QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<title>%1 – Live-Ergebnisse</title>"
-                       "<link rel=\"stylesheet\" href=\"/live.css\">"
-                       "<script src=\"/live.js\" defer></script></head>"
+                       "<link rel=\"stylesheet\" href=\"live.css\">"
+                       "<script src=\"live.js\" defer></script></head>"
                        "<body data-version=\"%2\"><header><h1 id=\"title\">%1</h1>"
                        "<p id=\"clock\">%3</p></header><main id=\"results\">")
             .arg(html(r.title), QString::number(version), html(clockText(r)));

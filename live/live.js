@@ -1,4 +1,5 @@
-// Keeps the live results up to date: asks for /results.json every second
+// Keeps the live results up to date: asks for results.json (beside the page,
+// wherever it is served from) every second
 // (the server answers "not modified" while the version is the same) and
 // rebuilds the tables only when the results changed, so nothing flickers.
 // Every text goes in as text, never as markup.
@@ -92,7 +93,7 @@
   }
 
   function poll() {
-    fetch("/results.json", { cache: "no-store", headers: { "If-None-Match": '"' + version + '"' } })
+    fetch("results.json", { cache: "no-store", headers: { "If-None-Match": '"' + version + '"' } })
       .then(function (response) {
         var date = Date.parse(response.headers.get("Date") || "");
         if (!isNaN(date)) offset = date + 500 - Date.now(); // the header has whole seconds

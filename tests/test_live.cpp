@@ -199,6 +199,9 @@ private slots:
         QVERIFY(page.body.contains("<h2>Gesamtwertung</h2>"));
         QVERIFY(page.body.contains("<h2>Klasse B</h2>"));
         QVERIFY(page.body.contains("<td>Cleo</td>"));
+        // Its files beside it, named relative: the same page works from another host's folder.
+        QVERIFY(page.body.contains("<script src=\"live.js\" defer>"));
+        QVERIFY(page.body.contains("href=\"live.css\""));
         for (const QByteArray& path : {QByteArray("/live.js"), QByteArray("/live.css")}) {
             const HttpAnswer asset = httpGet(port, path);
             QCOMPARE(asset.status, 200);

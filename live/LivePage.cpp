@@ -2,6 +2,7 @@
 
 #include "results/ResultList.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,7 +75,20 @@ QString courseSection(const QList<CarOut>& course) {
     return out + QStringLiteral("</tbody></table></section>");
 }
 
+QByteArray resource(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
+
+QByteArray liveScript() {
+    return resource(QStringLiteral(":/live/live.js"));
+}
+
+QByteArray liveStyle() {
+    return resource(QStringLiteral(":/live/live.css"));
+}
 
 QByteArray resultsJson(const Standings& r) {
     QJsonArray classes;

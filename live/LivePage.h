@@ -14,5 +14,9 @@ QByteArray withVersion(const QByteArray& json, quint64 version);
 // to it, so that the page works from any host and any folder.
 QByteArray resultsPage(const Standings& results, quint64 version);
 
+// The page's script and style, as the program carries them.
+QByteArray liveScript();
+QByteArray liveStyle();
+
 // The result list as a page to read or print: one table per class, without script.
 QByteArray resultListPage(const Standings& results);

@@ -5,15 +5,9 @@
 #include "platform/AppError.h"
 #include "platform/Descriptors.h"
 
-#include <QFile>
 #include <QNetworkInterface>
 
 namespace {
-
-QByteArray resource(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Read-only pages of this program's own: nothing from elsewhere runs on them.
 QList<HttpHeader> headers(QList<HttpHeader> more = {}) {
@@ -95,10 +89,8 @@ void LiveServer::start(quint16 port) {
 }
 
 Prepared LiveServer::route(const HttpRequest& request) const {
-    static const Prepared script =
-        prepared("text/javascript; charset=utf-8", resource(QStringLiteral(":/live/live.js")));
-    static const Prepared style =
-        prepared("text/css; charset=utf-8", resource(QStringLiteral(":/live/live.css")));
+    static const Prepared script = prepared("text/javascript; charset=utf-8", liveScript());
+    static const Prepared style = prepared("text/css; charset=utf-8", liveStyle());
     static const Prepared notFound =
         prepared("text/plain; charset=utf-8", "Nicht gefunden\n", {}, 404);
     std::shared_ptr<const Answers> a;

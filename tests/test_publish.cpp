@@ -1,7 +1,11 @@
 // Publishing the results to the web: when uploads start, how they are
 // coalesced, how a link that is down is tried again, and what the status bar says.
-#include "CoreTestSupport.h"
+#include "TestSupport.h"
 #include "publish/PublishSchedule.h"
+#include "publish/PublishedFiles.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -70,7 +74,32 @@ private slots:
         s.started(2000);
         QVERIFY(s.failed(2000, kAt, true, "Anmeldung abgelehnt")); // said again after a change
     }
+
+    // The folder that goes up is the live results' page, complete: it names
+    // its files relative to itself, the results carry their version, and a
+    // cache in between keeps the results only briefly.
+    void theFolderIsTheSpectatorsPage() {
+        Standings results;
+        results.title = "Kistenrennen";
+        results.overall << Standing{"1", "7", "Anna Berg", "A", "SC", "", "00.41,00", "", ""};
+        const QList<PublishedFile> page = pageFiles(results, 5);
+        QCOMPARE(page.size(), 3);
+        QCOMPARE(page[0].name, QString("index.html"));
+        QVERIFY(page[0].bytes.contains("<script src=\"live.js\" defer>"));
+        QVERIFY(page[0].bytes.contains("<td>Anna Berg</td>"));
+        QCOMPARE(page[1].name, QString("live.js"));
+        QVERIFY(page[1].bytes.contains("fetch(\"results.json\""));
+        QCOMPARE(page[2].name, QString("live.css"));
+        QVERIFY(page[2].bytes.size() > 100);
+        const PublishedFile json = resultsFile(results, 5);
+        QCOMPARE(json.name, QString("results.json"));
+        QCOMPARE(json.contentType, QByteArray("application/json; charset=utf-8"));
+        QCOMPARE(json.cacheControl, QByteArray("public, max-age=3"));
+        const QJsonObject parsed = QJsonDocument::fromJson(json.bytes).object();
+        QCOMPARE(parsed["version"].toString(), QString("5"));
+        QCOMPARE(parsed["title"].toString(), QString("Kistenrennen"));
+    }
 };
 
-TALFIX_CORE_TEST_MAIN(TestPublish)
+TALFIX_TEST_MAIN(TestPublish)
 #include "test_publish.moc"

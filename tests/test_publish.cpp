@@ -3,13 +3,84 @@
 #include "TestSupport.h"
 #include "publish/PublishSchedule.h"
 #include "publish/PublishedFiles.h"
+#include "publish/WebDavTarget.h"
+
+#include "live/LivePage.h"
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 
 namespace {
 
 const QDateTime kAt(QDate(2026, 12, 18), QTime(14, 2, 30));
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+// nginx with WebDAV on a loopback port, serving a folder of its own, in one
+// process that ends with the test: no service of the system is touched.
+class WebDavServer {
+public:
+    WebDavServer() {
+        const QString root = m_dir.filePath("site/results");
+        QDir().mkpath(root);
+        QDir().mkpath(m_dir.filePath("body"));
+        m_port = freePort();
+        QFile conf(m_dir.filePath("nginx.conf"));
+        conf.open(QIODevice::WriteOnly);
+        conf.write(QStringLiteral(
+                       "daemon off; master_process off; pid %1/nginx.pid; error_log %1/error.log;\n"
+                       "events {}\n"
+                       "http { access_log off; client_body_temp_path %1/body;\n"
+                       "  server { listen 127.0.0.1:%2; root %1/site;\n"
+                       "    location /results/ { dav_methods PUT MOVE DELETE; }\n"
+                       "    location /readonly/ { } } }\n")
+                       .arg(m_dir.path())
+                       .arg(m_port)
+                       .toUtf8());
+        conf.close();
+        m_nginx.start(QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"}),
+                      {"-c", conf.fileName(), "-e", m_dir.filePath("error.log")});
+        m_nginx.waitForStarted();
+        for (int i = 0; i < 100 && !answers(); ++i)
+            QThread::msleep(20);
+    }
+    ~WebDavServer() {
+        m_nginx.kill();
+        m_nginx.waitForFinished();
+    }
+    bool answers() const {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, m_port);
+        return s.waitForConnected(100);
+    }
+    QUrl folder(const QString& name = "results") const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2/").arg(m_port).arg(name));
+    }
+    QByteArray file(const QString& name) const {
+        QFile f(m_dir.filePath("site/results/" + name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList files() const {
+        return QDir(m_dir.filePath("site/results")).entryList(QDir::Files | QDir::Hidden);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    quint16 m_port = 0;
+    QProcess m_nginx;
+};
 
 } // namespace
 
@@ -98,6 +169,74 @@ private slots:
         const QJsonObject parsed = QJsonDocument::fromJson(json.bytes).object();
         QCOMPARE(parsed["version"].toString(), QString("5"));
         QCOMPARE(parsed["title"].toString(), QString("Kistenrennen"));
+    }
+
+    // Up to a WebDAV folder: each file under a temporary name, then moved over
+    // the old one; a reader in a tight loop never sees half a file.
+    void aWebDavFolderGetsWholeFiles() {
+#ifdef Q_OS_WIN
+        QSKIP("the test servers are started on the Linux side only so far");
+#endif
+        if (QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"}).isEmpty())
+            QSKIP("nginx is not installed (tools/test-packages.txt)");
+        WebDavServer server;
+        QVERIFY(server.answers());
+        const WebDavTarget target(server.folder(), {}, {}, true);
+        Standings results;
+        results.title = "Kistenrennen";
+        for (const PublishedFile& file : pageFiles(results, 1))
+            QVERIFY2(target.upload(file).ok, qPrintable(target.upload(file).reason));
+        QCOMPARE(server.file("live.js"), liveScript());
+        std::atomic<bool> done = false;
+        std::atomic<int> torn = 0, read = 0;
+        std::thread reader([&] {
+            while (!done) {
+                const QByteArray json = server.file("results.json");
+                if (json.isEmpty())
+                    continue;
+                ++read;
+                if (QJsonDocument::fromJson(json).isNull())
+                    ++torn;
+            }
+        });
+        for (int version = 1; version <= 40; ++version) {
+            results.title = QStringLiteral("Kistenrennen %1 ").arg(version) + QString(4000, 'x');
+            const UploadResult result = target.upload(resultsFile(results, version));
+            QVERIFY2(result.ok, qPrintable(result.reason));
+        }
+        done = true;
+        reader.join();
+        QCOMPARE(torn.load(), 0);
+        QVERIFY(read > 0);
+        QCOMPARE(
+            QJsonDocument::fromJson(server.file("results.json")).object()["version"].toString(),
+            QString("40"));
+        QCOMPARE(server.files(),
+                 QStringList({"index.html", "live.css", "live.js", "results.json"}));
+    }
+
+    // What the operator is told, and which failures stop publishing.
+    void failuresAreNamed() {
+#ifdef Q_OS_WIN
+        QSKIP("the test servers are started on the Linux side only so far");
+#endif
+        if (QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"}).isEmpty())
+            QSKIP("nginx is not installed (tools/test-packages.txt)");
+        WebDavServer server;
+        const PublishedFile json = resultsFile(Standings(), 1);
+        const UploadResult refused =
+            WebDavTarget(server.folder("readonly"), {}, {}, true).upload(json);
+        QVERIFY(!refused.ok && refused.hard);
+        QCOMPARE(refused.reason,
+                 QString("Der Server nimmt in diesem Ordner keine Dateien an (kein WebDAV?)"));
+        const UploadResult plain = WebDavTarget(server.folder(), {}, {}, false).upload(json);
+        QVERIFY(!plain.ok && plain.hard);
+        QCOMPARE(plain.reason, QString("Unverschlüsselt (http) nur, wenn es erlaubt ist"));
+        QUrl gone = server.folder();
+        gone.setPort(freePort());
+        const UploadResult down = WebDavTarget(gone, {}, {}, true).upload(json);
+        QVERIFY(!down.ok && !down.hard); // tried again later
+        QVERIFY2(down.reason.startsWith("Keine Verbindung"), qPrintable(down.reason));
     }
 };
 

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 cache=${TALFIX_WINDOWS_CACHE:-$HOME/.cache/talfix-windows}
-prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter, libjpeg, libmicrohttpd
+prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter, libjpeg, libmicrohttpd, libcurl
 build=$repo/build-windows
 jobs=$(nproc)
 version=$(sed -n 's/^project(Talfix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -58,7 +58,7 @@ sources() {
     $sudo apt-get update
   fi
   cd "$cache/src"
-  for wanted in qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter libjpeg-turbo libmicrohttpd; do
+  for wanted in qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter libjpeg-turbo libmicrohttpd curl; do
     [ -n "$(source_dir "${wanted%%=*}")" ] || apt-get source "$wanted"
   done
   cd "$repo"
@@ -126,6 +126,16 @@ libmicrohttpd() {
       --enable-shared --disable-static --disable-https --disable-nls \
       --disable-doc --disable-examples --disable-curl &&
     make -j"$jobs" && make install)
+}
+
+# Uploads of the results to the web: TLS by Windows itself (Schannel, the
+# system's certificate store), no other library behind it.
+curl() {
+  cmake_windows "$(source_dir curl)" "$cache/build/curl" \
+    -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
+    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF \
+    -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_DISABLE_LDAP=ON \
+    -DZLIB_ROOT="$prefix"
 }
 
 # The program and its tests; rebuilt as far as something changed. MinGW's
@@ -230,6 +240,7 @@ stage libzip libzip
 stage libxlsxwriter libxlsxwriter
 stage libjpeg libjpeg
 stage libmicrohttpd libmicrohttpd
+stage curl curl
 run program program
 run wine wine_prefix
 run tests tests

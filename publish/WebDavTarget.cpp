@@ -139,6 +139,10 @@ UploadResult WebDavTarget::upload(const PublishedFile& file) const {
     if (!put.ok)
         return put;
     // The new file takes the old one's place at once: a reader gets the one or the other.
-    return request(temporary, "MOVE", nullptr,
-                   {"Destination: " + target.toEncoded(QUrl::RemoveUserInfo), "Overwrite: T"});
+    const UploadResult moved =
+        request(temporary, "MOVE", nullptr,
+                {"Destination: " + target.toEncoded(QUrl::RemoveUserInfo), "Overwrite: T"});
+    if (!moved.ok) // no temporary file left behind, if it can be helped
+        request(temporary, "DELETE", nullptr, {});
+    return moved;
 }

@@ -33,8 +33,8 @@ quint16 freePort() {
 class WebDavServer {
 public:
     WebDavServer() {
-        const QString root = m_dir.filePath("site/results");
-        QDir().mkpath(root);
+        QDir().mkpath(m_dir.filePath("site/results"));
+        QDir().mkpath(m_dir.filePath("site/nomove"));
         QDir().mkpath(m_dir.filePath("body"));
         m_port = freePort();
         QFile conf(m_dir.filePath("nginx.conf"));
@@ -45,6 +45,7 @@ public:
                        "http { access_log off; client_body_temp_path %1/body;\n"
                        "  server { listen 127.0.0.1:%2; root %1/site;\n"
                        "    location /results/ { dav_methods PUT MOVE DELETE; }\n"
+                       "    location /nomove/ { dav_methods PUT DELETE; }\n"
                        "    location /readonly/ { } } }\n")
                        .arg(m_dir.path())
                        .arg(m_port)
@@ -72,8 +73,8 @@ public:
         QFile f(m_dir.filePath("site/results/" + name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QStringList files() const {
-        return QDir(m_dir.filePath("site/results")).entryList(QDir::Files | QDir::Hidden);
+    QStringList files(const QString& folder = "results") const {
+        return QDir(m_dir.filePath("site/" + folder)).entryList(QDir::Files | QDir::Hidden);
     }
 
 private:
@@ -229,6 +230,11 @@ private slots:
         QVERIFY(!refused.ok && refused.hard);
         QCOMPARE(refused.reason,
                  QString("Der Server nimmt in diesem Ordner keine Dateien an (kein WebDAV?)"));
+        // A server that takes the file but will not move it: the temporary file goes again.
+        const UploadResult unmoved =
+            WebDavTarget(server.folder("nomove"), {}, {}, true).upload(json);
+        QVERIFY(!unmoved.ok && unmoved.hard);
+        QCOMPARE(server.files("nomove"), QStringList());
         const UploadResult plain = WebDavTarget(server.folder(), {}, {}, false).upload(json);
         QVERIFY(!plain.ok && plain.hard);
         QCOMPARE(plain.reason, QString("Unverschlüsselt (http) nur, wenn es erlaubt ist"));

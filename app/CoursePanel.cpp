@@ -20,13 +20,6 @@ QPushButton* button(QWidget* parent, QRect geometry, const QString& text, const 
     return b;
 }
 
-QString nameOf(const Race& race, const QString& number) {
-    for (const ProtocolRow& row : race.rows())
-        if (!number.isEmpty() && row.startNumber == number)
-            return row.name;
-    return QString();
-}
-
 } // namespace
 
 CoursePanel::CoursePanel(const Race& race, QWidget* parent)
@@ -72,9 +65,8 @@ void CoursePanel::showCourse() {
     m_list->clear();
     for (const CarOnCourse& car : run.course) {
         auto* item = new QTreeWidgetItem(m_list);
-        item->setText(Number,
-                      car.startNumber.isEmpty() ? QStringLiteral("ohne Nr.") : car.startNumber);
-        item->setText(Name, nameOf(m_race, car.startNumber));
+        item->setText(Number, carNumberText(car.startNumber));
+        item->setText(Name, m_race.nameOf(car.startNumber));
         item->setText(RunColumn, runName(car.run));
         QFont font = m_list->font();
         font.setBold(matched && car == *matched); // the next finish goes to it

@@ -10,14 +10,9 @@ QList<CarOut> carsOut(const Race& race, const Clock& clock) {
     QList<CarOut> out;
     const QDateTime now = clock.wallTime();
     const qint64 nowMs = clock.nowMs();
-    for (const CarOnCourse& car : race.run().course) {
-        QString name;
-        for (const ProtocolRow& row : race.rows())
-            if (!car.startNumber.isEmpty() && row.startNumber == car.startNumber)
-                name = row.name;
-        out.append(
-            {car.startNumber, name, runName(car.run), now.addMSecs(msOf(car.start) - nowMs)});
-    }
+    for (const CarOnCourse& car : race.run().course)
+        out.append({car.startNumber, race.nameOf(car.startNumber), runName(car.run),
+                    now.addMSecs(msOf(car.start) - nowMs)});
     return out;
 }
 

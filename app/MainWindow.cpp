@@ -147,7 +147,7 @@ void MainWindow::wireCourse() {
          [](MainWindow* w) { w->m_desk.falseStart(std::chrono::milliseconds(0)); });
     bind(course->moveFinishButton, &QPushButton::clicked, [](MainWindow* w) {
         if (const auto move = chooseFinishMove(w->m_race.run(), w))
-            w->m_desk.moveFinish(move->finish, move->to, move->toFinished);
+            w->m_desk.moveFinish(move->finish, move->to);
     });
     bind(&m_view, &RaceView::layoutChanged, [](MainWindow* w) {
         // Room for the course panel, without taking it from the grid on a small screen.

@@ -7,14 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-QString carName(const CarOnCourse& car) {
-    return car.startNumber.isEmpty() ? QStringLiteral("ohne Nr.") : car.startNumber;
-}
-
-} // namespace
-
 std::optional<FinishMove> chooseFinishMove(const RunState& now, QWidget* parent) {
     // The barriers book on while the dialog is open: it chooses from the
     // course as it was, and the race refuses what has gone since.
@@ -36,21 +28,23 @@ std::optional<FinishMove> chooseFinishMove(const RunState& now, QWidget* parent)
     for (qsizetype i = run.finished.size() - 1; i >= 0; --i) {
         const FinishedCar& f = run.finished.at(i);
         finishes->addItem(
-            QStringLiteral("%1 – %2 (%3)").arg(carName(f.car), f.time.text(), runName(f.car.run)),
+            QStringLiteral("%1 – %2 (%3)")
+                .arg(carNumberText(f.car.startNumber), f.time.text(), runName(f.car.run)),
             int(i));
     }
     const auto fillCars = [&] {
         cars->clear();
         const int from = finishes->currentData().toInt();
         for (qsizetype i = 0; i < run.course.size(); ++i)
-            cars->addItem(QStringLiteral("%1 – auf der Strecke").arg(carName(run.course.at(i))),
+            cars->addItem(QStringLiteral("%1 – auf der Strecke")
+                              .arg(carNumberText(run.course.at(i).startNumber)),
                           QPoint(0, int(i)));
         for (qsizetype i = run.finished.size() - 1; i >= 0; --i)
             if (i != from)
-                cars->addItem(
-                    QStringLiteral("%1 – im Ziel mit %2")
-                        .arg(carName(run.finished.at(i).car), run.finished.at(i).time.text()),
-                    QPoint(1, int(i)));
+                cars->addItem(QStringLiteral("%1 – im Ziel mit %2")
+                                  .arg(carNumberText(run.finished.at(i).car.startNumber),
+                                       run.finished.at(i).time.text()),
+                              QPoint(1, int(i)));
     };
     fillCars();
     QObject::connect(finishes, &QComboBox::currentIndexChanged, &dialog, fillCars);
@@ -68,6 +62,6 @@ std::optional<FinishMove> chooseFinishMove(const RunState& now, QWidget* parent)
     const FinishedCar& moved = run.finished.at(finishes->currentData().toInt());
     const QPoint to = cars->currentData().toPoint();
     if (to.x() == 0)
-        return FinishMove{moved, run.course.at(to.y()), false};
-    return FinishMove{moved, run.finished.at(to.y()).car, true};
+        return FinishMove{moved, run.course.at(to.y())};
+    return FinishMove{moved, run.finished.at(to.y()).car};
 }

@@ -6,11 +6,10 @@
 
 class QWidget;
 
-// A finish and the car it belongs to, as the operator chose them.
+// A finish and the car it belongs to (on the course, or finished too), as the operator chose them.
 struct FinishMove {
     FinishedCar finish;
     CarOnCourse to;
-    bool toFinished = false; // the other car finished too: the two finishes change places
 };
 
 // "Ziel verschieben": one of the latest finishes, and a car on the course or

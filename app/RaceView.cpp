@@ -19,7 +19,6 @@ RaceView::RaceView(const Race& race, const MainForm& form, QObject* parent)
     : QObject(parent)
     , m_race(race)
     , m_form(form) {
-    connect(&race, &Race::startNumbersChanged, this, &RaceView::showStartNumbers);
     connect(&race, &Race::titleChanged, this, &RaceView::showTitle);
     connect(&race, &Race::applied, this, &RaceView::showRunState);
 }

@@ -292,7 +292,7 @@ QString lostRunText(const QStringList& startNumbers) {
     }
     QStringList named;
     for (const QString& number : startNumbers)
-        named << (number.isEmpty() ? QStringLiteral("ohne Nr.") : number);
+        named << carNumberText(number);
     return QStringLiteral("%1 Fahrzeuge waren beim Absturz auf der Strecke (%2); ihre Zeiten sind "
                           "verloren, da der Rechner neu gestartet wurde. Bitte neu starten.")
         .arg(startNumbers.size())

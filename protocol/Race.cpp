@@ -16,6 +16,10 @@ AppError outOfRange() {
 
 } // namespace
 
+QString carNumberText(const QString& startNumber) {
+    return startNumber.isEmpty() ? QStringLiteral("ohne Nr.") : startNumber;
+}
+
 std::chrono::milliseconds elapsedSince(Stamp start, Stamp stamp) {
     return std::max(std::chrono::milliseconds(0), stamp - start);
 }
@@ -152,6 +156,13 @@ QString Race::cell(int column, int row) const {
     return row == 0 ? m_header.value(column) : m_rows[row - 1].text(column);
 }
 
+QString Race::nameOf(const QString& startNumber) const {
+    for (const ProtocolRow& row : m_rows)
+        if (!startNumber.isEmpty() && row.startNumber == startNumber)
+            return row.name;
+    return QString();
+}
+
 bool Race::isUnassignedRow(int row) const {
     return rowCount() > 2 && row >= 1 && row < rowCount() && m_rows[row - 1].isUnassigned();
 }
@@ -203,33 +214,33 @@ std::optional<QString> Race::heldTime(const QString& startNumber, Run run) const
 
 // Never lost: a time whose start number no row carries, or whose cell is
 // booked already, goes into a new row without one. Returns the start number
-// it was booked to and its row.
-std::pair<QString, int> Race::bookTime(const QString& wanted, Run run, const RaceTime& time) {
+// it was booked to.
+QString Race::bookTime(const QString& wanted, Run run, const RaceTime& time) {
     if (m_rows.isEmpty())
         appendRow();
     const int column = runColumnOf(run);
     const QString startNumber = heldTime(wanted, run) ? QString() : wanted;
-    int booked = 0;
+    bool written = false;
     for (int r = 1; r < rowCount() && !startNumber.isEmpty(); ++r) {
         if (m_rows.at(r - 1).startNumber != startNumber)
             continue;
         rowToChange(r - 1).time(column) = time;
         emit cellsChanged(r, r, column, column);
-        booked = booked ? booked : r;
+        written = true;
     }
-    if (!booked) {
-        booked = appendRow();
-        rowToChange(booked - 1).time(column) = time;
-        emit cellsChanged(booked, booked, column, column);
+    if (!written) {
+        const int r = appendRow();
+        rowToChange(r - 1).time(column) = time;
+        emit cellsChanged(r, r, column, column);
     }
     m_unsaved = true;
-    return {startNumber, booked};
+    return startNumber;
 }
 
 void Race::change(const RaceEvents::Finish& e) {
     // The car first: a finish for one that is not on the course changes nothing.
     const auto car = e.carStart ? std::optional(takeCar(*e.carStart, e.startNumber)) : std::nullopt;
-    const QString startNumber = bookTime(e.startNumber, e.run, e.time).first;
+    const QString startNumber = bookTime(e.startNumber, e.run, e.time);
     m_run.lastTime = e.time;
     m_run.lastFinisher = Finisher{startNumber, e.time};
     m_run.pickedStartNumber.clear();

@@ -30,6 +30,8 @@ public:
     // "Ersetzen" and "Satz löschen" work on.
     bool isUnassignedRow(int row) const;
     const QStringList& startNumbers() const { return m_startNumbers; }
+    // The name of the participant with this start number; empty for none.
+    QString nameOf(const QString& startNumber) const;
     // What a finish for `startNumber` in `run` meets in its cell, if anything:
     // a time (or a mark) there is never overwritten, the finish gets a row of
     // its own without start number.
@@ -99,7 +101,7 @@ private:
     RaceContent content() const;
     void setContent(const RaceContent& content);
 
-    std::pair<QString, int> bookTime(const QString& startNumber, Run run, const RaceTime& time);
+    QString bookTime(const QString& startNumber, Run run, const RaceTime& time);
     CarOnCourse takeCar(Stamp start, const QString& startNumber);
     void putOnCourse(const CarOnCourse& car);
     int bookedRow(const FinishedCar& finish) const;

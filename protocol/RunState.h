@@ -71,5 +71,8 @@ struct RunState {
     void carLeft(RunEvent event);
 };
 
+// A car's start number as the window and the lists show it: "ohne Nr." for none.
+QString carNumberText(const QString& startNumber);
+
 // From `start` to `stamp`, never negative.
 std::chrono::milliseconds elapsedSince(Stamp start, Stamp stamp);

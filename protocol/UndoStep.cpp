@@ -116,8 +116,7 @@ QString stepName(const RaceEvent& event, const QStringList& header,
             .arg(e->startNumber.isEmpty() ? QStringLiteral("Fahrzeug ohne Nr.") : e->startNumber);
     if (const auto* e = std::get_if<MoveFinish>(&event))
         return QStringLiteral("Ziel von %1 zu %2")
-            .arg(e->fromNumber.isEmpty() ? QStringLiteral("ohne Nr.") : e->fromNumber,
-                 e->toNumber.isEmpty() ? QStringLiteral("ohne Nr.") : e->toNumber);
+            .arg(carNumberText(e->fromNumber), carNumberText(e->toNumber));
     if (const auto* e = std::get_if<Finish>(&event))
         return e->startNumber.isEmpty() ? QStringLiteral("Zeit %1 ohne Startnummer in %2")
                                               .arg(e->time.text(), runName(e->run))

@@ -128,7 +128,7 @@ void Scoreboard::refresh() {
     // With several cars on the course: who is out there; the clock runs for the first of them.
     QStringList out;
     for (const CarOnCourse& car : m_race.run().course)
-        out << (car.startNumber.isEmpty() ? QStringLiteral("ohne Nr.") : car.startNumber);
+        out << carNumberText(car.startNumber);
     m_course->setText(out.isEmpty() ? QString()
                                     : QStringLiteral("Auf der Strecke: ") +
                                           out.join(QStringLiteral("  ·  ")));

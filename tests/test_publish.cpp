@@ -32,6 +32,18 @@ quint16 freePort() {
 // process that ends with the test: no service of the system is touched.
 class WebDavServer {
 public:
+    static QString nginx() {
+        return QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"});
+    }
+    // Why there is none here, if there is none.
+    static const char* missing() {
+#ifdef Q_OS_WIN
+        return "the test servers are started on the Linux side only so far";
+#else
+        return nginx().isEmpty() ? "nginx is not installed (tools/test-packages.txt)" : nullptr;
+#endif
+    }
+
     WebDavServer() {
         QDir().mkpath(m_dir.filePath("site/results"));
         QDir().mkpath(m_dir.filePath("site/nomove"));
@@ -51,8 +63,7 @@ public:
                        .arg(m_port)
                        .toUtf8());
         conf.close();
-        m_nginx.start(QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"}),
-                      {"-c", conf.fileName(), "-e", m_dir.filePath("error.log")});
+        m_nginx.start(nginx(), {"-c", conf.fileName(), "-e", m_dir.filePath("error.log")});
         m_nginx.waitForStarted();
         for (int i = 0; i < 100 && !answers(); ++i)
             QThread::msleep(20);
@@ -175,11 +186,8 @@ private slots:
     // Up to a WebDAV folder: each file under a temporary name, then moved over
     // the old one; a reader in a tight loop never sees half a file.
     void aWebDavFolderGetsWholeFiles() {
-#ifdef Q_OS_WIN
-        QSKIP("the test servers are started on the Linux side only so far");
-#endif
-        if (QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"}).isEmpty())
-            QSKIP("nginx is not installed (tools/test-packages.txt)");
+        if (const char* why = WebDavServer::missing())
+            QSKIP(why);
         WebDavServer server;
         QVERIFY(server.answers());
         const WebDavTarget target(server.folder(), {}, {}, true);
@@ -218,11 +226,8 @@ private slots:
 
     // What the operator is told, and which failures stop publishing.
     void failuresAreNamed() {
-#ifdef Q_OS_WIN
-        QSKIP("the test servers are started on the Linux side only so far");
-#endif
-        if (QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"}).isEmpty())
-            QSKIP("nginx is not installed (tools/test-packages.txt)");
+        if (const char* why = WebDavServer::missing())
+            QSKIP(why);
         WebDavServer server;
         const PublishedFile json = resultsFile(Standings(), 1);
         const UploadResult refused =

@@ -380,7 +380,7 @@ void Sequence::courseCommand() {
         return;
     const quint64 steps = m_race->stepsDone();
     try {
-        m_desk->moveFinish(moved, to, toFinished);
+        m_desk->moveFinish(moved, to);
     } catch (const AppError&) {
         return; // its time was changed by hand since: the operator is told, nothing changed
     }

@@ -123,7 +123,7 @@ private slots:
             at += 7391;
         }
         QVERIFY(!race->run().carOnCourse());
-        for (const QString& n : {"1", "2", "3", "4"}) {
+        for (const QString& n : QStringList{"1", "2", "3", "4"}) {
             if (n == takenOff)
                 continue;
             const Run run = n == "1" || n == "2" ? Run::PreRun : Run::Run1;

@@ -10,8 +10,6 @@ std::optional<RaceEvent> startCommand(const RunState& run, Stamp stamp, RunSourc
     return RaceEvents::Start{stamp, source, bootId, uncertainty};
 }
 
-// With several cars on the course, the finish goes to the car picked or the
-// oldest, from that car's own start, into the run it started in.
 std::optional<RaceEvent> startCommand(const Race& race, Stamp stamp, RunSource source,
                                       const QString& bootId, Uncertainty uncertainty,
                                       StartOrder order) {
@@ -31,6 +29,8 @@ std::optional<RaceEvent> startCommand(const Race& race, Stamp stamp, RunSource s
     return event;
 }
 
+// With several cars on the course, the finish goes to the car picked or the
+// oldest, from that car's own start, into the run it started in.
 std::optional<RaceEvent> finishCommand(const RunState& run, Stamp stamp, RunSource source,
                                        Uncertainty uncertainty) {
     if (!run.controls.finish || run.finishLocked)

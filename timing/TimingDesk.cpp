@@ -189,7 +189,7 @@ void TimingDesk::takeOff(const CarOnCourse& car, bool notFinished) {
 }
 
 // No time is computed from another car's stamp without the operator seeing it.
-void TimingDesk::moveFinish(const FinishedCar& finish, const CarOnCourse& to, bool toFinished) {
+void TimingDesk::moveFinish(const FinishedCar& finish, const CarOnCourse& to) {
     const RaceEvents::MoveFinish move{finish.finish, finish.car.start, finish.car.startNumber,
                                       to.start, to.startNumber};
     m_race.checkMove(move); // refused before it is journalled, with its reason
@@ -203,12 +203,10 @@ void TimingDesk::moveFinish(const FinishedCar& finish, const CarOnCourse& to, bo
     QString question =
         QStringLiteral("Zielzeit von %1 (%2) auf %3 verschieben?\n%3 bekommt %4.")
             .arg(name(finish.car), finish.time.text(), name(to), timeOf(to, finish.finish));
-    if (toFinished) {
-        const auto other =
-            std::find_if(m_race.run().finished.cbegin(), m_race.run().finished.cend(),
-                         [&](const FinishedCar& f) { return f.car == to; });
-        if (other == m_race.run().finished.cend())
-            return;
+    // The race has it either finished too (the two change places) or on the course.
+    const auto other = std::find_if(m_race.run().finished.cbegin(), m_race.run().finished.cend(),
+                                    [&](const FinishedCar& f) { return f.car == to; });
+    if (other != m_race.run().finished.cend()) {
         question += QStringLiteral(" %1 bekommt die Zielzeit von %2: %3.")
                         .arg(name(finish.car), name(to), timeOf(finish.car, other->finish));
     } else {
@@ -216,8 +214,7 @@ void TimingDesk::moveFinish(const FinishedCar& finish, const CarOnCourse& to, bo
     }
     if (!m_askTime || !m_askTime(question))
         return;
-    record(RaceEvents::MoveFinish{finish.finish, finish.car.start, finish.car.startNumber, to.start,
-                                  to.startNumber});
+    record(move);
 }
 
 // ---- the protocol

@@ -61,8 +61,9 @@ public:
     void pickStarter(const QString& startNumber);
     // A car taken off the course: "NiZ" booked, or its run cancelled.
     void takeOff(const CarOnCourse& car, bool notFinished);
-    // A finish given to another car; asks first, naming both new times.
-    void moveFinish(const FinishedCar& finish, const CarOnCourse& to, bool toFinished);
+    // A finish given to another car, on the course or finished too; asks
+    // first, naming both new times.
+    void moveFinish(const FinishedCar& finish, const CarOnCourse& to);
 
     // "Berechnen": every row with a start number, late entrants included.
     void compute(TieRule ties);

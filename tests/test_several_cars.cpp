@@ -277,6 +277,7 @@ private slots:
     }
 
     void aOneCarRaceIsWrittenAsBefore();
+    void aMoveOverTakenWhileAskedIsNotJournalled();
 };
 
 // With one car at a time, the journal and the protocol file of a race are
@@ -331,6 +332,42 @@ void TestSeveralCars::aOneCarRaceIsWrittenAsBefore() {
     QCOMPARE(journals.size(), 1);
     QCOMPARE(fileBytes(out.filePath("journal/" + journals.first())),
              fileBytes(data + "/one-car-journal.txt"));
+}
+
+// While "Ziel verschieben?" waits for an answer the timing goes on: a time
+// changed meanwhile refuses the move, and nothing the journal cannot replay
+// is written.
+void TestSeveralCars::aMoveOverTakenWhileAskedIsNotJournalled() {
+    QTemporaryDir out;
+    FixedClock clock;
+    Race race;
+    RaceRecorder recorder(
+        race, clock, [](const QString&) {}, out.filePath("journal"));
+    TimingDesk desk(race, recorder, clock);
+    desk.setSeveralCars(true);
+    desk.takeOver(protocolRows({{"1"}, {"2"}}), {"1", "2"});
+    desk.starterListClosed();
+    desk.toggleLock(Barrier::Start);
+    desk.toggleLock(Barrier::Finish);
+    desk.barrier(BarrierCall::Start, stampAt(1000), Uncertainty(0));
+    desk.barrier(BarrierCall::Start, stampAt(5000), Uncertainty(0));
+    desk.barrier(BarrierCall::Finish, stampAt(40000), Uncertainty(0)); // to 1
+    bool typed = false;
+    desk.setTimeQuestion([&](const QString&) {
+        if (!std::exchange(typed, true)) // typed over meanwhile, and that asked too
+            desk.edit(1, Column::PreRun, "00.39,00", "00.39,50");
+        return true;
+    });
+    const FinishedCar moved = race.run().finished.last();
+    const CarOnCourse to = race.run().course.first();
+    QVERIFY_THROWS_EXCEPTION(AppError, desk.moveFinish(moved, to));
+    QCOMPARE(race.cell(Column::PreRun, 1), QString("00.39,50"));
+    QCOMPARE(race.run().course.size(), 1);
+    recorder.close();
+    const QStringList journals = QDir(out.filePath("journal")).entryList(QDir::Files);
+    QStringList skipped;
+    QVERIFY(replayJournal(fileBytes(out.filePath("journal/" + journals.last())), &skipped));
+    QCOMPARE(skipped, QStringList());
 }
 
 TALFIX_CORE_TEST_MAIN(TestSeveralCars)

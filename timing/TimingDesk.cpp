@@ -214,6 +214,7 @@ void TimingDesk::moveFinish(const FinishedCar& finish, const CarOnCourse& to) {
     }
     if (!m_askTime || !m_askTime(question))
         return;
+    m_race.checkMove(move); // the timing went on while the question was open
     record(move);
 }
 

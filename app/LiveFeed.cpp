@@ -43,6 +43,13 @@ QString LiveFeed::applyPort(int port) {
     return m_server.address();
 }
 
+void LiveFeed::applyPublishing(const PublishSettings& settings) {
+    m_web.configure(settings);
+    m_webOn = settings.isOn();
+    if (m_webOn)
+        publish();
+}
+
 void LiveFeed::setTies(TieRule ties) {
     if (ties == m_ties)
         return;
@@ -51,17 +58,22 @@ void LiveFeed::setTies(TieRule ties) {
 }
 
 void LiveFeed::changed() {
-    if (m_server.isRunning() && !m_timer.isActive())
+    if ((m_server.isRunning() || m_webOn) && !m_timer.isActive())
         m_timer.start();
 }
 
-// The window only copies the rows; ranking and the page are made in the server's thread.
+// The window only copies the rows; ranking and the page are made in the
+// server's and the publishing thread.
 void LiveFeed::publish() {
-    m_server.publish([rows = m_race.rows(), title = m_race.title(),
-                      running = m_race.run().carOnCourse(), last = m_race.run().lastTime.text(),
-                      ties = m_ties, course = carsOut(m_race, m_clock)] {
+    const auto results = [rows = m_race.rows(), title = m_race.title(),
+                          running = m_race.run().carOnCourse(), last = m_race.run().lastTime.text(),
+                          ties = m_ties, course = carsOut(m_race, m_clock)] {
         Standings standings = standingsOf(rows, title, running, last, ties);
         standings.course = course;
         return standings;
-    });
+    };
+    if (m_server.isRunning())
+        m_server.publish(results);
+    if (m_webOn)
+        m_web.publish(results);
 }

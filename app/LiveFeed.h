@@ -3,6 +3,7 @@
 #include "live/LiveServer.h"
 #include "protocol/Ranking.h"
 #include "protocol/Standings.h"
+#include "publish/Publisher.h"
 
 #include <QObject>
 #include <QTimer>
@@ -14,7 +15,8 @@ class Race;
 QList<CarOut> carsOut(const Race& race, const Clock& clock);
 
 // Live results for spectators: while a port is set, the race's rankings are
-// served, rebuilt in the server's thread shortly after every change.
+// served, rebuilt in the server's thread shortly after every change; while an
+// address is set, they are published to the web as well.
 class LiveFeed : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +25,9 @@ public:
     // Serves on `port`, or stops for 0; the address spectators open, empty
     // when off. Throws AppError for a port that is none or cannot be opened.
     QString applyPort(int port);
+    // Publishing as `settings` say (with the secret); off without an address.
+    void applyPublishing(const PublishSettings& settings);
+    Publisher& web() { return m_web; }
     // How equal totals are placed, as everywhere else.
     void setTies(TieRule ties);
 
@@ -35,4 +40,6 @@ private:
     TieRule m_ties = TieRule::RowOrder;
     QTimer m_timer;
     LiveServer m_server;
+    Publisher m_web;
+    bool m_webOn = false;
 };

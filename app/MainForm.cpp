@@ -296,6 +296,10 @@ void MainForm::buildStatusBar(QWidget* window) {
     barrierPort->setObjectName(QStringLiteral("barrierPort"));
     barrierPort->setContentsMargins(0, 0, 6, 0); // not against the window's edge
     statusBar->addPermanentWidget(barrierPort);
+    publishStatus = new QLabel(statusBar);
+    publishStatus->setObjectName(QStringLiteral("publishStatus"));
+    publishStatus->hide();
+    statusBar->insertPermanentWidget(0, publishStatus);
     liveAddress = new QLabel(statusBar);
     liveAddress->setObjectName(QStringLiteral("liveAddress"));
     liveAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -98,6 +98,7 @@ struct MainForm {
     QAction* scoreboardAction;
     QStatusBar* statusBar;
     QLabel* barrierPort;
+    QLabel* publishStatus;
     QLabel* liveAddress;
     // The running time's refresh: every hundredth, and only while a car is on the course.
     QTimer* displayTimer;

@@ -29,9 +29,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -206,6 +208,12 @@ void MainWindow::wireRace() {
     });
     for (auto signal : {&TimingDesk::started, &TimingDesk::protocolReplaced})
         bind(&m_desk, signal, [](MainWindow* w) { w->arrangeLayout(); });
+    connect(&m_live.web(), &Publisher::statusChanged, m_form.publishStatus,
+            [this](const QString& s) {
+                m_form.publishStatus->setText(s);
+                m_form.publishStatus->setVisible(!s.isEmpty());
+            });
+    connect(&m_live.web(), &Publisher::failedHard, this, &MainWindow::tellPublishingFailed);
     bind(m_settings.get(), &SettingsStore::changed, [](MainWindow* w) {
         w->m_live.setTies(w->m_settings->ties());
         if (w->m_scoreboard)
@@ -222,7 +230,7 @@ void MainWindow::buildDialogs() {
     m_confirm = new ConfirmDialog(QStringLiteral("Gleitwerk-Software"), this);
     askThrough(*m_confirm, m_desk);
     m_settingsDialog = new SettingsDialog(
-        *m_settings, [this] { applySavedSettings(); }, this);
+        *m_settings, m_secrets, [this] { applySavedSettings(); }, this);
     m_starterList = new StarterListWindow(
         [this](const StringTable& list) { takeOverStarters(list); }, m_confirm, *m_settings, this);
     m_info = new InfoDialog(this);
@@ -261,6 +269,8 @@ void MainWindow::activate() {
     guarded([this] { applyTimingSettings(); });
     m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
     m_barrierStatus->openStoredPort();
+    // With the race restored, if there was one to restore: publishing carries on with it.
+    guarded([this] { applyPublishing(); });
 }
 
 void MainWindow::tick() {
@@ -307,6 +317,7 @@ void MainWindow::applySavedSettings() {
     applySettings();
     m_desk.setTitle(m_settings->title());
     applyLivePort();
+    applyPublishing();
 }
 
 void MainWindow::applyTimingSettings() {
@@ -319,6 +330,46 @@ void MainWindow::applyLivePort() {
     const QString address = m_live.applyPort(m_settings->livePort());
     m_form.liveAddress->setText(QStringLiteral("Live-Ergebnisse: ") + address);
     m_form.liveAddress->setVisible(!address.isEmpty());
+}
+
+void MainWindow::applyPublishing() {
+    const PublishSettings settings = m_settings->publishSettings();
+    if (!settings.isOn() || !settings.hasSecret) {
+        m_live.applyPublishing(settings);
+        return;
+    }
+    m_secrets.read(secretAccount(settings), [this, settings](std::optional<QString> secret) {
+        PublishSettings withSecret = settings;
+        withSecret.secret = secret ? *secret : askSecret(settings);
+        m_live.applyPublishing(withSecret);
+    });
+}
+
+// Where the system keeps no secrets, the operator gives it once after each start.
+QString MainWindow::askSecret(const PublishSettings& settings) {
+    const bool store = settings.address.scheme() == QLatin1String("s3");
+    const QString secret = QInputDialog::getText(
+        this, QStringLiteral("Veröffentlichen im Internet"),
+        QStringLiteral("%1 für %2 (Benutzer %3):")
+            .arg(store ? QStringLiteral("Geheimer Schlüssel") : QStringLiteral("Passwort"),
+                 shownAddress(settings.address), settings.user),
+        QLineEdit::Password);
+    if (!secret.isEmpty())
+        m_secrets.write(secretAccount(settings), secret, [](bool) {});
+    return secret;
+}
+
+// Told once; the status bar keeps saying it. The window stays usable meanwhile.
+void MainWindow::tellPublishingFailed(const QString& reason) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Veröffentlichen im Internet"),
+                                reason + QStringLiteral(".\n\nDie Zeitmessung läuft weiter; die "
+                                                        "Ergebnisse gehen wieder ins Internet, "
+                                                        "sobald die Einstellungen stimmen."),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("PublishFailure"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void MainWindow::showInfo() {

@@ -7,6 +7,7 @@
 #include "platform/DisplayFont.h"
 #include "protocol/ProtocolTableModel.h"
 #include "protocol/Race.h"
+#include "publish/SecretStore.h"
 #include "timing/BarrierWatcher.h"
 #include "timing/KeyTable.h"
 #include "timing/TimingDesk.h"
@@ -84,6 +85,11 @@ private:
 
     // Live results for spectators: served while the setting LivePort names a port.
     void applyLivePort();
+    // Publishing to the web, with the secret from the system's store, or
+    // asked for once where it has none.
+    void applyPublishing();
+    QString askSecret(const PublishSettings& settings);
+    void tellPublishingFailed(const QString& reason);
 
     Clock& m_clock;
     Race m_race;
@@ -94,6 +100,7 @@ private:
     BarrierStatus* m_barrierStatus;
     std::unique_ptr<SettingsStore> m_settings;
     LiveFeed m_live;
+    SecretStore m_secrets;
     DisplayFont m_displayFont;
     bool m_activated = false;
     MainForm m_form;

@@ -1,10 +1,12 @@
 #include "SettingsDialog.h"
 
 #include "ColorRef.h"
+#include "PublishBox.h"
 #include "SettingsStore.h"
 #include "platform/ErrorBox.h"
 #include "platform/FormBuilder.h"
 #include "platform/ModemPort.h"
+#include "publish/SecretStore.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -52,9 +54,11 @@ int itemIndex(const QComboBox* box) {
 
 } // namespace
 
-SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved, QWidget* parent)
+SettingsDialog::SettingsDialog(SettingsStore& store, SecretStore& secrets,
+                               std::function<void()> saved, QWidget* parent)
     : QDialog(parent)
     , m_store(store)
+    , m_secrets(secrets)
     , m_saved(std::move(saved)) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Einstellungen"));
@@ -62,7 +66,7 @@ SettingsDialog::SettingsDialog(SettingsStore& store, std::function<void()> saved
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    setFixedSize(369, 268);
+    setFixedSize(369, 490);
     buildBarrierBox();
     buildColourBox();
     buildOutputFields();
@@ -130,11 +134,14 @@ void SettingsDialog::buildOutputFields() {
     m_run2OrderBox->setText(QStringLiteral("Lauf2 in umgekehrter Reihenfolge von Lauf1"));
     connect(m_severalCarsBox, &QCheckBox::toggled, m_run2OrderBox, &QWidget::setEnabled);
 
-    auto* ok = make<QPushButton>(this, {40, 233, 75, 25});
+    m_publish = new PublishBox(m_secrets, this);
+    m_publish->setGeometry(0, 228, 369, 216);
+
+    auto* ok = make<QPushButton>(this, {40, 455, 75, 25});
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setText(QStringLiteral("OK"));
     ok->setDefault(true);
-    auto* cancel = make<QPushButton>(this, {264, 233, 75, 25});
+    auto* cancel = make<QPushButton>(this, {264, 455, 75, 25});
     cancel->setObjectName(QStringLiteral("Button2"));
     cancel->setText(QStringLiteral("Abbrechen"));
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
@@ -167,6 +174,7 @@ void SettingsDialog::load() {
     m_severalCarsBox->setChecked(m_store.severalCars());
     m_run2OrderBox->setChecked(m_store.startOrder() == StartOrder::Run2ReversedRun1);
     m_run2OrderBox->setEnabled(m_severalCarsBox->isChecked());
+    m_publish->load(m_store.publishSettings());
     for (QComboBox* b : {m_portBox, m_startModeBox, m_finishModeBox})
         if (b->currentIndex() < 0) // no item: an empty box, not the text typed last time
             b->setEditText(QString());
@@ -210,6 +218,10 @@ void SettingsDialog::save() {
     m_store.setSeveralCars(m_severalCarsBox->isChecked());
     m_store.setStartOrder(m_run2OrderBox->isChecked() ? StartOrder::Run2ReversedRun1
                                                       : StartOrder::StarterList);
+    const PublishSettings publish = m_publish->settings();
+    if (const QString secret = m_publish->typedSecret(); !secret.isEmpty())
+        m_secrets.write(secretAccount(publish), secret, [](bool) {});
+    m_store.setPublishSettings(publish);
     m_saved();
     accept();
 }

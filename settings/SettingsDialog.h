@@ -8,16 +8,19 @@ class QColorDialog;
 class QComboBox;
 class QFrame;
 class QSpinBox;
+class PublishBox;
+class SecretStore;
 class SettingsStore;
 
 // The settings dialog: display colours, the barriers' port and modes, the
-// live results' port, how equal totals are placed. Every showing loads the
+// live results' port, how equal totals are placed, publishing to the web. Every showing loads the
 // stored values; only "OK" writes them.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
     // `saved` runs after "OK" has written the values, so that they take effect.
-    SettingsDialog(SettingsStore& store, std::function<void()> saved, QWidget* parent = nullptr);
+    SettingsDialog(SettingsStore& store, SecretStore& secrets, std::function<void()> saved,
+                   QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,6 +36,8 @@ private:
     void save();
 
     SettingsStore& m_store;
+    SecretStore& m_secrets;
+    PublishBox* m_publish;
     std::function<void()> m_saved;
     QComboBox* m_portBox;
     QComboBox* m_startModeBox;

@@ -4,6 +4,8 @@
 #include "platform/AppError.h"
 #include "platform/SettingsLocation.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QStringList>
 #include <limits>
 
@@ -28,7 +30,16 @@ enum Key {
     Places,
     Ties,
     SeveralCars,
-    Run2Order
+    Run2Order,
+    PublishAddress,
+    PublishUser,
+    PublishPlain,
+    PublishCaFile,
+    PublishEndpoint,
+    PublishRegion,
+    PublishSpacing,
+    PublishPdf,
+    PublishSecret
 };
 
 // Every stored value, in the order in which a fresh key gets them.
@@ -47,6 +58,19 @@ const Value kValues[] = {
     {"Gleichstand", {}},      // 1: equal totals share a place; else by row order
     {"MehrereFahrzeuge", {}}, // 1: several cars on the course at once; else one
     {"Lauf2Reihenfolge", {}}, // 1: Lauf2 starts in the reverse of Lauf1's order; else the list's
+    // Publishing to the web: the address (never with a password), the login,
+    // 1 to allow http:// and ftp://, a CA file trusted besides the system's,
+    // an object store's endpoint and region, seconds between uploads (2 when
+    // not set), 1 to publish the result list as PDF too.
+    {"Veroeffentlichen", {}},
+    {"VeroeffentlichenBenutzer", {}},
+    {"VeroeffentlichenUnverschluesselt", {}},
+    {"VeroeffentlichenCaDatei", {}},
+    {"VeroeffentlichenEndpunkt", {}},
+    {"VeroeffentlichenRegion", {}},
+    {"VeroeffentlichenAbstand", {}},
+    {"VeroeffentlichenPdf", {}},
+    {"VeroeffentlichenGeheim", {}}, // 1: a password or secret key was given (kept elsewhere)
 };
 
 QString nameOf(Key key) {
@@ -209,4 +233,34 @@ QString SettingsStore::lastFolder() const {
 }
 void SettingsStore::setLastFolder(const QString& folder) {
     writeString(nameOf(Folder), folder);
+}
+
+PublishSettings SettingsStore::publishSettings() const {
+    PublishSettings s;
+    s.address = QUrl(readString(nameOf(PublishAddress)).trimmed());
+    s.address.setPassword(QString());
+    s.user = readString(nameOf(PublishUser));
+    s.plainAllowed =
+        m_settings.contains(nameOf(PublishPlain)) && readInt(nameOf(PublishPlain)) == 1;
+    s.caFile = readString(nameOf(PublishCaFile));
+    s.s3Endpoint = readString(nameOf(PublishEndpoint));
+    s.s3Region = readString(nameOf(PublishRegion));
+    if (m_settings.contains(nameOf(PublishSpacing)))
+        s.spacingSeconds = std::clamp(readInt(nameOf(PublishSpacing)), 1, 3600);
+    s.resultListPdf = m_settings.contains(nameOf(PublishPdf)) && readInt(nameOf(PublishPdf)) == 1;
+    s.hasSecret = m_settings.contains(nameOf(PublishSecret)) && readInt(nameOf(PublishSecret)) == 1;
+    s.knownHosts = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                       .filePath(QStringLiteral("known_hosts"));
+    return s;
+}
+void SettingsStore::setPublishSettings(const PublishSettings& s) {
+    writeString(nameOf(PublishAddress), s.address.toString(QUrl::RemovePassword));
+    writeString(nameOf(PublishUser), s.user);
+    writeInt(nameOf(PublishPlain), s.plainAllowed ? 1 : 0);
+    writeString(nameOf(PublishCaFile), s.caFile);
+    writeString(nameOf(PublishEndpoint), s.s3Endpoint);
+    writeString(nameOf(PublishRegion), s.s3Region);
+    writeInt(nameOf(PublishSpacing), s.spacingSeconds);
+    writeInt(nameOf(PublishPdf), s.resultListPdf ? 1 : 0);
+    writeInt(nameOf(PublishSecret), s.hasSecret ? 1 : 0);
 }

@@ -2,6 +2,7 @@
 
 #include "protocol/Ranking.h"
 #include "protocol/StartOrder.h"
+#include "publish/UploadTarget.h"
 
 #include <QColor>
 #include <QObject>
@@ -53,6 +54,10 @@ public:
     // The start order of Lauf2 with several cars; the starter list's when not set.
     StartOrder startOrder() const;
     void setStartOrder(StartOrder order);
+    // Where the results are published to the web; the secret is not among
+    // them (the system's credential store keeps it), nor a password in the address.
+    PublishSettings publishSettings() const;
+    void setPublishSettings(const PublishSettings& settings);
     // How many places of each class get a certificate; 3 when not set.
     int certificatePlaces() const;
     // The folder a file dialog was last used in; empty before the first.

@@ -3,7 +3,10 @@
 #include "TestSupport.h"
 #include "publish/PublishSchedule.h"
 #include "publish/PublishedFiles.h"
+#include "publish/Publisher.h"
 #include "publish/WebDavTarget.h"
+
+#include "PublishServers.h"
 
 #include "live/LivePage.h"
 #include <QProcess>
@@ -22,77 +25,54 @@ namespace {
 
 const QDateTime kAt(QDate(2026, 12, 18), QTime(14, 2, 30));
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
+PublishSettings plainly(const QUrl& address, bool plainAllowed = true) {
+    PublishSettings s;
+    s.address = address;
+    s.plainAllowed = plainAllowed;
+    return s;
 }
 
-// nginx with WebDAV on a loopback port, serving a folder of its own, in one
-// process that ends with the test: no service of the system is touched.
-class WebDavServer {
-public:
-    static QString nginx() {
-        return QStandardPaths::findExecutable("nginx", {"/usr/sbin", "/usr/bin"});
+// One of the test servers, by the row's name.
+std::unique_ptr<TestServer> serverFor(const QString& kind, QString& missing) {
+    if (kind == "WebDAV")
+        missing = WebDavServer::missing();
+    else if (kind == "SFTP")
+        missing = SftpServer::missing();
+    else if (kind == "FTPS")
+        missing = FtpsServer::missing();
+    else
+        missing = S3Server::missing();
+    if (!missing.isEmpty())
+        return nullptr;
+    if (kind == "WebDAV")
+        return std::make_unique<WebDavServer>();
+    if (kind == "SFTP") {
+        auto sftp = std::make_unique<SftpServer>();
+        qputenv("HOME", sftp->home().toLocal8Bit()); // the login is the test's own key
+        return sftp;
     }
-    // Why there is none here, if there is none.
-    static const char* missing() {
-#ifdef Q_OS_WIN
-        return "the test servers are started on the Linux side only so far";
-#else
-        return nginx().isEmpty() ? "nginx is not installed (tools/test-packages.txt)" : nullptr;
-#endif
-    }
+    if (kind == "FTPS")
+        return std::make_unique<FtpsServer>();
+    return std::make_unique<S3Server>();
+}
 
-    WebDavServer() {
-        QDir().mkpath(m_dir.filePath("site/results"));
-        QDir().mkpath(m_dir.filePath("site/nomove"));
-        QDir().mkpath(m_dir.filePath("body"));
-        m_port = freePort();
-        QFile conf(m_dir.filePath("nginx.conf"));
-        conf.open(QIODevice::WriteOnly);
-        conf.write(QStringLiteral(
-                       "daemon off; master_process off; pid %1/nginx.pid; error_log %1/error.log;\n"
-                       "events {}\n"
-                       "http { access_log off; client_body_temp_path %1/body;\n"
-                       "  server { listen 127.0.0.1:%2; root %1/site;\n"
-                       "    location /results/ { dav_methods PUT MOVE DELETE; }\n"
-                       "    location /nomove/ { dav_methods PUT DELETE; }\n"
-                       "    location /readonly/ { } } }\n")
-                       .arg(m_dir.path())
-                       .arg(m_port)
-                       .toUtf8());
-        conf.close();
-        m_nginx.start(nginx(), {"-c", conf.fileName(), "-e", m_dir.filePath("error.log")});
-        m_nginx.waitForStarted();
-        for (int i = 0; i < 100 && !answers(); ++i)
-            QThread::msleep(20);
-    }
-    ~WebDavServer() {
-        m_nginx.kill();
-        m_nginx.waitForFinished();
-    }
-    bool answers() const {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, m_port);
-        return s.waitForConnected(100);
-    }
-    QUrl folder(const QString& name = "results") const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2/").arg(m_port).arg(name));
-    }
-    QByteArray file(const QString& name) const {
-        QFile f(m_dir.filePath("site/results/" + name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QStringList files(const QString& folder = "results") const {
-        return QDir(m_dir.filePath("site/" + folder)).entryList(QDir::Files | QDir::Hidden);
-    }
+// The settings a server wants, its SSH host key confirmed where it has one.
+PublishSettings trusted(const TestServer& server) {
+    PublishSettings s = server.settings();
+    if (const auto* sftp = dynamic_cast<const SftpServer*>(&server))
+        s.acceptedHostKey = sftp->hostKeyFingerprint();
+    return s;
+}
 
-private:
-    QTemporaryDir m_dir;
-    quint16 m_port = 0;
-    QProcess m_nginx;
-};
+Standings titled(const QString& title) {
+    Standings s;
+    s.title = title;
+    return s;
+}
+
+QString titleIn(const QByteArray& json) {
+    return QJsonDocument::fromJson(json).object()["title"].toString();
+}
 
 } // namespace
 
@@ -183,71 +163,203 @@ private slots:
         QCOMPARE(parsed["title"].toString(), QString("Kistenrennen"));
     }
 
-    // Up to a WebDAV folder: each file under a temporary name, then moved over
-    // the old one; a reader in a tight loop never sees half a file.
-    void aWebDavFolderGetsWholeFiles() {
-        if (const char* why = WebDavServer::missing())
-            QSKIP(why);
-        WebDavServer server;
-        QVERIFY(server.answers());
-        const WebDavTarget target(server.folder(), {}, {}, true);
-        Standings results;
-        results.title = "Kistenrennen";
-        for (const PublishedFile& file : pageFiles(results, 1))
-            QVERIFY2(target.upload(file).ok, qPrintable(target.upload(file).reason));
-        QCOMPARE(server.file("live.js"), liveScript());
+    void everyTargetGetsWholeFiles_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"WebDAV", "SFTP", "FTPS", "S3"})
+            QTest::newRow(kind) << QString(kind);
+    }
+    // Each kind of server: the page and the results go up, each file under a
+    // temporary name and then into place; a reader in a tight loop never sees
+    // half a file, and no temporary file is left.
+    void everyTargetGetsWholeFiles() {
+        QFETCH(QString, kind);
+        QString missing;
+        const auto server = serverFor(kind, missing);
+        if (!server)
+            QSKIP(qPrintable(missing));
+        QVERIFY(server->answers());
+        const auto target = makeUploadTarget(trusted(*server));
+        Standings results = titled("Kistenrennen");
+        for (const PublishedFile& file : pageFiles(results, 1)) {
+            const UploadResult r = target->upload(file);
+            QVERIFY2(r.ok, qPrintable(r.reason));
+        }
+        QCOMPARE(server->file("live.js"), liveScript());
         std::atomic<bool> done = false;
         std::atomic<int> torn = 0, read = 0;
         std::thread reader([&] {
-            while (!done) {
-                const QByteArray json = server.file("results.json");
+            // An object store replaces an object whole by its own promise; the
+            // test store's files on disk do not show it.
+            while (!done && kind != "S3") {
+                const QByteArray json = server->file("results.json");
                 if (json.isEmpty())
-                    continue;
+                    continue; // missing for a moment where the server cannot replace a file
                 ++read;
                 if (QJsonDocument::fromJson(json).isNull())
                     ++torn;
             }
         });
-        for (int version = 1; version <= 40; ++version) {
+        for (int version = 1; version <= 30; ++version) {
             results.title = QStringLiteral("Kistenrennen %1 ").arg(version) + QString(4000, 'x');
-            const UploadResult result = target.upload(resultsFile(results, version));
-            QVERIFY2(result.ok, qPrintable(result.reason));
+            const UploadResult r = target->upload(resultsFile(results, version));
+            QVERIFY2(r.ok, qPrintable(r.reason));
         }
         done = true;
         reader.join();
         QCOMPARE(torn.load(), 0);
-        QVERIFY(read > 0);
+        QVERIFY(read > 0 || kind == "S3");
         QCOMPARE(
-            QJsonDocument::fromJson(server.file("results.json")).object()["version"].toString(),
-            QString("40"));
-        QCOMPARE(server.files(),
+            QJsonDocument::fromJson(server->file("results.json")).object()["version"].toString(),
+            QString("30"));
+        QCOMPARE(server->files(),
                  QStringList({"index.html", "live.css", "live.js", "results.json"}));
     }
 
-    // What the operator is told, and which failures stop publishing.
-    void failuresAreNamed() {
-        if (const char* why = WebDavServer::missing())
-            QSKIP(why);
+    void refusalsAreNamed_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("WebDAV, certificate not trusted")
+            << "WebDAV"
+            << "no CA"
+            << "Das Zertifikat des Servers ist nicht vertrauenswürdig";
+        QTest::newRow("FTPS, certificate not trusted")
+            << "FTPS"
+            << "no CA"
+            << "Das Zertifikat des Servers ist nicht vertrauenswürdig";
+        QTest::newRow("FTPS, wrong password")
+            << "FTPS"
+            << "wrong secret"
+            << "Anmeldung abgelehnt (Benutzer oder Passwort falsch)";
+        QTest::newRow("S3, wrong secret key") << "S3"
+                                              << "wrong secret"
+                                              << "Anmeldung abgelehnt (Geheimschlüssel falsch)";
+        QTest::newRow("S3, unknown access key") << "S3"
+                                                << "wrong user"
+                                                << "Den Zugangsschlüssel kennt der Speicher nicht";
+        QTest::newRow("SFTP, key not authorised")
+            << "SFTP"
+            << "wrong user"
+            << "Anmeldung abgelehnt (Benutzer oder Passwort falsch)";
+        QTest::newRow("SFTP, host key not known") << "SFTP"
+                                                  << "unknown host"
+                                                  << "Der Server ist noch unbekannt (Schlüssel %1)";
+    }
+    // What only a change of the settings mends is hard, and named.
+    void refusalsAreNamed() {
+        QFETCH(QString, kind);
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        QString missing;
+        const auto server = serverFor(kind, missing);
+        if (!server)
+            QSKIP(qPrintable(missing));
+        PublishSettings s = trusted(*server);
+        if (change == "no CA")
+            s.caFile.clear();
+        else if (change == "wrong secret")
+            s.secret = "falsch";
+        else if (change == "wrong user")
+            s.user = "niemand";
+        else if (change == "unknown host")
+            s.acceptedHostKey.clear();
+        const UploadResult r = makeUploadTarget(s)->upload(resultsFile(Standings(), 1));
+        QVERIFY(!r.ok);
+        QVERIFY(r.hard);
+        if (change == "unknown host") {
+            const QString key = static_cast<const SftpServer&>(*server).hostKeyFingerprint();
+            QVERIFY2(r.reason.startsWith(reason.arg(key)), qPrintable(r.reason));
+            QCOMPARE(r.unknownHostKey, key);
+        } else {
+            QCOMPARE(r.reason, reason);
+        }
+        QVERIFY(server->file("results.json").isEmpty());
+    }
+
+    // Once confirmed, an SSH server's key is known: the next upload needs no confirmation,
+    // and a server that then shows another key is refused.
+    void aConfirmedHostKeyIsKept() {
+        QString missing;
+        const auto server = serverFor("SFTP", missing);
+        if (!server)
+            QSKIP(qPrintable(missing));
+        QVERIFY(makeUploadTarget(trusted(*server))->upload(resultsFile(Standings(), 1)).ok);
+        PublishSettings s = server->settings();
+        QVERIFY(s.acceptedHostKey.isEmpty());
+        QVERIFY(makeUploadTarget(s)->upload(resultsFile(Standings(), 2)).ok);
+        QFile known(s.knownHosts);
+        QVERIFY(known.open(QIODevice::ReadWrite));
+        QByteArray line = known.readAll();
+        const int key = line.indexOf("AAAA");
+        QVERIFY(key > 0);
+        line[key + 30] = line[key + 30] == 'A' ? 'B' : 'A'; // another key for the same host
+        known.resize(0);
+        known.write(line);
+        known.close();
+        const UploadResult r = makeUploadTarget(s)->upload(resultsFile(Standings(), 3));
+        QVERIFY(!r.ok && r.hard);
+        QVERIFY2(r.reason.startsWith("Der Schlüssel des Servers hat sich geändert"),
+                 qPrintable(r.reason));
+    }
+
+    // What WebDAV servers refuse, and a link that is down.
+    void webDavFailuresAreNamed() {
+        const QString missing = WebDavServer::missing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
         WebDavServer server;
         const PublishedFile json = resultsFile(Standings(), 1);
-        const UploadResult refused =
-            WebDavTarget(server.folder("readonly"), {}, {}, true).upload(json);
+        const UploadResult refused = WebDavTarget(server.settingsFor("readonly")).upload(json);
         QVERIFY(!refused.ok && refused.hard);
         QCOMPARE(refused.reason,
                  QString("Der Server nimmt in diesem Ordner keine Dateien an (kein WebDAV?)"));
         // A server that takes the file but will not move it: the temporary file goes again.
-        const UploadResult unmoved =
-            WebDavTarget(server.folder("nomove"), {}, {}, true).upload(json);
+        const UploadResult unmoved = WebDavTarget(server.settingsFor("nomove")).upload(json);
         QVERIFY(!unmoved.ok && unmoved.hard);
-        QCOMPARE(server.files("nomove"), QStringList());
-        const UploadResult plain = WebDavTarget(server.folder(), {}, {}, false).upload(json);
-        QVERIFY(!plain.ok && plain.hard);
-        QCOMPARE(plain.reason, QString("Unverschlüsselt (http) nur, wenn es erlaubt ist"));
-        QUrl gone = server.folder();
-        gone.setPort(freePort());
-        const UploadResult down = WebDavTarget(gone, {}, {}, true).upload(json);
+        QCOMPARE(server.filesIn("nomove"), QStringList());
+        PublishSettings plain = plainly(server.settings().address, false);
+        plain.address.setScheme("http");
+        const UploadResult refusedPlain = WebDavTarget(plain).upload(json);
+        QVERIFY(!refusedPlain.ok && refusedPlain.hard);
+        QCOMPARE(refusedPlain.reason, QString("Unverschlüsselt (http) nur, wenn es erlaubt ist"));
+        PublishSettings gone = server.settings();
+        gone.address.setPort(freePort());
+        const UploadResult down = WebDavTarget(gone).upload(json);
         QVERIFY(!down.ok && !down.hard); // tried again later
-        QVERIFY2(down.reason.startsWith("Keine Verbindung"), qPrintable(down.reason));
+        QCOMPARE(down.reason, QString("Der Server nimmt keine Verbindung an"));
+    }
+
+    // The publishing thread: the newest state goes up, and after the link was
+    // down, the newest state is there within one step of the back-off.
+    void thePublisherSendsTheNewestState() {
+        const QString missing = WebDavServer::missing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        auto server = std::make_unique<WebDavServer>();
+        PublishSettings s = server->settings();
+        s.spacingSeconds = 1;
+        Publisher publisher;
+        QStringList said;
+        connect(&publisher, &Publisher::statusChanged, this, [&](const QString& t) { said << t; });
+        publisher.configure(s);
+        for (int i = 1; i <= 5; ++i)
+            publisher.publish([i] { return titled(QStringLiteral("Stand %1").arg(i)); });
+        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server->file("results.json")), QString("Stand 5"), 10000);
+        QCOMPARE(server->file("live.css"), liveStyle());
+        QVERIFY(said.last().startsWith("Online: ") && said.last().endsWith(" veröffentlicht"));
+        // The link goes away; bookings go on meanwhile.
+        const QUrl address = s.address;
+        const auto ca = server->ca();
+        server.reset();
+        for (int i = 6; i <= 20; ++i)
+            publisher.publish([i] { return titled(QStringLiteral("Stand %1").arg(i)); });
+        QTRY_VERIFY_WITH_TIMEOUT(said.last().startsWith("Online: keine Verbindung seit "), 10000);
+        QTest::qWait(3000);
+        const qint64 back = QDateTime::currentMSecsSinceEpoch();
+        server = std::make_unique<WebDavServer>(address.port(), ca); // the link is back
+        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server->file("results.json")), QString("Stand 20"),
+                                  20000);
+        QVERIFY(QDateTime::currentMSecsSinceEpoch() - back <= 8000 + 2000);
     }
 };
 

@@ -11,11 +11,30 @@ missing=()
 for pkg in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
 done
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The servers the publishing tests start, unpacked once, never installed;
+# the S3 test store from npm where npm is there (else those tests skip).
+if ! (($#)); then
+  servers=build/test-servers
+  mkdir -p "$servers"
+  if ! cmp -s tools/test-servers.txt "$servers/unpacked.txt"; then
+    mapfile -t debs < <(grep -v -E '^\s*(#|$)' tools/test-servers.txt)
+    rm -rf "$servers/debs" "$servers/root" && mkdir -p "$servers/debs"
+    (cd "$servers/debs" && apt-get download "${debs[@]}" 2>/dev/null) ||
+      { $sudo apt-get update && (cd "$servers/debs" && apt-get download "${debs[@]}"); }
+    for deb in "$servers"/debs/*.deb; do dpkg-deb -x "$deb" "$servers/root"; done
+    cp tools/test-servers.txt "$servers/unpacked.txt"
+  fi
+  if command -v npm >/dev/null && [ ! -e "$servers/node_modules/s3rver/bin/s3rver.js" ]; then
+    npm install --prefix "$servers" --no-audit --no-fund --loglevel=error s3rver@3.7.1 ||
+      echo "s3rver could not be installed: the S3 tests will skip"
+  fi
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo

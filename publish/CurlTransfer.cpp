@@ -1,0 +1,170 @@
+#include "CurlTransfer.h"
+
+#include <mutex>
+
+namespace {
+
+int cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancel = static_cast<const std::atomic<bool>*>(flag);
+    return cancel && cancel->load() ? 1 : 0;
+}
+
+curl_slist* listOf(const QList<QByteArray>& lines) {
+    curl_slist* list = nullptr;
+    for (const QByteArray& line : lines)
+        list = curl_slist_append(list, line.constData());
+    return list;
+}
+
+} // namespace
+
+CurlTransfer::CurlTransfer(const QByteArray& url, const PublishSettings& settings,
+                           const std::atomic<bool>* cancel)
+    : m_curl(nullptr, curl_easy_cleanup)
+    , m_headers(nullptr, curl_slist_free_all)
+    , m_after(nullptr, curl_slist_free_all)
+    , m_before(nullptr, curl_slist_free_all) {
+    static std::once_flag once; // libcurl's global start is not safe in several threads at once
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_curl.reset(curl_easy_init());
+    CURL* c = m_curl.get();
+    if (!c)
+        return;
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L); // a stalled link ends the try
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 20L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keepAnswer);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,sftp");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, cancelled);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    if (!settings.user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, settings.user.toUtf8().constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, settings.secret.toUtf8().constData());
+    }
+    if (!settings.caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, settings.caFile.toLocal8Bit().constData());
+}
+
+void CurlTransfer::addHeader(const QByteArray& line) {
+    m_headers.reset(curl_slist_append(m_headers.release(), line.constData()));
+    curl_easy_setopt(m_curl.get(), CURLOPT_HTTPHEADER, m_headers.get());
+}
+
+size_t CurlTransfer::readBody(char* to, size_t size, size_t count, void* self) {
+    auto* t = static_cast<CurlTransfer*>(self);
+    const size_t n = std::min(size * count, size_t(t->m_body->size() - t->m_sent));
+    memcpy(to, t->m_body->constData() + t->m_sent, n);
+    t->m_sent += qsizetype(n);
+    return n;
+}
+
+size_t CurlTransfer::keepAnswer(char* from, size_t size, size_t count, void* self) {
+    auto* t = static_cast<CurlTransfer*>(self);
+    if (t->m_answer.size() < 16384)
+        t->m_answer.append(from, qsizetype(std::min<size_t>(size * count, 16384)));
+    return size * count;
+}
+
+void CurlTransfer::setBody(const QByteArray& bytes) {
+    m_body = &bytes;
+    m_sent = 0;
+    CURL* c = m_curl.get();
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, readBody);
+    curl_easy_setopt(c, CURLOPT_READDATA, this);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(bytes.size()));
+}
+
+void CurlTransfer::setCommandsAfter(const QList<QByteArray>& commands) {
+    m_after.reset(listOf(commands));
+    curl_easy_setopt(m_curl.get(), CURLOPT_POSTQUOTE, m_after.get());
+}
+
+void CurlTransfer::setCommandsBefore(const QList<QByteArray>& commands) {
+    m_before.reset(listOf(commands));
+    curl_easy_setopt(m_curl.get(), CURLOPT_QUOTE, m_before.get());
+}
+
+UploadResult CurlTransfer::perform() {
+    if (!m_curl)
+        return {false, false, QStringLiteral("libcurl lässt sich nicht starten"), {}};
+    m_code = curl_easy_perform(m_curl.get());
+    if (m_code != CURLE_OK)
+        return curlFailure(m_code);
+    const long s = status();
+    const char* scheme = nullptr;
+    curl_easy_getinfo(m_curl.get(), CURLINFO_SCHEME, &scheme);
+    const bool http = scheme && (qstricmp(scheme, "http") == 0 || qstricmp(scheme, "https") == 0);
+    return !http || s / 100 == 2 ? UploadResult() : httpFailure(s);
+}
+
+long CurlTransfer::status() const {
+    long s = 0;
+    curl_easy_getinfo(m_curl.get(), CURLINFO_RESPONSE_CODE, &s);
+    return s;
+}
+
+UploadResult curlFailure(CURLcode code) {
+    const auto hard = [](const char* reason) { return UploadResult{false, true, reason, {}}; };
+    const auto soft = [](const char* reason) { return UploadResult{false, false, reason, {}}; };
+    switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return hard("Das Zertifikat des Servers ist nicht vertrauenswürdig");
+    case CURLE_SSL_CACERT_BADFILE:
+        return hard("Die CA-Datei lässt sich nicht lesen");
+    case CURLE_LOGIN_DENIED:
+        return hard("Anmeldung abgelehnt (Benutzer oder Passwort falsch)");
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return hard("Der Server verweigert den Zugriff auf den Ordner");
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return hard("Den Ordner gibt es auf dem Server nicht");
+    case CURLE_REMOTE_DISK_FULL:
+        return hard("Auf dem Server ist kein Platz mehr");
+    case CURLE_UPLOAD_FAILED:
+        return hard("Der Server nimmt die Datei nicht an");
+    case CURLE_USE_SSL_FAILED:
+        return hard("Der Server bietet keine Verschlüsselung (TLS) an");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return hard("Diese Art von Adresse kann das Programm nicht beschreiben");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return soft("Server nicht gefunden");
+    case CURLE_COULDNT_CONNECT:
+        return soft("Der Server nimmt keine Verbindung an");
+    case CURLE_OPERATION_TIMEDOUT:
+        return soft("Der Server antwortet nicht");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return soft("Abgebrochen");
+    default:
+        return {false,
+                false,
+                QStringLiteral("Keine Verbindung (%1)")
+                    .arg(QString::fromUtf8(curl_easy_strerror(code))),
+                {}};
+    }
+}
+
+UploadResult httpFailure(long status) {
+    const auto hard = [](const char* reason) { return UploadResult{false, true, reason, {}}; };
+    switch (status) {
+    case 401:
+        return hard("Anmeldung abgelehnt (Benutzer oder Passwort falsch)");
+    case 403:
+        return hard("Der Server verweigert das Schreiben in den Ordner");
+    case 404:
+    case 409:
+        return hard("Den Ordner gibt es auf dem Server nicht");
+    case 405:
+    case 501:
+        return hard("Der Server nimmt in diesem Ordner keine Dateien an (kein WebDAV?)");
+    case 413:
+    case 507:
+        return hard("Auf dem Server ist kein Platz mehr");
+    default:
+        return {false, false, QStringLiteral("Der Server antwortet mit Fehler %1").arg(status), {}};
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "UploadTarget.h"
+
+#include <QByteArray>
+#include <QList>
+#include <curl/curl.h>
+#include <memory>
+
+// One libcurl transfer with what every target sets alike: time-outs, a
+// stalled link ending the try, the login, the certificates trusted, the
+// protocols allowed, cancelling; its failures named in German.
+class CurlTransfer {
+public:
+    CurlTransfer(const QByteArray& url, const PublishSettings& settings,
+                 const std::atomic<bool>* cancel);
+
+    CURL* handle() const { return m_curl.get(); }
+    void addHeader(const QByteArray& line);
+    // Sends `bytes` (kept by the caller until perform() returns).
+    void setBody(const QByteArray& bytes);
+    // Runs the commands (FTP, SFTP) after the transfer; kept until perform() returns.
+    void setCommandsAfter(const QList<QByteArray>& commands);
+    void setCommandsBefore(const QList<QByteArray>& commands);
+
+    // The transfer's result; for HTTP, a status outside 2xx is a failure too.
+    UploadResult perform();
+    long status() const;
+    CURLcode code() const { return m_code; }
+    // The start of the server's answer, for the reason of a refusal.
+    const QByteArray& answer() const { return m_answer; }
+
+private:
+    using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+    using List = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+    Handle m_curl;
+    List m_headers, m_after, m_before;
+    const QByteArray* m_body = nullptr;
+    qsizetype m_sent = 0;
+    CURLcode m_code = CURLE_OK;
+    QByteArray m_answer;
+
+    static size_t readBody(char* to, size_t size, size_t count, void* self);
+    static size_t keepAnswer(char* from, size_t size, size_t count, void* self);
+};
+
+// The failures of libcurl the operator can do something about, in German;
+// those only a change of the settings mends are hard.
+UploadResult curlFailure(CURLcode code);
+// The same for an HTTP status outside 2xx.
+UploadResult httpFailure(long status);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "UploadTarget.h"
+
+// A folder on an FTP server, over explicit TLS (ftps://, the server's
+// certificate checked) or, only where allowed, plain ftp://: each file goes
+// up under a temporary name and is then renamed over the old one.
+class FtpTarget : public UploadTarget {
+public:
+    explicit FtpTarget(PublishSettings settings, const std::atomic<bool>* cancel = nullptr);
+
+    UploadResult upload(const PublishedFile& file) const override;
+
+private:
+    PublishSettings m_settings;
+    const std::atomic<bool>* m_cancel;
+};

@@ -1,0 +1,35 @@
+#include "SecretStore.h"
+
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+const QString kService = QStringLiteral("Talfix");
+
+} // namespace
+
+void SecretStore::read(const QString& account, std::function<void(std::optional<QString>)> done) {
+    if (const auto kept = m_thisRun.constFind(account); kept != m_thisRun.cend()) {
+        done(*kept);
+        return;
+    }
+    auto* job = new QKeychain::ReadPasswordJob(kService, this);
+    job->setKey(account);
+    connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {
+        auto* read = static_cast<QKeychain::ReadPasswordJob*>(j);
+        done(read->error() == QKeychain::NoError ? std::optional(read->textData()) : std::nullopt);
+    });
+    job->start();
+}
+
+void SecretStore::write(const QString& account, const QString& secret,
+                        std::function<void(bool)> done) {
+    m_thisRun.insert(account, secret);
+    auto* job = new QKeychain::WritePasswordJob(kService, this);
+    job->setKey(account);
+    job->setTextData(secret);
+    connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {
+        done(j->error() == QKeychain::NoError);
+    });
+    job->start();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Passwords and secret keys for publishing, kept in the system's credential
+// store (the Windows Credential Manager, the desktop's Secret Service on
+// Linux) through QtKeychain; never in the settings file. Where the system has
+// none, a secret is kept only while the program runs. The store answers
+// later: each call hands its answer to `done` in the caller's thread.
+class SecretStore : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The secret stored for `account`; none when there is none or no store.
+    void read(const QString& account, std::function<void(std::optional<QString>)> done);
+    // Keeps the secret; `done` says whether the system's store took it (else
+    // it is kept for this run only).
+    void write(const QString& account, const QString& secret, std::function<void(bool)> done);
+
+private:
+    QHash<QString, QString> m_thisRun;
+};

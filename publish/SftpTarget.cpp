@@ -1,0 +1,127 @@
+#include "SftpTarget.h"
+
+#include "CurlTransfer.h"
+#include "TemporaryName.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// What the server's key was found to be, for the message after a refusal.
+struct HostCheck {
+    QString accepted;
+    QString unknown, changed;
+};
+
+int checkHostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match,
+                 void* data) {
+    auto* check = static_cast<HostCheck*>(data);
+    const QByteArray key = found->len ? QByteArray(found->key, qsizetype(found->len))
+                                      : QByteArray::fromBase64(found->key);
+    const QString fingerprint = sshFingerprint(key);
+    switch (match) {
+    case CURLKHMATCH_OK:
+        return CURLKHSTAT_FINE;
+    case CURLKHMATCH_MISSING:
+        if (!check->accepted.isEmpty() && fingerprint == check->accepted)
+            return CURLKHSTAT_FINE_ADD_TO_FILE;
+        check->unknown = fingerprint;
+        return CURLKHSTAT_REJECT;
+    default:
+        check->changed = fingerprint;
+        return CURLKHSTAT_REJECT;
+    }
+}
+
+// The user's own key, where OpenSSH keeps it.
+QString ownKey() {
+    for (const char* name : {"id_ed25519", "id_ecdsa", "id_rsa"}) {
+        const QString path = QDir::home().filePath(QStringLiteral(".ssh/") + QLatin1String(name));
+        if (QFileInfo(path).isReadable())
+            return path;
+    }
+    return QString();
+}
+
+// A path in a command of the server's: relative to the home folder after "~/".
+QByteArray quotedPath(const QString& folder, const QString& name) {
+    QString path = folder + name;
+    if (path.startsWith(QLatin1String("/~/")))
+        path = path.mid(3);
+    return '"' + path.toUtf8().replace('\\', "\\\\").replace('"', "\\\"") + '"';
+}
+
+} // namespace
+
+QString sshFingerprint(const QByteArray& key) {
+    QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toBase64();
+    while (digest.endsWith('='))
+        digest.chop(1);
+    return QStringLiteral("SHA256:") + QString::fromLatin1(digest);
+}
+
+SftpTarget::SftpTarget(PublishSettings settings, const std::atomic<bool>* cancel)
+    : m_settings(std::move(settings))
+    , m_cancel(cancel) {}
+
+UploadResult SftpTarget::upload(const PublishedFile& file) const {
+    QUrl folder = m_settings.address;
+    if (!folder.path().endsWith(QLatin1Char('/')))
+        folder.setPath(folder.path() + QLatin1Char('/'));
+    const QString temporary = temporaryName(file.name);
+    const auto transfer = [&](const QUrl& url, HostCheck& check) {
+        auto t = std::make_unique<CurlTransfer>(url.toEncoded(QUrl::RemoveUserInfo), m_settings,
+                                                m_cancel);
+        CURL* c = t->handle();
+        if (!m_settings.knownHosts.isEmpty()) {
+            QDir().mkpath(QFileInfo(m_settings.knownHosts).absolutePath());
+            curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS,
+                             QFile::encodeName(m_settings.knownHosts).constData());
+        }
+        curl_easy_setopt(c, CURLOPT_SSH_KEYFUNCTION, checkHostKey);
+        curl_easy_setopt(c, CURLOPT_SSH_KEYDATA, &check);
+        const QString key = ownKey();
+        long ways = CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD;
+        if (!key.isEmpty()) {
+            ways |= CURLSSH_AUTH_PUBLICKEY;
+            curl_easy_setopt(c, CURLOPT_SSH_PRIVATE_KEYFILE, QFile::encodeName(key).constData());
+            curl_easy_setopt(c, CURLOPT_SSH_PUBLIC_KEYFILE, ""); // derived from the private one
+            curl_easy_setopt(c, CURLOPT_KEYPASSWD, m_settings.secret.toUtf8().constData());
+        }
+        curl_easy_setopt(c, CURLOPT_SSH_AUTH_TYPES, ways);
+        return t;
+    };
+    HostCheck check{m_settings.acceptedHostKey, {}, {}};
+    auto put = transfer(folder.resolved(QUrl(temporary)), check);
+    put->setBody(file.bytes);
+    // An SFTP rename does not replace a file on most servers: the old one goes
+    // first, so the file is missing for a moment, but never there by half.
+    const QByteArray from = quotedPath(folder.path(), temporary);
+    const QByteArray to = quotedPath(folder.path(), file.name);
+    put->setCommandsAfter({"*rm " + to, "rename " + from + ' ' + to});
+    UploadResult r = put->perform();
+    if (!check.unknown.isEmpty())
+        return {false, true,
+                QStringLiteral("Der Server ist noch unbekannt (Schlüssel %1) – in den "
+                               "Einstellungen „Verbindung testen“ und bestätigen")
+                    .arg(check.unknown),
+                check.unknown};
+    if (!check.changed.isEmpty())
+        return {false,
+                true,
+                QStringLiteral("Der Schlüssel des Servers hat sich geändert (jetzt %1) – "
+                               "womöglich ist es nicht der richtige Server")
+                    .arg(check.changed),
+                {}};
+    if (put->code() == CURLE_QUOTE_ERROR) { // up, but not renamed: no temporary file left behind
+        HostCheck again{m_settings.acceptedHostKey, {}, {}};
+        auto remove = transfer(folder, again);
+        curl_easy_setopt(remove->handle(), CURLOPT_NOBODY, 1L);
+        remove->setCommandsBefore({"rm " + from});
+        remove->perform();
+        return {false, true, QStringLiteral("Der Server lässt die Datei nicht umbenennen"), {}};
+    }
+    return r;
+}

@@ -1,0 +1,51 @@
+#include "UploadTarget.h"
+
+#include "FtpTarget.h"
+#include "S3Target.h"
+#include "SftpTarget.h"
+#include "WebDavTarget.h"
+
+namespace {
+
+// An address the program cannot publish to: every upload says why.
+class Unusable : public UploadTarget {
+public:
+    explicit Unusable(QString reason)
+        : m_reason(std::move(reason)) {}
+    UploadResult upload(const PublishedFile&) const override { return {false, true, m_reason, {}}; }
+
+private:
+    QString m_reason;
+};
+
+} // namespace
+
+std::unique_ptr<UploadTarget> makeUploadTarget(const PublishSettings& settings,
+                                               const std::atomic<bool>* cancel) {
+    const QUrl& a = settings.address;
+    const QString scheme = a.scheme().toLower();
+    if (!a.isValid() || a.host().isEmpty())
+        return std::make_unique<Unusable>(
+            QStringLiteral("Die Adresse „%1“ ist unvollständig").arg(shownAddress(a)));
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+        return std::make_unique<WebDavTarget>(settings, cancel);
+    if (scheme == QLatin1String("sftp"))
+        return std::make_unique<SftpTarget>(settings, cancel);
+    if (scheme == QLatin1String("ftps") || scheme == QLatin1String("ftp"))
+        return std::make_unique<FtpTarget>(settings, cancel);
+    if (scheme == QLatin1String("s3"))
+        return std::make_unique<S3Target>(settings, cancel);
+    return std::make_unique<Unusable>(
+        QStringLiteral("Adressen mit „%1:“ kann das Programm nicht beschreiben (https, sftp, "
+                       "ftps, ftp oder s3)")
+            .arg(a.scheme()));
+}
+
+QString shownAddress(const QUrl& address) {
+    return address.toString(QUrl::RemovePassword);
+}
+
+QString secretAccount(const PublishSettings& settings) {
+    return QStringLiteral("Veröffentlichen %1://%2@%3")
+        .arg(settings.address.scheme(), settings.user, settings.address.host());
+}

@@ -1,0 +1,300 @@
+#include "PublishServers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString kServers = QStringLiteral(TALFIX_TEST_SERVERS);
+const QString kScripts = QStringLiteral(TALFIX_TEST_SCRIPTS);
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+bool run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+// A program of Debian's: installed, or unpacked for the tests by tools/setup.sh.
+QString debianProgram(const QString& name, const QStringList& folders) {
+    QStringList where;
+    for (const QString& folder : folders)
+        where << kServers + "/root" + folder << folder;
+    return QStandardPaths::findExecutable(name, where);
+}
+
+bool isRoot() {
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+}
+
+#ifdef Q_OS_WIN
+const QString kNotHere = QStringLiteral("the test servers are started on the Linux side only");
+#endif
+
+} // namespace
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+TestCa::TestCa() {
+    const QString d = m_dir.path() + '/';
+    writeFile(d + "san.ext", "subjectAltName=IP:127.0.0.1\n");
+    const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    run("openssl", QStringList{"req", "-x509"} + ec +
+                       QStringList{"-keyout", d + "ca.key", "-out", d + "ca.pem", "-days", "2",
+                                   "-subj", "/CN=Talfix Test-CA"});
+    run("openssl", QStringList{"req"} + ec +
+                       QStringList{"-keyout", d + "server.key", "-out", d + "server.csr", "-subj",
+                                   "/CN=127.0.0.1"});
+    run("openssl",
+        {"x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
+         "-CAcreateserial", "-out", d + "server.pem", "-days", "2", "-extfile", d + "san.ext"});
+}
+
+TestServer::~TestServer() {
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+void TestServer::start(const QString& program, const QStringList& arguments) {
+    // Its log beside it, for a failure to be looked into.
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardErrorFile(m_dir.filePath("server.log"));
+    m_process.start(program, arguments);
+    m_process.waitForStarted();
+    for (int i = 0; i < 250 && !answers(); ++i)
+        QThread::msleep(20);
+}
+
+bool TestServer::answers() const {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, m_port);
+    return s.waitForConnected(100);
+}
+
+QByteArray TestServer::file(const QString& name) const {
+    QFile f(QDir(folder()).filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList TestServer::files() const {
+    return QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+}
+
+// --- WebDAV ---
+
+QString WebDavServer::missing() {
+#ifdef Q_OS_WIN
+    return kNotHere;
+#else
+    return debianProgram("nginx", {"/usr/sbin"}).isEmpty()
+               ? QStringLiteral("nginx is not there (tools/test-servers.txt)")
+               : QString();
+#endif
+}
+
+WebDavServer::WebDavServer(quint16 port, std::shared_ptr<TestCa> ca)
+    : m_ca(ca ? ca : std::make_shared<TestCa>()) {
+    for (const char* folder : {"site/results", "site/nomove", "site/readonly", "body"})
+        QDir().mkpath(m_dir.filePath(folder));
+    m_port = port ? port : freePort();
+    writeFile(m_dir.filePath("nginx.conf"),
+              QStringLiteral("daemon off; master_process off; pid %1/nginx.pid;\n"
+                             "error_log %1/error.log;\n"
+                             "events {}\n"
+                             "http { access_log off; client_body_temp_path %1/body;\n"
+                             "  server { listen 127.0.0.1:%2 ssl; root %1/site;\n"
+                             "    ssl_certificate %3; ssl_certificate_key %4;\n"
+                             "    location /results/ { dav_methods PUT MOVE DELETE; }\n"
+                             "    location /nomove/ { dav_methods PUT DELETE; }\n"
+                             "    location /readonly/ { } } }\n")
+                  .arg(m_dir.path())
+                  .arg(m_port)
+                  .arg(m_ca->certFile(), m_ca->keyFile())
+                  .toUtf8());
+    start(debianProgram("nginx", {"/usr/sbin"}),
+          {"-c", m_dir.filePath("nginx.conf"), "-e", m_dir.filePath("error.log")});
+}
+
+PublishSettings WebDavServer::settingsFor(const QString& location) const {
+    PublishSettings s;
+    s.address = QUrl(QStringLiteral("https://127.0.0.1:%1/%2/").arg(m_port).arg(location));
+    s.caFile = m_ca->caFile();
+    return s;
+}
+
+PublishSettings WebDavServer::settings() const {
+    return settingsFor("results");
+}
+
+QStringList WebDavServer::filesIn(const QString& location) const {
+    return QDir(m_dir.filePath("site/" + location)).entryList(QDir::Files | QDir::Hidden);
+}
+
+// --- SFTP ---
+
+QString SftpServer::missing() {
+#ifdef Q_OS_WIN
+    return kNotHere;
+#else
+    if (debianProgram("sshd", {"/usr/sbin"}).isEmpty())
+        return QStringLiteral("sshd is not there (tools/test-servers.txt)");
+    if (QStandardPaths::findExecutable("ssh-keygen").isEmpty())
+        return QStringLiteral("ssh-keygen is not installed");
+    return QString();
+#endif
+}
+
+SftpServer::SftpServer() {
+    const QString d = m_dir.path() + '/';
+    QDir().mkpath(d + "site");
+    QDir().mkpath(d + "home/.ssh");
+    run("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", d + "host"});
+    run("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", d + "home/.ssh/id_ed25519"});
+    QFile::copy(d + "home/.ssh/id_ed25519.pub", d + "authorized");
+    m_port = freePort();
+    writeFile(d + "sshd_config", QStringLiteral("Port %1\nListenAddress 127.0.0.1\n"
+                                                "HostKey %2host\nPidFile %2sshd.pid\n"
+                                                "AuthorizedKeysFile %2authorized\n"
+                                                "StrictModes no\nUsePAM yes\n"
+                                                "PasswordAuthentication no\n"
+                                                "KbdInteractiveAuthentication no\n"
+                                                "Subsystem sftp internal-sftp\n"
+                                                "ForceCommand internal-sftp\n")
+                                     .arg(m_port)
+                                     .arg(d)
+                                     .toUtf8());
+    const QString sshd = debianProgram("sshd", {"/usr/sbin"});
+    const QStringList arguments = {"-D", "-e", "-f", d + "sshd_config"};
+    if (isRoot()) { // sshd started by root wants an account of its own; as nobody it does not
+        run("chown", {"-R", "nobody:nogroup", m_dir.path()});
+        start("setpriv",
+              QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", sshd} + arguments);
+    } else {
+        start(sshd, arguments);
+    }
+}
+
+PublishSettings SftpServer::settings() const {
+    PublishSettings s;
+    s.address = QUrl(QStringLiteral("sftp://127.0.0.1:%1%2/").arg(m_port).arg(folder()));
+    s.user = isRoot() ? QStringLiteral("nobody") : qEnvironmentVariable("USER");
+    s.knownHosts = m_dir.filePath("known_hosts");
+    return s;
+}
+
+QString SftpServer::hostKeyFingerprint() const {
+    QProcess p;
+    p.start("ssh-keygen", {"-l", "-E", "sha256", "-f", m_dir.filePath("host.pub")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).section(' ', 1, 1);
+}
+
+// --- FTP with TLS ---
+
+QString FtpsServer::missing() {
+#ifdef Q_OS_WIN
+    return kNotHere;
+#else
+    // pyftpdlib 1.5.7 with Debian's pyOpenSSL drops every TLS data connection
+    // (the control connection works): FTPS waits for a server that takes them.
+    return QStringLiteral("no FTPS test server yet that takes TLS data connections");
+#endif
+}
+
+FtpsServer::FtpsServer() {
+    QDir().mkpath(folder());
+    m_port = freePort();
+    start("/usr/bin/python3", {kScripts + "/ftps_server.py", folder(), QString::number(m_port),
+                               "talfix", "geheim", m_ca.certFile(), m_ca.keyFile()});
+}
+
+PublishSettings FtpsServer::settings() const {
+    PublishSettings s;
+    s.address = QUrl(QStringLiteral("ftps://127.0.0.1:%1/").arg(m_port));
+    s.user = "talfix";
+    s.secret = "geheim";
+    s.caFile = m_ca.caFile();
+    return s;
+}
+
+// --- S3 ---
+
+QString S3Server::missing() {
+#ifdef Q_OS_WIN
+    return kNotHere;
+#else
+    if (!QFile::exists(kServers + "/node_modules/s3rver/bin/s3rver.js") ||
+        QStandardPaths::findExecutable("node").isEmpty())
+        return QStringLiteral("s3rver is not there (tools/setup.sh installs it where npm is)");
+    return QString();
+#endif
+}
+
+S3Server::S3Server() {
+    QDir().mkpath(m_dir.filePath("data"));
+    const quint16 storePort = freePort();
+    m_store.setStandardOutputFile(QProcess::nullDevice());
+    m_store.setStandardErrorFile(m_dir.filePath("store.log"));
+    m_store.start("node", {kServers + "/node_modules/s3rver/bin/s3rver.js", "--silent", "-a",
+                           "127.0.0.1", "-p", QString::number(storePort), "-d",
+                           m_dir.filePath("data"), "--configure-bucket", "talfix"});
+    m_store.waitForStarted();
+    QTcpSocket probe;
+    for (int i = 0; i < 250; ++i) {
+        probe.connectToHost(QHostAddress::LocalHost, storePort);
+        if (probe.waitForConnected(100))
+            break;
+        QThread::msleep(20);
+    }
+    m_port = freePort();
+    start("/usr/bin/python3", {kScripts + "/s3_signature_check.py", QString::number(m_port),
+                               QString::number(storePort), "TALFIXKEY", "talfix-geheim"});
+}
+
+S3Server::~S3Server() {
+    m_store.kill();
+    m_store.waitForFinished();
+}
+
+PublishSettings S3Server::settings() const {
+    PublishSettings s;
+    s.address = QUrl("s3://talfix/rennen");
+    s.s3Endpoint = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    s.s3Region = "eu-central-1";
+    s.user = "TALFIXKEY";
+    s.secret = "talfix-geheim";
+    s.plainAllowed = true;
+    return s;
+}
+
+QByteArray S3Server::file(const QString& name) const {
+    return TestServer::file(name + "._S3rver_object");
+}
+
+QStringList S3Server::files() const {
+    QStringList names;
+    for (const QString& f : TestServer::files())
+        if (f.endsWith("._S3rver_object"))
+            names << f.chopped(int(strlen("._S3rver_object")));
+    return names;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+// Real servers for the publishing tests, each started by the test on a free
+// loopback port in a folder of its own and stopped with it: nothing is left
+// running, and no service of the system is touched. Each says why it cannot
+// run here, if it cannot.
+
+#include "publish/UploadTarget.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+quint16 freePort();
+
+// A certificate authority made for the test, and a certificate it signed for 127.0.0.1.
+class TestCa {
+public:
+    TestCa();
+    QString caFile() const { return m_dir.filePath("ca.pem"); }
+    QString certFile() const { return m_dir.filePath("server.pem"); }
+    QString keyFile() const { return m_dir.filePath("server.key"); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+class TestServer {
+public:
+    virtual ~TestServer();
+    // Where publishing goes, with the right login.
+    virtual PublishSettings settings() const = 0;
+    // The published folder on the server's side.
+    virtual QString folder() const = 0;
+    virtual QByteArray file(const QString& name) const;
+    virtual QStringList files() const; // hidden ones too
+    bool answers() const;
+
+protected:
+    void start(const QString& program, const QStringList& arguments);
+
+    QTemporaryDir m_dir;
+    quint16 m_port = 0;
+    QProcess m_process;
+};
+
+// nginx with WebDAV over TLS (Debian's nginx-light has the module).
+class WebDavServer : public TestServer {
+public:
+    static QString missing();
+    // On a free port, or on `port` with the certificate of `ca` (a link that comes back).
+    explicit WebDavServer(quint16 port = 0, std::shared_ptr<TestCa> ca = nullptr);
+    std::shared_ptr<TestCa> ca() const { return m_ca; }
+    PublishSettings settings() const override;
+    QString folder() const override { return m_dir.filePath("site/results"); }
+    // A folder that takes files but will not move them, one that takes none.
+    PublishSettings settingsFor(const QString& location) const;
+    QStringList filesIn(const QString& location) const;
+
+private:
+    std::shared_ptr<TestCa> m_ca;
+};
+
+// OpenSSH's sshd, SFTP only, the test's own key as the login. Run as the
+// user the test runs as; under root as nobody, which sshd needs no own
+// account for.
+class SftpServer : public TestServer {
+public:
+    static QString missing();
+    SftpServer();
+    PublishSettings settings() const override;
+    QString folder() const override { return m_dir.filePath("site"); }
+    QString home() const { return m_dir.filePath("home"); } // $HOME with the test's key
+    QString hostKeyFingerprint() const;
+};
+
+// An FTP server with explicit TLS (pyftpdlib), one user with a password.
+class FtpsServer : public TestServer {
+public:
+    static QString missing();
+    FtpsServer();
+    PublishSettings settings() const override;
+    QString folder() const override { return m_dir.filePath("site"); }
+
+private:
+    TestCa m_ca;
+};
+
+// An S3-compatible store (s3rver from npm) behind a check of every
+// request's AWS Signature V4.
+class S3Server : public TestServer {
+public:
+    static QString missing();
+    S3Server();
+    ~S3Server() override;
+    PublishSettings settings() const override;
+    QString folder() const override { return m_dir.filePath("data/talfix/rennen"); }
+    // The store keeps an object as "<name>._S3rver_object", beside its metadata.
+    QByteArray file(const QString& name) const override;
+    QStringList files() const override;
+
+private:
+    QProcess m_store;
+};

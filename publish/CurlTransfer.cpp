@@ -70,6 +70,15 @@ size_t CurlTransfer::keepAnswer(char* from, size_t size, size_t count, void* sel
     return size * count;
 }
 
+// A server that asks for the login first gets the body again.
+int CurlTransfer::rewindBody(void* self, curl_off_t offset, int origin) {
+    auto* t = static_cast<CurlTransfer*>(self);
+    if (origin != SEEK_SET || offset < 0 || offset > t->m_body->size())
+        return CURL_SEEKFUNC_CANTSEEK;
+    t->m_sent = qsizetype(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
 void CurlTransfer::setBody(const QByteArray& bytes) {
     m_body = &bytes;
     m_sent = 0;
@@ -77,6 +86,8 @@ void CurlTransfer::setBody(const QByteArray& bytes) {
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, readBody);
     curl_easy_setopt(c, CURLOPT_READDATA, this);
+    curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, rewindBody);
+    curl_easy_setopt(c, CURLOPT_SEEKDATA, this);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(bytes.size()));
 }
 

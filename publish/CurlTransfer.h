@@ -42,6 +42,7 @@ private:
     QByteArray m_answer;
 
     static size_t readBody(char* to, size_t size, size_t count, void* self);
+    static int rewindBody(void* self, curl_off_t offset, int origin);
     static size_t keepAnswer(char* from, size_t size, size_t count, void* self);
 };
 

@@ -12,12 +12,16 @@ UploadResult WebDavTarget::upload(const PublishedFile& file) const {
     if (folder.scheme() != QLatin1String("https") &&
         !(folder.scheme() == QLatin1String("http") && m_settings.plainAllowed))
         return {false, true, QStringLiteral("Unverschlüsselt (http) nur, wenn es erlaubt ist"), {}};
+    const bool encrypted = folder.scheme() == QLatin1String("https");
     const QUrl target = folder.resolved(QUrl(file.name));
     const QUrl temporary = folder.resolved(QUrl(temporaryName(file.name)));
     const auto request = [&](const QUrl& url, const char* method) {
         auto transfer = std::make_unique<CurlTransfer>(url.toEncoded(QUrl::RemoveUserInfo),
                                                        m_settings, m_cancel);
-        curl_easy_setopt(transfer->handle(), CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+        // Over TLS the login goes with the first request; in the clear only
+        // as a digest, where the server offers one.
+        curl_easy_setopt(transfer->handle(), CURLOPT_HTTPAUTH,
+                         encrypted ? CURLAUTH_BASIC : CURLAUTH_BASIC | CURLAUTH_DIGEST);
         curl_easy_setopt(transfer->handle(), CURLOPT_CUSTOMREQUEST, method);
         return transfer;
     };

@@ -32,20 +32,20 @@ PublishBox::PublishBox(SecretStore& secrets, QWidget* parent)
         "https://server/ordner/ (WebDAV), sftp://server/ordner/ oder sftp://server/~/ordner/,\n"
         "ftps://server/ordner/ (FTP mit TLS), s3://bucket/ordner (Objektspeicher)"));
     label(this, {8, 50}, QStringLiteral("Benutzer:"));
-    m_user = edit("PublishUser", {72, 46, 120, 21});
+    m_user = edit("PublishUser", {72, 46, 112, 21});
     m_user->setToolTip(
         QStringLiteral("Der Benutzername, beim Objektspeicher der Zugangsschlüssel"));
-    label(this, {200, 50}, QStringLiteral("Passwort:"));
-    m_secret = edit("PublishSecret", {248, 46, 113, 21});
+    label(this, {192, 50}, QStringLiteral("Passwort:"));
+    m_secret = edit("PublishSecret", {246, 46, 115, 21});
     m_secret->setEchoMode(QLineEdit::Password);
     m_secret->setToolTip(
         QStringLiteral("Das Passwort, beim Objektspeicher der geheime Schlüssel; es wird im "
                        "Schlüsselbund des Systems gespeichert, nicht in den Einstellungen"));
     label(this, {8, 76}, QStringLiteral("Endpunkt:"));
-    m_endpoint = edit("PublishEndpoint", {72, 72, 180, 21});
+    m_endpoint = edit("PublishEndpoint", {72, 72, 168, 21});
     m_endpoint->setPlaceholderText(QStringLiteral("nur bei s3://"));
-    label(this, {258, 76}, QStringLiteral("Region:"));
-    m_region = edit("PublishRegion", {298, 72, 63, 21});
+    label(this, {248, 76}, QStringLiteral("Region:"));
+    m_region = edit("PublishRegion", {292, 72, 69, 21});
     label(this, {8, 102}, QStringLiteral("CA-Datei:"));
     m_caFile = edit("PublishCaFile", {72, 98, 265, 21});
     m_caFile->setPlaceholderText(QStringLiteral("nur für einen eigenen Zertifikatsaussteller"));

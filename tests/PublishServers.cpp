@@ -117,20 +117,26 @@ WebDavServer::WebDavServer(quint16 port, std::shared_ptr<TestCa> ca)
     for (const char* folder : {"site/results", "site/nomove", "site/readonly", "body"})
         QDir().mkpath(m_dir.filePath(folder));
     m_port = port ? port : freePort();
-    writeFile(m_dir.filePath("nginx.conf"),
-              QStringLiteral("daemon off; master_process off; pid %1/nginx.pid;\n"
-                             "error_log %1/error.log;\n"
-                             "events {}\n"
-                             "http { access_log off; client_body_temp_path %1/body;\n"
-                             "  server { listen 127.0.0.1:%2 ssl; root %1/site;\n"
-                             "    ssl_certificate %3; ssl_certificate_key %4;\n"
-                             "    location /results/ { dav_methods PUT MOVE DELETE; }\n"
-                             "    location /nomove/ { dav_methods PUT DELETE; }\n"
-                             "    location /readonly/ { } } }\n")
-                  .arg(m_dir.path())
-                  .arg(m_port)
-                  .arg(m_ca->certFile(), m_ca->keyFile())
-                  .toUtf8());
+    QProcess hash;
+    hash.start("openssl", {"passwd", "-apr1", "geheim"});
+    hash.waitForFinished();
+    writeFile(m_dir.filePath("users"), "verein:" + hash.readAllStandardOutput());
+    writeFile(
+        m_dir.filePath("nginx.conf"),
+        QStringLiteral("daemon off; master_process off; pid %1/nginx.pid;\n"
+                       "error_log %1/error.log;\n"
+                       "events {}\n"
+                       "http { access_log off; client_body_temp_path %1/body;\n"
+                       "  server { listen 127.0.0.1:%2 ssl; root %1/site;\n"
+                       "    ssl_certificate %3; ssl_certificate_key %4;\n"
+                       "    location /results/ { dav_methods PUT MOVE DELETE; dav_access all:r;\n"
+                       "      auth_basic Verein; auth_basic_user_file %1/users; }\n"
+                       "    location /nomove/ { dav_methods PUT DELETE; }\n"
+                       "    location /readonly/ { } } }\n")
+            .arg(m_dir.path())
+            .arg(m_port)
+            .arg(m_ca->certFile(), m_ca->keyFile())
+            .toUtf8());
     start(debianProgram("nginx", {"/usr/sbin"}),
           {"-c", m_dir.filePath("nginx.conf"), "-e", m_dir.filePath("error.log")});
 }
@@ -143,7 +149,10 @@ PublishSettings WebDavServer::settingsFor(const QString& location) const {
 }
 
 PublishSettings WebDavServer::settings() const {
-    return settingsFor("results");
+    PublishSettings s = settingsFor("results");
+    s.user = "verein";
+    s.secret = "geheim";
+    return s;
 }
 
 QStringList WebDavServer::filesIn(const QString& location) const {

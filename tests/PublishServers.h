@@ -45,7 +45,7 @@ protected:
     QProcess m_process;
 };
 
-// nginx with WebDAV over TLS (Debian's nginx-light has the module).
+// nginx with WebDAV over TLS, the folder behind a login (verein, geheim).
 class WebDavServer : public TestServer {
 public:
     static QString missing();

@@ -69,7 +69,7 @@ private slots:
         QTreeWidget* contents = window->contents();
         QCOMPARE(contents->topLevelItemCount(), 1);
         QTreeWidgetItem* root = contents->topLevelItem(0);
-        QCOMPARE(root->childCount(), 17);
+        QCOMPARE(root->childCount(), 18);
         for (int i = 0; i < root->childCount(); ++i) {
             contents->setCurrentItem(root->child(i));
             QTest::keyClick(contents, Qt::Key_Return);

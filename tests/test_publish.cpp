@@ -223,6 +223,10 @@ private slots:
             << "WebDAV"
             << "no CA"
             << "Das Zertifikat des Servers ist nicht vertrauenswürdig";
+        QTest::newRow("WebDAV, wrong password")
+            << "WebDAV"
+            << "wrong secret"
+            << "Anmeldung abgelehnt (Benutzer oder Passwort falsch)";
         QTest::newRow("FTPS, certificate not trusted")
             << "FTPS"
             << "no CA"

@@ -387,6 +387,52 @@ private slots:
                  qPrintable(said));
         QVERIFY(!part<QLabel>(*d.w, "liveAddress")->isVisible());
     }
+
+    // Publishing: a password typed into the address never reaches the
+    // settings file; "Verbindung testen" names what is wrong; after "OK" the
+    // status bar says how publishing goes.
+    void publishingKeepsThePasswordOutOfTheSettings() {
+        Dialog d;
+        openDialogWindow(d);
+        quint16 nobody = 0;
+        {
+            QTcpServer probe; // a port nobody answers on
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            nobody = probe.serverPort();
+        }
+        inDialog(d, [&](SettingsDialog* f) {
+            part<QLineEdit>(*f, "PublishAddress")->setText("gopher://127.0.0.1/ergebnisse/");
+            part<QPushButton>(*f, "PublishTest")->click();
+            QTRY_COMPARE(part<QLabel>(*f, "PublishTestResult")->text(),
+                         QString("Adressen mit „gopher:“ kann das Programm nicht beschreiben "
+                                 "(https, sftp, ftps, ftp oder s3)."));
+            part<QLineEdit>(*f, "PublishAddress")
+                ->setText(QString("https://verein:geheim@127.0.0.1:%1/ergebnisse/").arg(nobody));
+            part<QPushButton>(*f, "Button1")->click();
+        });
+        QSettings stored = testSettings();
+        QCOMPARE(stored.value("Veroeffentlichen").toString(),
+                 QString("https://127.0.0.1:%1/ergebnisse/").arg(nobody));
+        QCOMPARE(stored.value("VeroeffentlichenBenutzer").toString(), QString("verein"));
+        QCOMPARE(stored.value("VeroeffentlichenGeheim").toInt(), 1);
+        QFile file(stored.fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("geheim@"));
+        QLabel* status = part<QLabel>(*d.w, "publishStatus");
+        QTRY_VERIFY_WITH_TIMEOUT(status->isVisible() &&
+                                     status->text().startsWith("Online: keine Verbindung seit "),
+                                 10000);
+        inDialog(d, [&](SettingsDialog* f) {
+            QCOMPARE(part<QLineEdit>(*f, "PublishAddress")->text(),
+                     QString("https://127.0.0.1:%1/ergebnisse/").arg(nobody));
+            QCOMPARE(part<QLineEdit>(*f, "PublishSecret")->text(), QString());
+            QCOMPARE(part<QLineEdit>(*f, "PublishSecret")->placeholderText(),
+                     QString("(gespeichert)"));
+            part<QLineEdit>(*f, "PublishAddress")->clear(); // off again
+            part<QPushButton>(*f, "Button1")->click();
+        });
+        QTRY_VERIFY(!status->isVisible());
+    }
 };
 
 TALFIX_TEST_MAIN(TestSettings)

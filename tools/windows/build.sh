@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 cache=${TALFIX_WINDOWS_CACHE:-$HOME/.cache/talfix-windows}
-prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter, libjpeg, libmicrohttpd, libssh2, libcurl, QtKeychain
+prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter, libjpeg, libmicrohttpd, libssh2, libcurl
 build=$repo/build-windows
 jobs=$(nproc)
 version=$(sed -n 's/^project(Talfix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -58,7 +58,7 @@ sources() {
     $sudo apt-get update
   fi
   cd "$cache/src"
-  for wanted in qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter libjpeg-turbo libmicrohttpd libssh2 curl qtkeychain; do
+  for wanted in qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter libjpeg-turbo libmicrohttpd libssh2=1.10.0-3 curl; do
     [ -n "$(source_dir "${wanted%%=*}")" ] || apt-get source "$wanted"
   done
   cd "$repo"
@@ -143,13 +143,6 @@ curl() {
     -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=ON -DCURL_USE_LIBPSL=OFF \
     -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_DISABLE_LDAP=ON \
     -DZLIB_ROOT="$prefix"
-}
-
-# Passwords for publishing in the Windows Credential Manager.
-qtkeychain() {
-  cmake_windows "$(source_dir qtkeychain)" "$cache/build/qtkeychain" \
-    -DBUILD_WITH_QT6=ON -DBUILD_SHARED_LIBS=ON -DBUILD_TRANSLATIONS=OFF \
-    -DBUILD_TEST_APPLICATION=OFF
 }
 
 # The program and its tests; rebuilt as far as something changed. MinGW's
@@ -256,7 +249,6 @@ stage libjpeg libjpeg
 stage libmicrohttpd libmicrohttpd
 stage libssh2 libssh2
 stage curl-sftp curl
-stage qtkeychain qtkeychain
 run program program
 run wine wine_prefix
 run tests tests

@@ -83,11 +83,16 @@ private:
             m_version = quint64(QDateTime::currentMSecsSinceEpoch());
         }
         UploadResult result;
+        // The page names the title before its script has read the results: a new title, a new page.
+        if (standings.title != m_pageTitle)
+            m_pageUp = false;
         if (!m_pageUp) {
             for (const PublishedFile& file : pageFiles(standings, m_version))
                 if (result = m_target->upload(file); !result.ok)
                     break;
             m_pageUp = result.ok;
+            if (m_pageUp)
+                m_pageTitle = standings.title;
         }
         if (result.ok && json != m_uploaded) {
             result = m_target->upload(resultsFile(standings, m_version));
@@ -130,6 +135,7 @@ private:
     PublishSchedule m_schedule;
     std::function<Standings()> m_results;
     bool m_pageUp = false;
+    QString m_pageTitle;
     QByteArray m_json, m_uploaded, m_pdfUploaded;
     quint64 m_version = 0;
     QString m_told;

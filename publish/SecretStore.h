@@ -12,7 +12,6 @@
 // none, a secret is kept only while the program runs. The store answers
 // later: each call hands its answer to `done` in the caller's thread.
 class SecretStore : public QObject {
-    Q_OBJECT
 public:
     using QObject::QObject;
 

@@ -3,8 +3,10 @@
 // cannot fetch.
 #include "SecretStore.h"
 
-#include <wincred.h>
+// windows.h first: wincred.h builds on its types.
 #include <windows.h>
+
+#include <wincred.h>
 
 namespace {
 

@@ -127,6 +127,8 @@ WebDavServer::WebDavServer(quint16 port, std::shared_ptr<TestCa> ca)
                        "error_log %1/error.log;\n"
                        "events {}\n"
                        "http { access_log off; client_body_temp_path %1/body;\n"
+                       "  types { text/html html; text/css css; text/javascript js;\n"
+                       "          application/json json; application/pdf pdf; }\n"
                        "  server { listen 127.0.0.1:%2 ssl; root %1/site;\n"
                        "    ssl_certificate %3; ssl_certificate_key %4;\n"
                        "    location /results/ { dav_methods PUT MOVE DELETE; dav_access all:r;\n"
@@ -306,4 +308,46 @@ QStringList S3Server::files() const {
         if (f.endsWith("._S3rver_object"))
             names << f.chopped(int(strlen("._S3rver_object")));
     return names;
+}
+
+// --- the link ---
+
+QString FaultProxy::missing() {
+#ifdef Q_OS_WIN
+    return kNotHere;
+#else
+    return QFile::exists("/usr/bin/python3") ? QString()
+                                             : QStringLiteral("python3 is not installed");
+#endif
+}
+
+FaultProxy::FaultProxy(quint16 target) {
+    m_port = freePort();
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    m_process.start("/usr/bin/python3", {kScripts + "/fault_proxy.py", QString::number(m_port),
+                                         QString::number(target)});
+    m_process.waitForStarted();
+    QTcpSocket probe;
+    for (int i = 0; i < 250; ++i) {
+        probe.connectToHost(QHostAddress::LocalHost, m_port);
+        if (probe.waitForConnected(100))
+            break;
+        QThread::msleep(20);
+    }
+}
+
+FaultProxy::~FaultProxy() {
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(2000))
+        m_process.kill();
+    m_process.waitForFinished();
+}
+
+// Returns once the proxy has taken the command.
+void FaultProxy::command(const QByteArray& mode) {
+    m_process.write(mode + '\n');
+    m_process.waitForBytesWritten();
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(2000)) {
+    }
+    m_process.readLine();
 }

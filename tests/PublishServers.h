@@ -36,6 +36,7 @@ public:
     virtual QByteArray file(const QString& name) const;
     virtual QStringList files() const; // hidden ones too
     bool answers() const;
+    quint16 port() const { return m_port; }
 
 protected:
     void start(const QString& program, const QStringList& arguments);
@@ -102,4 +103,23 @@ public:
 
 private:
     QProcess m_store;
+};
+
+// Between the program and a server: passes, cuts (connections closed, new
+// ones refused) or stalls (connections taken, nothing goes through) the link.
+class FaultProxy {
+public:
+    static QString missing();
+    explicit FaultProxy(quint16 target);
+    ~FaultProxy();
+    quint16 port() const { return m_port; }
+    void pass() { command("pass"); }
+    void cut() { command("cut"); }
+    void stall() { command("stall"); }
+
+private:
+    void command(const QByteArray& mode);
+
+    quint16 m_port = 0;
+    QProcess m_process;
 };

@@ -9,6 +9,7 @@
 #include "PublishServers.h"
 
 #include "live/LivePage.h"
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -333,37 +334,79 @@ private slots:
         QCOMPARE(down.reason, QString("Der Server nimmt keine Verbindung an"));
     }
 
-    // The publishing thread: the newest state goes up, and after the link was
-    // down, the newest state is there within one step of the back-off.
-    void thePublisherSendsTheNewestState() {
-        const QString missing = WebDavServer::missing();
+    // The publishing thread: only the newest state goes up. With the link cut
+    // for 20 s and 15 bookings meanwhile, the newest state is on the server
+    // within one step of the back-off after the link is back.
+    void aCutLinkCatchesUpWithTheNewestState() {
+        QString missing = WebDavServer::missing() + FaultProxy::missing();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
-        auto server = std::make_unique<WebDavServer>();
-        PublishSettings s = server->settings();
-        s.spacingSeconds = 1;
+        WebDavServer server;
+        FaultProxy link(server.port());
+        PublishSettings s = server.settings();
+        s.address.setPort(link.port());
         Publisher publisher;
-        QStringList said;
-        connect(&publisher, &Publisher::statusChanged, this, [&](const QString& t) { said << t; });
+        QString said;
+        connect(&publisher, &Publisher::statusChanged, this, [&](const QString& t) { said = t; });
         publisher.configure(s);
         for (int i = 1; i <= 5; ++i)
             publisher.publish([i] { return titled(QStringLiteral("Stand %1").arg(i)); });
-        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server->file("results.json")), QString("Stand 5"), 10000);
-        QCOMPARE(server->file("live.css"), liveStyle());
-        QVERIFY(said.last().startsWith("Online: ") && said.last().endsWith(" veröffentlicht"));
-        // The link goes away; bookings go on meanwhile.
-        const QUrl address = s.address;
-        const auto ca = server->ca();
-        server.reset();
-        for (int i = 6; i <= 20; ++i)
+        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server.file("results.json")), QString("Stand 5"), 10000);
+        QCOMPARE(server.file("live.css"), liveStyle());
+        QVERIFY(server.file("index.html").contains(">Stand 5<")); // the page names the new title
+        QVERIFY2(said.startsWith("Online: ") && said.endsWith(" veröffentlicht"), qPrintable(said));
+
+        link.cut();
+        for (int i = 6; i <= 20; ++i) {
             publisher.publish([i] { return titled(QStringLiteral("Stand %1").arg(i)); });
-        QTRY_VERIFY_WITH_TIMEOUT(said.last().startsWith("Online: keine Verbindung seit "), 10000);
-        QTest::qWait(3000);
-        const qint64 back = QDateTime::currentMSecsSinceEpoch();
-        server = std::make_unique<WebDavServer>(address.port(), ca); // the link is back
-        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server->file("results.json")), QString("Stand 20"),
-                                  20000);
-        QVERIFY(QDateTime::currentMSecsSinceEpoch() - back <= 8000 + 2000);
+            QTest::qWait(20000 / 15);
+        }
+        QVERIFY2(said.startsWith("Online: keine Verbindung seit "), qPrintable(said));
+        QCOMPARE(titleIn(server.file("results.json")), QString("Stand 5"));
+        const int step = said.section("nächster Versuch in ", 1).section(' ', 0, 0).toInt();
+        QVERIFY(step >= 0 && step <= 30);
+        QElapsedTimer back;
+        back.start();
+        link.pass();
+        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server.file("results.json")), QString("Stand 20"), 40000);
+        QVERIFY2(
+            back.elapsed() <= (step + 3) * 1000,
+            qPrintable(
+                QString("%1 ms after the link was back, step %2 s").arg(back.elapsed()).arg(step)));
+        QTRY_VERIFY(said.endsWith(" veröffentlicht"));
+    }
+
+    // A link that takes the connection but carries nothing ends the try and
+    // is tried again; ending the program does not wait for it.
+    void aStalledLinkEndsTheTry() {
+        QString missing = WebDavServer::missing() + FaultProxy::missing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        WebDavServer server;
+        FaultProxy link(server.port());
+        PublishSettings s = server.settings();
+        s.address.setPort(link.port());
+        auto publisher = std::make_unique<Publisher>();
+        QString said;
+        connect(publisher.get(), &Publisher::statusChanged, this,
+                [&](const QString& t) { said = t; });
+        publisher->configure(s);
+        publisher->publish([] { return titled("Stand 1"); });
+        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server.file("results.json")), QString("Stand 1"), 10000);
+        link.stall();
+        publisher->publish([] { return titled("Stand 2"); });
+        QTRY_VERIFY_WITH_TIMEOUT(said.startsWith("Online: keine Verbindung seit "), 30000);
+        publisher->publish([] { return titled("Stand 3"); });
+        link.pass();
+        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server.file("results.json")), QString("Stand 3"), 40000);
+
+        link.stall();
+        publisher->publish([] { return titled("Stand 4"); });
+        QTest::qWait(3000); // the upload hangs in the stalled link
+        QElapsedTimer ending;
+        ending.start();
+        publisher.reset();
+        QVERIFY2(ending.elapsed() < 3000, qPrintable(QString::number(ending.elapsed())));
     }
 };
 

@@ -29,10 +29,15 @@ Standings race(int booking) {
     s.title = QStringLiteral("Seifenkistenrennen");
     s.lastTime = QStringLiteral("Buchung %1").arg(booking);
     for (int i = 1; i <= kParticipants; ++i)
-        s.overall << Standing{QString::number(i), QString::number(i),
-                              QStringLiteral("Teilnehmerin %1").arg(i), "A", "SC Talheim",
-                              "00.50,00", QStringLiteral("00.%1,12").arg(40 + (i + booking) % 19),
-                              "", ""};
+        s.overall << Standing{QString::number(i),
+                              QString::number(i),
+                              QStringLiteral("Teilnehmerin %1").arg(i),
+                              "A",
+                              "SC Talheim",
+                              "00.50,00",
+                              QStringLiteral("00.%1,12").arg(40 + (i + booking) % 19),
+                              "",
+                              ""};
     return s;
 }
 
@@ -58,7 +63,8 @@ qint64 longestStall(int ms, const std::function<void()>& tick = {}) {
 }
 
 double threadCpuSeconds(const QByteArray& name) {
-    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& task :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm("/proc/self/task/" + task + "/comm");
         if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
             continue;
@@ -92,13 +98,13 @@ void measure(const char* kind, TestServer& server, PublishSettings settings) {
         const QString marker = race(booking).lastTime;
         bool seen = false;
         stall = std::max(stall, longestStall(1100, [&] {
-            if (!seen && QJsonDocument::fromJson(server.file("results.json"))
-                                 .object()["lastTime"]
-                                 .toString() == marker) {
-                seen = true;
-                latencies << t.elapsed();
-            }
-        }));
+                             if (!seen && QJsonDocument::fromJson(server.file("results.json"))
+                                                  .object()["lastTime"]
+                                                  .toString() == marker) {
+                                 seen = true;
+                                 latencies << t.elapsed();
+                             }
+                         }));
         if (!seen)
             latencies << 99'999;
     }

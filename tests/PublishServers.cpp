@@ -226,17 +226,45 @@ QString FtpsServer::missing() {
 #ifdef Q_OS_WIN
     return kNotHere;
 #else
-    // pyftpdlib 1.5.7 with Debian's pyOpenSSL drops every TLS data connection
-    // (the control connection works): FTPS waits for a server that takes them.
-    return QStringLiteral("no FTPS test server yet that takes TLS data connections");
+    if (debianProgram("pure-ftpd", {"/usr/sbin"}).isEmpty() ||
+        debianProgram("pure-pw", {"/usr/bin"}).isEmpty())
+        return QStringLiteral("pure-ftpd is not there (tools/test-servers.txt)");
+    if (!isRoot()) // its users are shut into their folder, which only root can do
+        return QStringLiteral("pure-ftpd runs only under root");
+    return QString();
 #endif
 }
 
 FtpsServer::FtpsServer() {
+    const QString d = m_dir.path() + '/';
     QDir().mkpath(folder());
+    run("chown", {"nobody:nogroup", folder()});
+    QProcess user;
+    user.start(debianProgram("pure-pw", {"/usr/bin"}),
+               {"useradd", "talfix", "-u", "nobody", "-g", "nogroup", "-d", folder(), "-f",
+                d + "passwd", "-m", "-F", d + "users.pdb"});
+    user.write("geheim\ngeheim\n");
+    user.closeWriteChannel();
+    user.waitForFinished();
+    // pure-pw hashes with Argon2 at a cost of five seconds a login; crypt's SHA-512 does for a
+    // test.
+    QProcess hash;
+    hash.start("openssl", {"passwd", "-6", "geheim"});
+    hash.waitForFinished();
+    QFile passwd(d + "passwd");
+    passwd.open(QIODevice::ReadOnly);
+    QList<QByteArray> fields = passwd.readAll().trimmed().split(':');
+    passwd.close();
+    fields[1] = hash.readAllStandardOutput().trimmed();
+    writeFile(d + "passwd", fields.join(':') + '\n');
+    run(debianProgram("pure-pw", {"/usr/bin"}), {"mkdb", d + "users.pdb", "-f", d + "passwd"});
     m_port = freePort();
-    start("/usr/bin/python3", {kScripts + "/ftps_server.py", folder(), QString::number(m_port),
-                               "talfix", "geheim", m_ca.certFile(), m_ca.keyFile()});
+    // Explicit TLS only, for control and data; no anonymous login; no names
+    // looked up; no syslog.
+    start(debianProgram("pure-ftpd", {"/usr/sbin"}),
+          {"-S", QStringLiteral("127.0.0.1,%1").arg(m_port), "-l", "puredb:" + d + "users.pdb",
+           "-E", "-H", "-Y", "2", "-2", m_ca.certFile() + ',' + m_ca.keyFile(), "-g", d + "pid",
+           "-f", "none"});
 }
 
 PublishSettings FtpsServer::settings() const {

@@ -76,7 +76,7 @@ public:
     QString hostKeyFingerprint() const;
 };
 
-// An FTP server with explicit TLS (pyftpdlib), one user with a password.
+// pure-ftpd with explicit TLS required, one user with a password.
 class FtpsServer : public TestServer {
 public:
     static QString missing();

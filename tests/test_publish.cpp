@@ -376,6 +376,31 @@ private slots:
         QTRY_VERIFY(said.endsWith(" veröffentlicht"));
     }
 
+    // Asked for, the result list goes up as a PDF beside the page, again when the results change.
+    void theResultListGoesUpWhereAskedFor() {
+        const QString missing = WebDavServer::missing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        WebDavServer server;
+        PublishSettings s = server.settings();
+        s.resultListPdf = true;
+        s.spacingSeconds = 1;
+        Publisher publisher;
+        publisher.configure(s);
+        const auto withTotal = [](const QString& total) {
+            Standings r = titled("Kistenrennen");
+            r.overall << Standing{"1", "7", "Anna Berg", "A", "SC", "", "00.41,00", "", total};
+            r.classes << ClassStandings{"A", r.overall};
+            return r;
+        };
+        publisher.publish([=] { return withTotal("00.41,00"); });
+        QTRY_VERIFY_WITH_TIMEOUT(server.file("ergebnisliste.pdf").startsWith("%PDF"), 15000);
+        const QByteArray first = server.file("ergebnisliste.pdf");
+        publisher.publish([=] { return withTotal("00.40,00"); });
+        QTRY_VERIFY_WITH_TIMEOUT(server.file("ergebnisliste.pdf") != first, 15000);
+        QVERIFY(server.file("ergebnisliste.pdf").startsWith("%PDF"));
+    }
+
     // A link that takes the connection but carries nothing ends the try and
     // is tried again; ending the program does not wait for it.
     void aStalledLinkEndsTheTry() {

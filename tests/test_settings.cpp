@@ -415,9 +415,8 @@ private slots:
                  QString("https://127.0.0.1:%1/ergebnisse/").arg(nobody));
         QCOMPARE(stored.value("VeroeffentlichenBenutzer").toString(), QString("verein"));
         QCOMPARE(stored.value("VeroeffentlichenGeheim").toInt(), 1);
-        QFile file(stored.fileName());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(!file.readAll().contains("geheim@"));
+        for (const QString& key : stored.allKeys()) // the file, or the registry on Windows
+            QVERIFY2(!stored.value(key).toString().contains("geheim"), qPrintable(key));
         QLabel* status = part<QLabel>(*d.w, "publishStatus");
         QTRY_VERIFY_WITH_TIMEOUT(status->isVisible() &&
                                      status->text().startsWith("Online: keine Verbindung seit "),

@@ -74,7 +74,7 @@ PublishBox::PublishBox(SecretStore& secrets, QWidget* parent)
     m_test->setObjectName(QStringLiteral("PublishTest"));
     m_test->setText(QStringLiteral("Verbindung testen"));
     connect(m_test, &QPushButton::clicked, this, &PublishBox::test);
-    m_result = make<QLabel>(this, {8, 176, 353, 30});
+    m_result = make<QLabel>(this, {8, 176, 353, 44}); // three lines: a reason with a fingerprint
     m_result->setObjectName(QStringLiteral("PublishTestResult"));
     m_result->setWordWrap(true);
     m_result->setAlignment(Qt::AlignLeft | Qt::AlignTop);

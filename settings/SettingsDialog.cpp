@@ -66,7 +66,7 @@ SettingsDialog::SettingsDialog(SettingsStore& store, SecretStore& secrets,
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
-    setFixedSize(369, 490);
+    setFixedSize(369, 504);
     buildBarrierBox();
     buildColourBox();
     buildOutputFields();
@@ -135,13 +135,13 @@ void SettingsDialog::buildOutputFields() {
     connect(m_severalCarsBox, &QCheckBox::toggled, m_run2OrderBox, &QWidget::setEnabled);
 
     m_publish = new PublishBox(m_secrets, this);
-    m_publish->setGeometry(0, 228, 369, 216);
+    m_publish->setGeometry(0, 228, 369, 230);
 
-    auto* ok = make<QPushButton>(this, {40, 455, 75, 25});
+    auto* ok = make<QPushButton>(this, {40, 469, 75, 25});
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setText(QStringLiteral("OK"));
     ok->setDefault(true);
-    auto* cancel = make<QPushButton>(this, {264, 455, 75, 25});
+    auto* cancel = make<QPushButton>(this, {264, 469, 75, 25});
     cancel->setObjectName(QStringLiteral("Button2"));
     cancel->setText(QStringLiteral("Abbrechen"));
     connect(ok, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -49,6 +51,22 @@ const QString kNotHere = QStringLiteral("the test servers are started on the Lin
 
 } // namespace
 
+namespace {
+
+bool portAnswers(quint16 port) {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    return s.waitForConnected(100);
+}
+
+// A server just started takes a moment before it listens.
+void waitForPort(quint16 port) {
+    for (int i = 0; i < 250 && !portAnswers(port); ++i)
+        QThread::msleep(20);
+}
+
+} // namespace
+
 quint16 freePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
@@ -81,14 +99,11 @@ void TestServer::start(const QString& program, const QStringList& arguments) {
     m_process.setStandardErrorFile(m_dir.filePath("server.log"));
     m_process.start(program, arguments);
     m_process.waitForStarted();
-    for (int i = 0; i < 250 && !answers(); ++i)
-        QThread::msleep(20);
+    waitForPort(m_port);
 }
 
 bool TestServer::answers() const {
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, m_port);
-    return s.waitForConnected(100);
+    return portAnswers(m_port);
 }
 
 QByteArray TestServer::file(const QString& name) const {
@@ -298,13 +313,7 @@ S3Server::S3Server() {
                            "127.0.0.1", "-p", QString::number(storePort), "-d",
                            m_dir.filePath("data"), "--configure-bucket", "talfix"});
     m_store.waitForStarted();
-    QTcpSocket probe;
-    for (int i = 0; i < 250; ++i) {
-        probe.connectToHost(QHostAddress::LocalHost, storePort);
-        if (probe.waitForConnected(100))
-            break;
-        QThread::msleep(20);
-    }
+    waitForPort(storePort);
     m_port = freePort();
     start("/usr/bin/python3", {kScripts + "/s3_signature_check.py", QString::number(m_port),
                                QString::number(storePort), "TALFIXKEY", "talfix-geheim"});
@@ -355,13 +364,7 @@ FaultProxy::FaultProxy(quint16 target) {
     m_process.start("/usr/bin/python3", {kScripts + "/fault_proxy.py", QString::number(m_port),
                                          QString::number(target)});
     m_process.waitForStarted();
-    QTcpSocket probe;
-    for (int i = 0; i < 250; ++i) {
-        probe.connectToHost(QHostAddress::LocalHost, m_port);
-        if (probe.waitForConnected(100))
-            break;
-        QThread::msleep(20);
-    }
+    waitForPort(m_port);
 }
 
 FaultProxy::~FaultProxy() {
@@ -378,4 +381,58 @@ void FaultProxy::command(const QByteArray& mode) {
     while (!m_process.canReadLine() && m_process.waitForReadyRead(2000)) {
     }
     m_process.readLine();
+}
+
+// --- for the tests ---
+
+std::unique_ptr<TestServer> serverFor(const QString& kind, QString& missing) {
+    if (kind == "WebDAV")
+        missing = WebDavServer::missing();
+    else if (kind == "SFTP")
+        missing = SftpServer::missing();
+    else if (kind == "FTPS")
+        missing = FtpsServer::missing();
+    else
+        missing = S3Server::missing();
+    if (!missing.isEmpty())
+        return nullptr;
+    if (kind == "WebDAV")
+        return std::make_unique<WebDavServer>();
+    if (kind == "SFTP") {
+        auto sftp = std::make_unique<SftpServer>();
+        qputenv("HOME", sftp->home().toLocal8Bit()); // the login is the test's own key
+        return sftp;
+    }
+    if (kind == "FTPS")
+        return std::make_unique<FtpsServer>();
+    return std::make_unique<S3Server>();
+}
+
+PublishSettings trusted(const TestServer& server) {
+    PublishSettings s = server.settings();
+    if (const auto* sftp = dynamic_cast<const SftpServer*>(&server))
+        s.acceptedHostKey = sftp->hostKeyFingerprint();
+    return s;
+}
+
+PublishSettings behind(const FaultProxy& link, const TestServer& server) {
+    PublishSettings s = server.settings();
+    if (s.s3Endpoint.isEmpty()) {
+        s.address.setPort(link.port());
+    } else { // an object store is reached at its endpoint
+        QUrl endpoint(s.s3Endpoint);
+        endpoint.setPort(link.port());
+        s.s3Endpoint = endpoint.toString();
+    }
+    return s;
+}
+
+Standings titled(const QString& title) {
+    Standings s;
+    s.title = title;
+    return s;
+}
+
+QString titleIn(const QByteArray& json) {
+    return QJsonDocument::fromJson(json).object()["title"].toString();
 }

@@ -33,48 +33,6 @@ PublishSettings plainly(const QUrl& address, bool plainAllowed = true) {
     return s;
 }
 
-// One of the test servers, by the row's name.
-std::unique_ptr<TestServer> serverFor(const QString& kind, QString& missing) {
-    if (kind == "WebDAV")
-        missing = WebDavServer::missing();
-    else if (kind == "SFTP")
-        missing = SftpServer::missing();
-    else if (kind == "FTPS")
-        missing = FtpsServer::missing();
-    else
-        missing = S3Server::missing();
-    if (!missing.isEmpty())
-        return nullptr;
-    if (kind == "WebDAV")
-        return std::make_unique<WebDavServer>();
-    if (kind == "SFTP") {
-        auto sftp = std::make_unique<SftpServer>();
-        qputenv("HOME", sftp->home().toLocal8Bit()); // the login is the test's own key
-        return sftp;
-    }
-    if (kind == "FTPS")
-        return std::make_unique<FtpsServer>();
-    return std::make_unique<S3Server>();
-}
-
-// The settings a server wants, its SSH host key confirmed where it has one.
-PublishSettings trusted(const TestServer& server) {
-    PublishSettings s = server.settings();
-    if (const auto* sftp = dynamic_cast<const SftpServer*>(&server))
-        s.acceptedHostKey = sftp->hostKeyFingerprint();
-    return s;
-}
-
-Standings titled(const QString& title) {
-    Standings s;
-    s.title = title;
-    return s;
-}
-
-QString titleIn(const QByteArray& json) {
-    return QJsonDocument::fromJson(json).object()["title"].toString();
-}
-
 } // namespace
 
 class TestPublish : public QObject {
@@ -334,48 +292,6 @@ private slots:
         QCOMPARE(down.reason, QString("Der Server nimmt keine Verbindung an"));
     }
 
-    // The publishing thread: only the newest state goes up. With the link cut
-    // for 20 s and 15 bookings meanwhile, the newest state is on the server
-    // within one step of the back-off after the link is back.
-    void aCutLinkCatchesUpWithTheNewestState() {
-        QString missing = WebDavServer::missing() + FaultProxy::missing();
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        WebDavServer server;
-        FaultProxy link(server.port());
-        PublishSettings s = server.settings();
-        s.address.setPort(link.port());
-        Publisher publisher;
-        QString said;
-        connect(&publisher, &Publisher::statusChanged, this, [&](const QString& t) { said = t; });
-        publisher.configure(s);
-        for (int i = 1; i <= 5; ++i)
-            publisher.publish([i] { return titled(QStringLiteral("Stand %1").arg(i)); });
-        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server.file("results.json")), QString("Stand 5"), 10000);
-        QCOMPARE(server.file("live.css"), liveStyle());
-        QVERIFY(server.file("index.html").contains(">Stand 5<")); // the page names the new title
-        QVERIFY2(said.startsWith("Online: ") && said.endsWith(" veröffentlicht"), qPrintable(said));
-
-        link.cut();
-        for (int i = 6; i <= 20; ++i) {
-            publisher.publish([i] { return titled(QStringLiteral("Stand %1").arg(i)); });
-            QTest::qWait(20000 / 15);
-        }
-        QVERIFY2(said.startsWith("Online: keine Verbindung seit "), qPrintable(said));
-        QCOMPARE(titleIn(server.file("results.json")), QString("Stand 5"));
-        const int step = said.section("nächster Versuch in ", 1).section(' ', 0, 0).toInt();
-        QVERIFY(step >= 0 && step <= 30);
-        QElapsedTimer back;
-        back.start();
-        link.pass();
-        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server.file("results.json")), QString("Stand 20"), 40000);
-        QVERIFY2(
-            back.elapsed() <= (step + 3) * 1000,
-            qPrintable(
-                QString("%1 ms after the link was back, step %2 s").arg(back.elapsed()).arg(step)));
-        QTRY_VERIFY(said.endsWith(" veröffentlicht"));
-    }
-
     // Asked for, the result list goes up as a PDF beside the page, again when the results change.
     void theResultListGoesUpWhereAskedFor() {
         const QString missing = WebDavServer::missing();
@@ -399,39 +315,6 @@ private slots:
         publisher.publish([=] { return withTotal("00.40,00"); });
         QTRY_VERIFY_WITH_TIMEOUT(server.file("ergebnisliste.pdf") != first, 15000);
         QVERIFY(server.file("ergebnisliste.pdf").startsWith("%PDF"));
-    }
-
-    // A link that takes the connection but carries nothing ends the try and
-    // is tried again; ending the program does not wait for it.
-    void aStalledLinkEndsTheTry() {
-        QString missing = WebDavServer::missing() + FaultProxy::missing();
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        WebDavServer server;
-        FaultProxy link(server.port());
-        PublishSettings s = server.settings();
-        s.address.setPort(link.port());
-        auto publisher = std::make_unique<Publisher>();
-        QString said;
-        connect(publisher.get(), &Publisher::statusChanged, this,
-                [&](const QString& t) { said = t; });
-        publisher->configure(s);
-        publisher->publish([] { return titled("Stand 1"); });
-        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server.file("results.json")), QString("Stand 1"), 10000);
-        link.stall();
-        publisher->publish([] { return titled("Stand 2"); });
-        QTRY_VERIFY_WITH_TIMEOUT(said.startsWith("Online: keine Verbindung seit "), 30000);
-        publisher->publish([] { return titled("Stand 3"); });
-        link.pass();
-        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server.file("results.json")), QString("Stand 3"), 40000);
-
-        link.stall();
-        publisher->publish([] { return titled("Stand 4"); });
-        QTest::qWait(3000); // the upload hangs in the stalled link
-        QElapsedTimer ending;
-        ending.start();
-        publisher.reset();
-        QVERIFY2(ending.elapsed() < 3000, qPrintable(QString::number(ending.elapsed())));
     }
 };
 

@@ -66,7 +66,7 @@ double threadCpuSeconds(const QByteArray& name) {
     for (const QString& task :
          QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm("/proc/self/task/" + task + "/comm");
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith(name))
             continue;
         QFile stat("/proc/self/task/" + task + "/stat");
         stat.open(QIODevice::ReadOnly);
@@ -112,8 +112,8 @@ void measure(const char* kind, TestServer& server, PublishSettings settings) {
     std::printf("%-7s booking → on the server: p50 %4lld ms, p99 %5lld ms; loop stall %lld ms; "
                 "thread CPU %.2f s; RSS %s, peak %s\n",
                 kind, latencies[kBookings / 2], latencies[kBookings * 99 / 100], stall,
-                threadCpuSeconds("Veroeffentliche"), status("VmRSS:").constData(),
-                status("VmHWM:").constData());
+                threadCpuSeconds("Ver") /* "Veröffentlichen", cut by the system */,
+                status("VmRSS:").constData(), status("VmHWM:").constData());
 }
 
 } // namespace
@@ -121,22 +121,19 @@ void measure(const char* kind, TestServer& server, PublishSettings settings) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it is measured
+    // The kinds named as arguments, or all.
+    const QStringList kinds =
+        argc > 1 ? app.arguments().mid(1) : QStringList{"WebDAV", "SFTP", "FTPS", "S3"};
     std::printf("without publishing: loop stall %lld ms over 10 s; RSS %s\n", longestStall(10000),
                 status("VmRSS:").constData());
-    if (WebDavServer::missing().isEmpty()) {
-        WebDavServer server;
-        measure("WebDAV", server, server.settings());
-    }
-    if (SftpServer::missing().isEmpty()) {
-        SftpServer server;
-        qputenv("HOME", server.home().toLocal8Bit());
-        PublishSettings s = server.settings();
-        s.acceptedHostKey = server.hostKeyFingerprint();
-        measure("SFTP", server, s);
-    }
-    if (S3Server::missing().isEmpty()) {
-        S3Server server;
-        measure("S3", server, server.settings());
+    for (const QString& kind : kinds) {
+        QString missing;
+        const auto server = serverFor(kind, missing);
+        if (!server) {
+            std::printf("%-7s skipped: %s\n", qPrintable(kind), qPrintable(missing));
+            continue;
+        }
+        measure(qPrintable(kind), *server, trusted(*server));
     }
     return 0;
 }

@@ -147,10 +147,8 @@ Publisher::Publisher(QObject* parent)
     m_thread.setObjectName(QStringLiteral("Veröffentlichen"));
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(&m_thread, &QThread::started, m_worker, [] {
-        nameThisThread("Veroeffentlichen");
-        lowerThreadPriority();
-    });
+    // Qt names the thread after the object (ps, top); it gives way to every other.
+    connect(&m_thread, &QThread::started, m_worker, [] { lowerThreadPriority(); });
     m_thread.start(QThread::LowestPriority);
 }
 

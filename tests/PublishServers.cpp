@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QThread>
 #ifndef Q_OS_WIN
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 #endif
 
@@ -65,6 +67,15 @@ void waitForPort(quint16 port) {
         QThread::msleep(20);
 }
 
+// A server goes with the test, even when the test is killed.
+void endsWithTheTest(QProcess& process) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(process);
+#else
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
+}
+
 } // namespace
 
 quint16 freePort() {
@@ -97,6 +108,7 @@ void TestServer::start(const QString& program, const QStringList& arguments) {
     // Its log beside it, for a failure to be looked into.
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.setStandardErrorFile(m_dir.filePath("server.log"));
+    endsWithTheTest(m_process);
     m_process.start(program, arguments);
     m_process.waitForStarted();
     waitForPort(m_port);
@@ -213,8 +225,9 @@ SftpServer::SftpServer() {
     const QStringList arguments = {"-D", "-e", "-f", d + "sshd_config"};
     if (isRoot()) { // sshd started by root wants an account of its own; as nobody it does not
         run("chown", {"-R", "nobody:nogroup", m_dir.path()});
-        start("setpriv",
-              QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", sshd} + arguments);
+        start("setpriv", QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                     "--pdeathsig=KILL", sshd} +
+                             arguments);
     } else {
         start(sshd, arguments);
     }
@@ -309,6 +322,7 @@ S3Server::S3Server() {
     const quint16 storePort = freePort();
     m_store.setStandardOutputFile(QProcess::nullDevice());
     m_store.setStandardErrorFile(m_dir.filePath("store.log"));
+    endsWithTheTest(m_store);
     m_store.start("node", {kServers + "/node_modules/s3rver/bin/s3rver.js", "--silent", "-a",
                            "127.0.0.1", "-p", QString::number(storePort), "-d",
                            m_dir.filePath("data"), "--configure-bucket", "talfix"});
@@ -361,6 +375,7 @@ QString FaultProxy::missing() {
 FaultProxy::FaultProxy(quint16 target) {
     m_port = freePort();
     m_process.setStandardErrorFile(QProcess::nullDevice());
+    endsWithTheTest(m_process);
     m_process.start("/usr/bin/python3", {kScripts + "/fault_proxy.py", QString::number(m_port),
                                          QString::number(target)});
     m_process.waitForStarted();

@@ -28,8 +28,13 @@ public:
     }
 
     void configure(const PublishSettings& settings) {
-        if (settings == m_settings && m_target)
+        if (settings == m_settings && m_target) { // "OK" again: a hard error is tried once more
+            m_schedule.reset();
+            if (m_results)
+                m_schedule.changed();
+            plan();
             return;
+        }
         m_settings = settings;
         m_target = settings.isOn() ? makeUploadTarget(settings, m_cancel) : nullptr;
         m_schedule = PublishSchedule(std::chrono::seconds(std::max(1, settings.spacingSeconds)));

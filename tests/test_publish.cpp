@@ -292,6 +292,32 @@ private slots:
         QCOMPARE(down.reason, QString("Der Server nimmt keine Verbindung an"));
     }
 
+    // A hard failure is told once; the settings given again ("OK" once more,
+    // after the server was put right) try again.
+    void aHardFailureIsToldOnceAndTriedAgainWithTheSettings() {
+        const QString missing = WebDavServer::missing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        WebDavServer server;
+        PublishSettings s = server.settings();
+        s.secret = "falsch";
+        s.spacingSeconds = 1;
+        Publisher publisher;
+        QStringList told;
+        connect(&publisher, &Publisher::failedHard, this, [&](const QString& r) { told << r; });
+        publisher.configure(s);
+        for (int i = 1; i <= 3; ++i) {
+            publisher.publish([i] { return titled(QStringLiteral("Stand %1").arg(i)); });
+            QTest::qWait(1200);
+        }
+        QCOMPARE(told, QStringList{"Anmeldung abgelehnt (Benutzer oder Passwort falsch)"});
+        publisher.configure(s);
+        QTRY_COMPARE(told.size(), 2);
+        s.secret = "geheim";
+        publisher.configure(s);
+        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server.file("results.json")), QString("Stand 3"), 10000);
+    }
+
     // Asked for, the result list goes up as a PDF beside the page, again when the results change.
     void theResultListGoesUpWhereAskedFor() {
         const QString missing = WebDavServer::missing();

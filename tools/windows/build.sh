@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 cache=${TALFIX_WINDOWS_CACHE:-$HOME/.cache/talfix-windows}
-prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter, libjpeg, libmicrohttpd, libssh2, libcurl
+prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter, libjpeg, libmicrohttpd, OpenSSL's libcrypto, libssh2, libcurl
 build=$repo/build-windows
 jobs=$(nproc)
 version=$(sed -n 's/^project(Talfix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -58,7 +58,7 @@ sources() {
     $sudo apt-get update
   fi
   cd "$cache/src"
-  for wanted in qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter libjpeg-turbo libmicrohttpd libssh2=1.10.0-3 curl; do
+  for wanted in qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter libjpeg-turbo libmicrohttpd openssl=3.0.20-1~deb12u2 libssh2=1.10.0-3 curl; do
     [ -n "$(source_dir "${wanted%%=*}")" ] || apt-get source "$wanted"
   done
   cd "$repo"
@@ -128,11 +128,22 @@ libmicrohttpd() {
     make -j"$jobs" && make install)
 }
 
-# SFTP for the uploads, its cryptography by Windows itself (CNG).
+# libcrypto for SFTP: with Windows' own cryptography (CNG) libssh2 1.10 knows
+# neither the Ed25519 and ECDSA keys nor the key exchanges today's OpenSSH
+# servers offer. Only the libraries, no programs.
+openssl() {
+  local src
+  src=$(source_dir openssl)
+  (cd "$src" && ./Configure mingw64 --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$prefix" \
+    --libdir=lib shared no-tests &&
+    make -j"$jobs" build_libs && make install_dev install_runtime_libs)
+}
+
+# SFTP for the uploads.
 libssh2() {
-  cmake_windows "$(source_dir libssh2)" "$cache/build/libssh2" \
-    -DBUILD_SHARED_LIBS=ON -DCRYPTO_BACKEND=WinCNG -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
-    -DENABLE_ZLIB_COMPRESSION=OFF
+  cmake_windows "$(source_dir libssh2)" "$cache/build/libssh2-openssl" \
+    -DBUILD_SHARED_LIBS=ON -DCRYPTO_BACKEND=OpenSSL -DOPENSSL_ROOT_DIR="$prefix" \
+    -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_ZLIB_COMPRESSION=OFF
 }
 
 # Uploads of the results to the web: TLS by Windows itself (Schannel, the
@@ -247,8 +258,9 @@ stage libzip libzip
 stage libxlsxwriter libxlsxwriter
 stage libjpeg libjpeg
 stage libmicrohttpd libmicrohttpd
-stage libssh2 libssh2
-stage curl-sftp curl
+stage openssl openssl
+stage libssh2-openssl libssh2
+stage curl-sftp-openssl curl
 run program program
 run wine wine_prefix
 run tests tests

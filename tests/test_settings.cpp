@@ -353,9 +353,9 @@ private slots:
         QVERIFY2(address->text().startsWith("Live-Ergebnisse: http://") &&
                      address->text().endsWith(QString(":%1/").arg(port)),
                  qPrintable(address->text()));
-        const HttpAnswer page = httpGet(port, "/");
-        QCOMPARE(page.status, 200);
-        QVERIFY(page.body.contains("<h1 id=\"title\">Titul:</h1>"));
+        QCOMPARE(httpGet(port, "/").status, 200);
+        // The results are built in the server's thread a moment after it starts.
+        QTRY_VERIFY(httpGet(port, "/").body.contains("<h1 id=\"title\">Titul:</h1>"));
 
         inDialog(d, [&](SettingsDialog* f) {
             part<QSpinBox>(*f, "LivePortEdit")->setValue(0);

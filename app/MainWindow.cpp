@@ -355,7 +355,7 @@ QString MainWindow::askSecret(const PublishSettings& settings) {
                  shownAddress(settings.address), settings.user),
         QLineEdit::Password);
     if (!secret.isEmpty())
-        m_secrets.write(secretAccount(settings), secret, [](bool) {});
+        m_secrets.write(secretAccount(settings), secret);
     return secret;
 }
 

@@ -122,8 +122,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0); // each line as it is measured
     // The kinds named as arguments, or all.
-    const QStringList kinds =
-        argc > 1 ? app.arguments().mid(1) : QStringList{"WebDAV", "SFTP", "FTPS", "S3"};
+    const QStringList kinds = argc > 1 ? app.arguments().mid(1) : serverKinds();
     std::printf("without publishing: loop stall %lld ms over 10 s; RSS %s\n", longestStall(10000),
                 status("VmRSS:").constData());
     for (const QString& kind : kinds) {

@@ -3,35 +3,28 @@
 #include "CurlTransfer.h"
 #include "TemporaryName.h"
 
-FtpTarget::FtpTarget(PublishSettings settings, const std::atomic<bool>* cancel)
-    : m_settings(std::move(settings))
-    , m_cancel(cancel) {}
-
 UploadResult FtpTarget::upload(const PublishedFile& file) const {
     const bool encrypted = m_settings.address.scheme() == QLatin1String("ftps");
     if (!encrypted && !m_settings.plainAllowed)
         return {false, true, QStringLiteral("Unverschlüsselt (ftp) nur, wenn es erlaubt ist"), {}};
     // ftps:// here means explicit TLS on the FTP port, as web hosts offer it;
     // libcurl's ftps:// would be the old implicit kind.
-    QUrl folder = m_settings.address;
+    QUrl folder = this->folder();
     folder.setScheme(QStringLiteral("ftp"));
-    if (!folder.path().endsWith(QLatin1Char('/')))
-        folder.setPath(folder.path() + QLatin1Char('/'));
     const QString temporary = temporaryName(file.name);
-    const auto transfer = [&](const QUrl& url) {
-        auto t = std::make_unique<CurlTransfer>(url.toEncoded(QUrl::RemoveUserInfo), m_settings,
-                                                m_cancel);
+    const auto ftpTransfer = [&](const QUrl& url) {
+        auto t = transfer(url);
         curl_easy_setopt(t->handle(), CURLOPT_USE_SSL,
                          encrypted ? CURLUSESSL_ALL : CURLUSESSL_NONE);
         return t;
     };
-    auto put = transfer(folder.resolved(QUrl(temporary)));
+    auto put = ftpTransfer(folder.resolved(QUrl(temporary)));
     put->setBody(file.bytes);
     // The rename replaces the old file at once: a reader gets the one or the other.
     put->setCommandsAfter({"RNFR " + temporary.toUtf8(), "RNTO " + file.name.toUtf8()});
     const UploadResult r = put->perform();
     if (put->code() == CURLE_QUOTE_ERROR) { // up, but not renamed: no temporary file left behind
-        auto remove = transfer(folder);
+        auto remove = ftpTransfer(folder);
         curl_easy_setopt(remove->handle(), CURLOPT_NOBODY, 1L);
         remove->setCommandsBefore({"DELE " + temporary.toUtf8()});
         remove->perform();

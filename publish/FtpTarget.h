@@ -7,11 +7,7 @@
 // up under a temporary name and is then renamed over the old one.
 class FtpTarget : public UploadTarget {
 public:
-    explicit FtpTarget(PublishSettings settings, const std::atomic<bool>* cancel = nullptr);
+    using UploadTarget::UploadTarget;
 
     UploadResult upload(const PublishedFile& file) const override;
-
-private:
-    PublishSettings m_settings;
-    const std::atomic<bool>* m_cancel;
 };

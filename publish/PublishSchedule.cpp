@@ -49,7 +49,7 @@ void PublishSchedule::reset() {
 QString PublishSchedule::statusText(qint64 nowMs) const {
     if (!m_hardError.isEmpty())
         return QStringLiteral("Online: %1").arg(m_hardError);
-    if (m_downSince.isValid())
+    if (countsDown())
         return QStringLiteral("Online: keine Verbindung seit %1 – nächster Versuch in %2 s")
             .arg(m_downSince.toString(QStringLiteral("HH:mm")))
             .arg(std::max<qint64>(0, (m_retryAt - nowMs + 999) / 1000));

@@ -33,6 +33,8 @@ public:
     // For the status bar: "Online: 14:03:12 veröffentlicht", "Online: keine
     // Verbindung seit 14:02 – nächster Versuch in 8 s", or the hard error.
     QString statusText(qint64 nowMs) const;
+    // The link is down and the next try is awaited: the status text counts down.
+    bool countsDown() const { return m_hardError.isEmpty() && m_downSince.isValid(); }
 
     static constexpr qint64 kLongestWaitMs = 30'000;
 

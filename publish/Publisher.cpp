@@ -66,8 +66,9 @@ private:
 
     void tell() {
         const QString text = m_target ? m_schedule.statusText(now()) : QString();
-        if (text.contains(QLatin1String("nächster Versuch")) != m_tick.isActive())
-            text.contains(QLatin1String("nächster Versuch")) ? m_tick.start() : m_tick.stop();
+        const bool countsDown = m_target && m_schedule.countsDown();
+        if (countsDown != m_tick.isActive())
+            countsDown ? m_tick.start() : m_tick.stop();
         if (text != m_told) {
             m_told = text;
             emit m_publisher->statusChanged(text);

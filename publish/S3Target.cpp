@@ -3,6 +3,7 @@
 #include "CurlTransfer.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -17,28 +18,22 @@ QString errorCode(const QByteArray& answer) {
     return code.match(QString::fromUtf8(answer)).captured(1);
 }
 
+// The store's refusals only a change of the settings mends.
 UploadResult storeFailure(const QString& code, const UploadResult& byStatus) {
-    const auto hard = [](const char* reason) { return UploadResult{false, true, reason, {}}; };
-    if (code == QLatin1String("InvalidAccessKeyId"))
-        return hard("Den Zugangsschlüssel kennt der Speicher nicht");
-    if (code == QLatin1String("SignatureDoesNotMatch"))
-        return hard("Anmeldung abgelehnt (Geheimschlüssel falsch)");
-    if (code == QLatin1String("NoSuchBucket"))
-        return hard("Den Bucket gibt es nicht");
-    if (code == QLatin1String("AccessDenied"))
-        return hard("Der Speicher verweigert das Schreiben in den Bucket");
-    if (code == QLatin1String("AuthorizationHeaderMalformed"))
-        return hard("Die Region passt nicht zum Bucket");
-    if (code == QLatin1String("RequestTimeTooSkewed"))
-        return hard("Die Uhr dieses Rechners geht falsch (der Speicher lehnt die Anmeldung ab)");
-    return byStatus;
+    static const QHash<QString, const char*> reasons = {
+        {"InvalidAccessKeyId", "Den Zugangsschlüssel kennt der Speicher nicht"},
+        {"SignatureDoesNotMatch", "Anmeldung abgelehnt (Geheimschlüssel falsch)"},
+        {"NoSuchBucket", "Den Bucket gibt es nicht"},
+        {"AccessDenied", "Der Speicher verweigert das Schreiben in den Bucket"},
+        {"AuthorizationHeaderMalformed", "Die Region passt nicht zum Bucket"},
+        {"RequestTimeTooSkewed",
+         "Die Uhr dieses Rechners geht falsch (der Speicher lehnt die Anmeldung ab)"}};
+    const auto reason = reasons.constFind(code);
+    return reason == reasons.cend() ? byStatus
+                                    : UploadResult{false, true, QString::fromUtf8(*reason), {}};
 }
 
 } // namespace
-
-S3Target::S3Target(PublishSettings settings, const std::atomic<bool>* cancel)
-    : m_settings(std::move(settings))
-    , m_cancel(cancel) {}
 
 QUrl S3Target::objectUrl(const QString& name) const {
     const QString bucket = m_settings.address.host();
@@ -68,15 +63,15 @@ UploadResult S3Target::upload(const PublishedFile& file) const {
     if (url.scheme() != QLatin1String("https") &&
         !(url.scheme() == QLatin1String("http") && m_settings.plainAllowed))
         return {false, true, QStringLiteral("Unverschlüsselt (http) nur, wenn es erlaubt ist"), {}};
-    CurlTransfer put(url.toEncoded(QUrl::RemoveUserInfo), m_settings, m_cancel);
+    const auto put = transfer(url);
     const QByteArray signing = "aws:amz:" + region(m_settings).toUtf8() + ":s3";
-    curl_easy_setopt(put.handle(), CURLOPT_AWS_SIGV4, signing.constData());
-    put.setBody(file.bytes);
-    put.addHeader("Content-Type: " + file.contentType);
-    put.addHeader("Cache-Control: " + file.cacheControl);
-    put.addHeader("x-amz-content-sha256: " +
-                  QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256).toHex());
-    put.addHeader("Expect:");
-    const UploadResult r = put.perform();
-    return r.ok || put.code() != CURLE_OK ? r : storeFailure(errorCode(put.answer()), r);
+    curl_easy_setopt(put->handle(), CURLOPT_AWS_SIGV4, signing.constData());
+    put->setBody(file.bytes);
+    put->addHeader("Content-Type: " + file.contentType);
+    put->addHeader("Cache-Control: " + file.cacheControl);
+    put->addHeader("x-amz-content-sha256: " +
+                   QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256).toHex());
+    put->addHeader("Expect:");
+    const UploadResult r = put->perform();
+    return r.ok || put->code() != CURLE_OK ? r : storeFailure(errorCode(put->answer()), r);
 }

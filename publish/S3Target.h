@@ -8,14 +8,10 @@
 // old one or the new one.
 class S3Target : public UploadTarget {
 public:
-    explicit S3Target(PublishSettings settings, const std::atomic<bool>* cancel = nullptr);
+    using UploadTarget::UploadTarget;
 
     UploadResult upload(const PublishedFile& file) const override;
     // Where an object goes: Amazon's own address for the bucket, or the
     // bucket in the path of another store's endpoint.
     QUrl objectUrl(const QString& name) const;
-
-private:
-    PublishSettings m_settings;
-    const std::atomic<bool>* m_cancel;
 };

@@ -15,21 +15,21 @@ void SecretStore::read(const QString& account, std::function<void(std::optional<
     }
     auto* job = new QKeychain::ReadPasswordJob(kService, this);
     job->setKey(account);
-    connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {
-        auto* read = static_cast<QKeychain::ReadPasswordJob*>(j);
-        done(read->error() == QKeychain::NoError ? std::optional(read->textData()) : std::nullopt);
-    });
+    connect(job, &QKeychain::Job::finished, this,
+            [this, account, done = std::move(done)](QKeychain::Job* j) {
+                auto* read = static_cast<QKeychain::ReadPasswordJob*>(j);
+                if (read->error() != QKeychain::NoError)
+                    return done(std::nullopt);
+                m_thisRun.insert(account, read->textData());
+                done(read->textData());
+            });
     job->start();
 }
 
-void SecretStore::write(const QString& account, const QString& secret,
-                        std::function<void(bool)> done) {
+void SecretStore::write(const QString& account, const QString& secret) {
     m_thisRun.insert(account, secret);
     auto* job = new QKeychain::WritePasswordJob(kService, this);
     job->setKey(account);
     job->setTextData(secret);
-    connect(job, &QKeychain::Job::finished, this, [done = std::move(done)](QKeychain::Job* j) {
-        done(j->error() == QKeychain::NoError);
-    });
-    job->start();
+    job->start(); // where the system has no store, the secret is kept for this run only
 }

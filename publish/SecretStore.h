@@ -17,10 +17,9 @@ public:
 
     // The secret stored for `account`; none when there is none or no store.
     void read(const QString& account, std::function<void(std::optional<QString>)> done);
-    // Keeps the secret; `done` says whether the system's store took it (else
-    // it is kept for this run only).
-    void write(const QString& account, const QString& secret, std::function<void(bool)> done);
+    // Keeps the secret, in the system's store where it takes it, and for this run.
+    void write(const QString& account, const QString& secret);
 
 private:
-    QHash<QString, QString> m_thisRun;
+    QHash<QString, QString> m_thisRun; // read or written once, asked again of nobody
 };

@@ -29,11 +29,11 @@ void SecretStore::read(const QString& account, std::function<void(std::optional<
     const QString secret = QString::fromUtf8(
         reinterpret_cast<const char*>(credential->CredentialBlob), credential->CredentialBlobSize);
     CredFree(credential);
+    m_thisRun.insert(account, secret);
     done(secret);
 }
 
-void SecretStore::write(const QString& account, const QString& secret,
-                        std::function<void(bool)> done) {
+void SecretStore::write(const QString& account, const QString& secret) {
     m_thisRun.insert(account, secret);
     std::wstring target = targetName(account);
     QByteArray blob = secret.toUtf8();
@@ -43,5 +43,5 @@ void SecretStore::write(const QString& account, const QString& secret,
     credential.CredentialBlobSize = DWORD(blob.size());
     credential.CredentialBlob = reinterpret_cast<LPBYTE>(blob.data());
     credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
-    done(CredWriteW(&credential, 0) != FALSE);
+    CredWriteW(&credential, 0); // where it fails, the secret is kept for this run only
 }

@@ -62,18 +62,11 @@ QString sshFingerprint(const QByteArray& key) {
     return QStringLiteral("SHA256:") + QString::fromLatin1(digest);
 }
 
-SftpTarget::SftpTarget(PublishSettings settings, const std::atomic<bool>* cancel)
-    : m_settings(std::move(settings))
-    , m_cancel(cancel) {}
-
 UploadResult SftpTarget::upload(const PublishedFile& file) const {
-    QUrl folder = m_settings.address;
-    if (!folder.path().endsWith(QLatin1Char('/')))
-        folder.setPath(folder.path() + QLatin1Char('/'));
+    const QUrl folder = this->folder();
     const QString temporary = temporaryName(file.name);
-    const auto transfer = [&](const QUrl& url, HostCheck& check) {
-        auto t = std::make_unique<CurlTransfer>(url.toEncoded(QUrl::RemoveUserInfo), m_settings,
-                                                m_cancel);
+    const auto sshTransfer = [&](const QUrl& url, HostCheck& check) {
+        auto t = transfer(url);
         CURL* c = t->handle();
         if (!m_settings.knownHosts.isEmpty()) {
             QDir().mkpath(QFileInfo(m_settings.knownHosts).absolutePath());
@@ -94,7 +87,7 @@ UploadResult SftpTarget::upload(const PublishedFile& file) const {
         return t;
     };
     HostCheck check{m_settings.acceptedHostKey, {}, {}};
-    auto put = transfer(folder.resolved(QUrl(temporary)), check);
+    auto put = sshTransfer(folder.resolved(QUrl(temporary)), check);
     put->setBody(file.bytes);
     // An SFTP rename does not replace a file on most servers: the old one goes
     // first, so the file is missing for a moment, but never there by half.
@@ -117,7 +110,7 @@ UploadResult SftpTarget::upload(const PublishedFile& file) const {
                 {}};
     if (put->code() == CURLE_QUOTE_ERROR) { // up, but not renamed: no temporary file left behind
         HostCheck again{m_settings.acceptedHostKey, {}, {}};
-        auto remove = transfer(folder, again);
+        auto remove = sshTransfer(folder, again);
         curl_easy_setopt(remove->handle(), CURLOPT_NOBODY, 1L);
         remove->setCommandsBefore({"rm " + from});
         remove->perform();

@@ -10,13 +10,9 @@
 // (~/.ssh/id_ed25519, id_ecdsa or id_rsa, the password its passphrase).
 class SftpTarget : public UploadTarget {
 public:
-    explicit SftpTarget(PublishSettings settings, const std::atomic<bool>* cancel = nullptr);
+    using UploadTarget::UploadTarget;
 
     UploadResult upload(const PublishedFile& file) const override;
-
-private:
-    PublishSettings m_settings;
-    const std::atomic<bool>* m_cancel;
 };
 
 // An SSH key as OpenSSH shows it: "SHA256:" and the digest in Base64.

@@ -1,5 +1,6 @@
 #include "UploadTarget.h"
 
+#include "CurlTransfer.h"
 #include "FtpTarget.h"
 #include "S3Target.h"
 #include "SftpTarget.h"
@@ -11,7 +12,8 @@ namespace {
 class Unusable : public UploadTarget {
 public:
     explicit Unusable(QString reason)
-        : m_reason(std::move(reason)) {}
+        : UploadTarget({})
+        , m_reason(std::move(reason)) {}
     UploadResult upload(const PublishedFile&) const override { return {false, true, m_reason, {}}; }
 
 private:
@@ -19,6 +21,20 @@ private:
 };
 
 } // namespace
+
+UploadTarget::~UploadTarget() = default;
+
+QUrl UploadTarget::folder() const {
+    QUrl folder = m_settings.address;
+    if (!folder.path().endsWith(QLatin1Char('/')))
+        folder.setPath(folder.path() + QLatin1Char('/'));
+    return folder;
+}
+
+std::unique_ptr<CurlTransfer> UploadTarget::transfer(const QUrl& url) const {
+    return std::make_unique<CurlTransfer>(url.toEncoded(QUrl::RemoveUserInfo), m_settings,
+                                          m_cancel);
+}
 
 std::unique_ptr<UploadTarget> makeUploadTarget(const PublishSettings& settings,
                                                const std::atomic<bool>* cancel) {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <memory>
 
+class CurlTransfer;
+
 // Where the results go up and how to log in there.
 struct PublishSettings {
     // https://…/folder/ (WebDAV), sftp://host/folder/, ftps://…/ (explicit
@@ -43,8 +45,21 @@ struct UploadResult {
 // server cannot do that, is missing for a moment, but never half there.
 class UploadTarget {
 public:
-    virtual ~UploadTarget() = default;
+    // A transfer under way ends soon after `cancel` is set.
+    explicit UploadTarget(PublishSettings settings, const std::atomic<bool>* cancel = nullptr)
+        : m_settings(std::move(settings))
+        , m_cancel(cancel) {}
+    virtual ~UploadTarget();
     virtual UploadResult upload(const PublishedFile& file) const = 0;
+
+protected:
+    // The address as a folder, ending in "/".
+    QUrl folder() const;
+    // A transfer to `url` (its password left out; the login is set apart).
+    std::unique_ptr<CurlTransfer> transfer(const QUrl& url) const;
+
+    PublishSettings m_settings;
+    const std::atomic<bool>* m_cancel;
 };
 
 // The target the address names. An address this program cannot publish to

@@ -3,10 +3,6 @@
 #include "CurlTransfer.h"
 #include "TemporaryName.h"
 
-WebDavTarget::WebDavTarget(PublishSettings settings, const std::atomic<bool>* cancel)
-    : m_settings(std::move(settings))
-    , m_cancel(cancel) {}
-
 UploadResult WebDavTarget::upload(const PublishedFile& file) const {
     const QUrl& folder = m_settings.address;
     if (folder.scheme() != QLatin1String("https") &&
@@ -16,14 +12,13 @@ UploadResult WebDavTarget::upload(const PublishedFile& file) const {
     const QUrl target = folder.resolved(QUrl(file.name));
     const QUrl temporary = folder.resolved(QUrl(temporaryName(file.name)));
     const auto request = [&](const QUrl& url, const char* method) {
-        auto transfer = std::make_unique<CurlTransfer>(url.toEncoded(QUrl::RemoveUserInfo),
-                                                       m_settings, m_cancel);
+        auto request = transfer(url);
         // Over TLS the login goes with the first request; in the clear only
         // as a digest, where the server offers one.
-        curl_easy_setopt(transfer->handle(), CURLOPT_HTTPAUTH,
+        curl_easy_setopt(request->handle(), CURLOPT_HTTPAUTH,
                          encrypted ? CURLAUTH_BASIC : CURLAUTH_BASIC | CURLAUTH_DIGEST);
-        curl_easy_setopt(transfer->handle(), CURLOPT_CUSTOMREQUEST, method);
-        return transfer;
+        curl_easy_setopt(request->handle(), CURLOPT_CUSTOMREQUEST, method);
+        return request;
     };
     auto put = request(temporary, "PUT");
     put->setBody(file.bytes);

@@ -8,11 +8,7 @@
 class WebDavTarget : public UploadTarget {
 public:
     // The address is the folder, ending in "/"; http only when plain is allowed.
-    explicit WebDavTarget(PublishSettings settings, const std::atomic<bool>* cancel = nullptr);
+    using UploadTarget::UploadTarget;
 
     UploadResult upload(const PublishedFile& file) const override;
-
-private:
-    PublishSettings m_settings;
-    const std::atomic<bool>* m_cancel;
 };

@@ -220,7 +220,7 @@ void SettingsDialog::save() {
                                                       : StartOrder::StarterList);
     const PublishSettings publish = m_publish->settings();
     if (const QString secret = m_publish->typedSecret(); !secret.isEmpty())
-        m_secrets.write(secretAccount(publish), secret, [](bool) {});
+        m_secrets.write(secretAccount(publish), secret);
     m_store.setPublishSettings(publish);
     m_saved();
     accept();

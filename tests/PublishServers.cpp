@@ -400,6 +400,11 @@ void FaultProxy::command(const QByteArray& mode) {
 
 // --- for the tests ---
 
+const QStringList& serverKinds() {
+    static const QStringList kinds = {"WebDAV", "SFTP", "FTPS", "S3"};
+    return kinds;
+}
+
 std::unique_ptr<TestServer> serverFor(const QString& kind, QString& missing) {
     if (kind == "WebDAV")
         missing = WebDavServer::missing();
@@ -431,7 +436,7 @@ PublishSettings trusted(const TestServer& server) {
 }
 
 PublishSettings behind(const FaultProxy& link, const TestServer& server) {
-    PublishSettings s = server.settings();
+    PublishSettings s = trusted(server);
     if (s.s3Endpoint.isEmpty()) {
         s.address.setPort(link.port());
     } else { // an object store is reached at its endpoint

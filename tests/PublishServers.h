@@ -124,12 +124,14 @@ private:
     QProcess m_process;
 };
 
+// The kinds of server, as serverFor() knows them.
+const QStringList& serverKinds();
 // One of the servers by its kind ("WebDAV", "SFTP", "FTPS", "S3"), or none
 // and why; for SFTP, $HOME holds the test's key from then on.
 std::unique_ptr<TestServer> serverFor(const QString& kind, QString& missing);
 // The settings a server wants, its SSH host key confirmed where it has one.
 PublishSettings trusted(const TestServer& server);
-// The server's settings, reached through the link.
+// The server's settings, its host key confirmed, reached through the link.
 PublishSettings behind(const FaultProxy& link, const TestServer& server);
 // Results with only a title, and the title in a results.json.
 Standings titled(const QString& title);

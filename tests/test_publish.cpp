@@ -124,8 +124,8 @@ private slots:
 
     void everyTargetGetsWholeFiles_data() {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"WebDAV", "SFTP", "FTPS", "S3"})
-            QTest::newRow(kind) << QString(kind);
+        for (const QString& kind : serverKinds())
+            QTest::newRow(qPrintable(kind)) << kind;
     }
     // Each kind of server: the page and the results go up, each file under a
     // temporary name and then into place; a reader in a tight loop never sees

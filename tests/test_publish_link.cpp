@@ -15,8 +15,8 @@ class TestPublishLink : public QObject {
 private slots:
     void aCutLinkCatchesUpWithTheNewestState_data() {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"WebDAV", "SFTP", "FTPS", "S3"})
-            QTest::newRow(kind) << QString(kind);
+        for (const QString& kind : serverKinds())
+            QTest::newRow(qPrintable(kind)) << kind;
     }
     // The publishing thread: only the newest state goes up. With the link cut
     // for 20 s and 15 bookings meanwhile, the newest state is on the server
@@ -28,8 +28,7 @@ private slots:
         if (!server)
             QSKIP(qPrintable(missing));
         FaultProxy link(server->port());
-        PublishSettings s = behind(link, *server);
-        s.acceptedHostKey = trusted(*server).acceptedHostKey;
+        const PublishSettings s = behind(link, *server);
         Publisher publisher;
         QString said;
         connect(&publisher, &Publisher::statusChanged, this, [&](const QString& t) { said = t; });

@@ -4,7 +4,7 @@
 #include "TemporaryName.h"
 
 UploadResult WebDavTarget::upload(const PublishedFile& file) const {
-    const QUrl& folder = m_settings.address;
+    const QUrl folder = this->folder();
     if (folder.scheme() != QLatin1String("https") &&
         !(folder.scheme() == QLatin1String("http") && m_settings.plainAllowed))
         return {false, true, QStringLiteral("Unverschlüsselt (http) nur, wenn es erlaubt ist"), {}};

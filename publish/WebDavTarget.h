@@ -7,7 +7,7 @@
 // the old one, so that a reader gets the old file or the new one.
 class WebDavTarget : public UploadTarget {
 public:
-    // The address is the folder, ending in "/"; http only when plain is allowed.
+    // The address is the folder, with or without its "/"; http only when plain is allowed.
     using UploadTarget::UploadTarget;
 
     UploadResult upload(const PublishedFile& file) const override;

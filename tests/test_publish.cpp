@@ -292,6 +292,20 @@ private slots:
         QCOMPARE(down.reason, QString("Der Server nimmt keine Verbindung an"));
     }
 
+    // A folder's address typed without its "/" still names the folder, not its parent.
+    void aFolderWithoutItsSlashIsTheFolder() {
+        const QString missing = WebDavServer::missing();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        WebDavServer server;
+        PublishSettings s = server.settings();
+        s.address.setPath("/results");
+        const UploadResult r =
+            makeUploadTarget(s)->upload(resultsFile(titled("Ohne Schrägstrich"), 1));
+        QVERIFY2(r.ok, qPrintable(r.reason));
+        QCOMPARE(titleIn(server.file("results.json")), QString("Ohne Schrägstrich"));
+    }
+
     // A hard failure is told once; the settings given again ("OK" once more,
     // after the server was put right) try again.
     void aHardFailureIsToldOnceAndTriedAgainWithTheSettings() {

@@ -7,6 +7,55 @@
 #include <QScopeGuard>
 #include <zip.h>
 
+namespace {
+
+// Why libzip could not open an archive, in German; its own text only as a detail.
+QString archiveError(zip_error_t& error) {
+    switch (zip_error_code_zip(&error)) {
+    case ZIP_ER_NOZIP:
+        return QStringLiteral("sie ist kein Zip-Archiv (wie .xlsx und .docx es sind)");
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+    case ZIP_ER_EOF:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return QStringLiteral("das Zip-Archiv ist beschädigt oder unvollständig");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("das Zip-Archiv ist verschlüsselt");
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("das Zip-Archiv ist auf eine Art gepackt, die Talfix nicht kennt");
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("dafür reicht der Arbeitsspeicher nicht");
+    default:
+        return QStringLiteral("das Zip-Archiv ist nicht lesbar (%1)")
+            .arg(QString::fromLocal8Bit(zip_error_strerror(&error)));
+    }
+}
+
+AppError damaged(const QString& path, const QString& member, const QString& how) {
+    return AppError(
+        QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ %3").arg(path, member, how));
+}
+
+AppError missing(const QString& path, const QString& member) {
+    return damaged(path, member, QStringLiteral("fehlt"));
+}
+
+AppError incomplete(const QString& path, const QString& member) {
+    return damaged(path, member, QStringLiteral("ist unvollständig"));
+}
+
+AppError tooLarge(const QString& path, const QString& member, qint64 maxBytes) {
+    return AppError(QStringLiteral("Die Datei „%1“ ist zu groß: „%2“ wäre entpackt größer "
+                                   "als %3 MB")
+                        .arg(path, member)
+                        .arg(maxBytes / (1024 * 1024)));
+}
+
+} // namespace
+
 ZipReader::ZipReader(const QString& path)
     : ZipReader(readWholeFile(path, kMaxUnpackedBytes), path) {}
 
@@ -25,7 +74,7 @@ ZipReader::ZipReader(const QByteArray& bytes, const QString& name)
     }
     if (!m_zip)
         throw AppError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                           .arg(name, QString::fromLocal8Bit(zip_error_strerror(&error))));
+                           .arg(name, archiveError(error)));
 }
 
 ZipReader::~ZipReader() {
@@ -37,41 +86,22 @@ bool ZipReader::contains(const QString& name) const {
     return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0;
 }
 
-namespace {
-
-AppError damaged(const QString& path, const QString& member, const QString& how) {
-    return AppError(
-        QStringLiteral("Die Datei „%1“ ist beschädigt: „%2“ %3").arg(path, member, how));
-}
-
-} // namespace
-
 QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const {
     const QByteArray utf8 = name.toUtf8();
-    const auto missing = [&] { return damaged(m_path, name, QStringLiteral("fehlt")); };
-    const auto tooLarge = [&] {
-        return AppError(QStringLiteral("Die Datei „%1“ ist zu groß: „%2“ wäre entpackt größer "
-                                       "als %3 MB")
-                            .arg(m_path, name)
-                            .arg(maxBytes / (1024 * 1024)));
-    };
-    const auto incomplete = [&] {
-        return damaged(m_path, name, QStringLiteral("ist unvollständig"));
-    };
     zip_stat_t stat;
     if (zip_stat(m_zip, utf8.constData(), 0, &stat) != 0)
-        throw missing();
+        throw missing(m_path, name);
     // The size the archive claims is never trusted for memory. A claim beyond
     // the limit is refused at once.
     const bool sized = stat.valid & ZIP_STAT_SIZE;
     if (sized && stat.size > zip_uint64_t(maxBytes))
-        throw tooLarge();
+        throw tooLarge(m_path, name, maxBytes);
     // Unpacks the member into `into` (up to `room` bytes; nullptr: only
     // counts) and returns the bytes it holds, or -1 beyond `room`.
     const auto unpack = [&](char* into, qint64 room) -> qint64 {
         zip_file_t* file = zip_fopen(m_zip, utf8.constData(), 0);
         if (!file)
-            throw missing();
+            throw missing(m_path, name);
         const auto closeFile = qScopeGuard([file] { zip_fclose(file); });
         char piece[64 * 1024];
         qint64 total = 0;
@@ -84,7 +114,7 @@ QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const {
                                  zip_uint64_t(qMin<qint64>(room - total, 1 << 20)))
                      : zip_fread(file, piece, sizeof piece);
             if (got < 0)
-                throw incomplete();
+                throw incomplete(m_path, name);
             if (got == 0)
                 return total;
             total += got;
@@ -97,9 +127,44 @@ QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const {
     // copied once.
     const qint64 size = unpack(nullptr, maxBytes);
     if (size < 0)
-        throw tooLarge();
+        throw tooLarge(m_path, name, maxBytes);
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     if (unpack(bytes.data(), size) != size || (sized && zip_uint64_t(size) != stat.size))
-        throw incomplete();
+        throw incomplete(m_path, name);
     return bytes;
+}
+
+ZipMemberStream::ZipMemberStream(const ZipReader& archive, const QString& name, qint64 maxBytes)
+    : m_path(archive.m_path)
+    , m_name(name)
+    , m_maxBytes(maxBytes) {
+    m_file = zip_fopen(archive.m_zip, name.toUtf8().constData(), 0);
+    if (!m_file)
+        throw missing(m_path, name);
+    open(QIODevice::ReadOnly);
+}
+
+ZipMemberStream::~ZipMemberStream() {
+    zip_fclose(m_file);
+}
+
+void ZipMemberStream::throwIfFailed() const {
+    if (!m_failure.isEmpty())
+        throw AppError(m_failure);
+}
+
+qint64 ZipMemberStream::readData(char* data, qint64 maxSize) {
+    if (!m_failure.isEmpty())
+        return -1;
+    const zip_int64_t got = zip_fread(m_file, data, zip_uint64_t(maxSize));
+    if (got < 0) {
+        m_failure = incomplete(m_path, m_name).message();
+        return -1;
+    }
+    m_read += got;
+    if (m_read > m_maxBytes) {
+        m_failure = tooLarge(m_path, m_name, m_maxBytes).message();
+        return -1;
+    }
+    return got;
 }

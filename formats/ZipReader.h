@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 struct zip;
+struct zip_file;
 
 // Reads the members of a zip archive (the container of .xlsx and .docx).
 class ZipReader {
@@ -26,7 +28,31 @@ public:
     QByteArray read(const QString& name, qint64 maxBytes = kMaxUnpackedBytes) const;
 
 private:
+    friend class ZipMemberStream;
     QString m_path;
     QByteArray m_bytes; // what the archive reads from, kept while it is open
     zip* m_zip = nullptr;
+};
+
+// One member read as it unpacks, for a reader that streams (QXmlStreamReader):
+// only a piece of it is in memory at a time. A reading cut short (damage, more
+// than `maxBytes`) ends the data; failure() then says why.
+class ZipMemberStream : public QIODevice {
+public:
+    // Throws AppError when the member is missing.
+    ZipMemberStream(const ZipReader& archive, const QString& name,
+                    qint64 maxBytes = ZipReader::kMaxUnpackedBytes);
+    ~ZipMemberStream() override;
+    bool isSequential() const override { return true; }
+    // Throws the AppError that cut the reading short; nothing when none did.
+    void throwIfFailed() const;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QString m_path, m_name, m_failure;
+    zip_file* m_file = nullptr;
+    qint64 m_read = 0, m_maxBytes;
 };

@@ -1,6 +1,7 @@
 #include "NumberFormat.h"
 
 #include "CellNotation.h"
+#include "Fraction.h"
 
 #include <QDate>
 
@@ -13,6 +14,7 @@ namespace {
 using Part = NumberFormat::Part;
 using Token = NumberFormat::Token;
 using Section = NumberFormat::Section;
+using System = NumberFormat::System;
 
 // Spreadsheets take codes of at most 255 characters; a longer one is none they
 // wrote, and showing it could cost without bound.
@@ -34,13 +36,30 @@ bool startsWith(const QString& code, qsizetype i, QLatin1String word) {
     return QStringView(code).mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// What a [bracket] holds: a currency symbol, a condition, an elapsed time;
-// colours, locales and number systems show nothing.
+// A locale's tag in a bracket ("409", "10407", "de-DE", "x-sysdate"): the
+// system's long date or time, which are shown in their German form, or a
+// language, of which English changes the names of months and days.
+void readLocale(const QString& tag, Section& s) {
+    const QString t = tag.toLower();
+    if (t == QLatin1String("f800") || t == QLatin1String("x-sysdate"))
+        s.system = System::LongDate;
+    else if (t == QLatin1String("f400") || t == QLatin1String("x-systime"))
+        s.system = System::Time;
+    bool hex = false;
+    const uint id = t.toUInt(&hex, 16);
+    s.englishNames = hex ? (id & 0x3FF) == 0x09 : t.startsWith(QLatin1String("en"));
+}
+
+// What a [bracket] holds: a currency symbol and a locale, a condition, an
+// elapsed time; colours and number systems show nothing.
 bool readBracket(const QString& inside, Section& s) {
     if (inside.startsWith(QLatin1Char('$'))) {
-        const QString symbol = inside.mid(1).section(QLatin1Char('-'), 0, 0);
+        const qsizetype dash = inside.indexOf(QLatin1Char('-'));
+        const QString symbol = inside.mid(1, dash < 0 ? -1 : dash - 1);
         if (!symbol.isEmpty())
             s.tokens << literal(symbol);
+        if (dash >= 0)
+            readLocale(inside.mid(dash + 1), s);
         return true;
     }
     if (!inside.isEmpty() && QStringLiteral("<>=").contains(inside[0])) {
@@ -139,7 +158,7 @@ bool readTokens(const QString& code, qsizetype& i, Section& s, bool* more) {
             static const QHash<QChar, Part> parts{{u'0', Part::Digit0},     {u'#', Part::DigitHash},
                                                   {u'?', Part::DigitSpace}, {u'.', Part::Point},
                                                   {u',', Part::Comma},      {u'%', Part::Percent},
-                                                  {u'@', Part::General}};
+                                                  {u'@', Part::Text},       {u'/', Part::Slash}};
             const auto part = parts.constFind(c);
             s.tokens << (part != parts.cend() ? Token{*part, {}} : literal(QString(c)));
             ++i;
@@ -162,6 +181,8 @@ QString symbolOf(Part p) {
         return QStringLiteral(",");
     case Part::Percent:
         return QStringLiteral("%");
+    case Part::Slash:
+        return QStringLiteral("/");
     default:
         return QString();
     }
@@ -190,6 +211,8 @@ void settleDate(Section& s) {
                 ++width;
             }
             t[k] = Token{Part::SecondFraction, {}, std::min(width, 3)};
+        } else if (t[k].part == Part::Slash) {
+            t[k] = literal(QStringLiteral("."));
         } else if (t[k].part == Part::Exponent) {
             t[k] = literal(QStringLiteral("E") + t[k].text + QString(t[k].width, QLatin1Char('0')));
         } else if (!isDatePart(t[k].part) && t[k].part != Part::Literal) {
@@ -199,17 +222,26 @@ void settleDate(Section& s) {
 }
 
 // A number section: commas between digits group thousands, commas after the
-// last digit divide by a thousand each, % multiplies by a hundred.
-bool settleNumber(Section& s) {
+// last digit divide by a thousand each, % multiplies by a hundred; a "/"
+// between digits makes a fraction.
+void settleNumber(Section& s) {
     QList<Token>& t = s.tokens;
-    bool digits = false;
-    for (const Token& token : t)
+    bool digits = false, slash = false;
+    for (const Token& token : t) {
         digits = digits || isDigit(token.part);
+        slash = slash || token.part == Part::Slash;
+    }
+    if (digits && slash) {
+        s.fraction = true; // shown by showFraction, from its tokens as they stand
+        return;
+    }
     bool afterPoint = false, afterExponent = false;
     for (qsizetype k = 0; k < t.size(); ++k) {
         const Part part = t[k].part;
-        if (part == Part::Literal && t[k].text == QLatin1String("/") && digits)
-            return false; // a fraction
+        if (part == Part::Slash) {
+            t[k] = literal(QStringLiteral("/"));
+            continue;
+        }
         if (afterExponent && (isDigit(part) || part == Part::Point || part == Part::Comma)) {
             t[k] = literal(symbolOf(part)); // the exponent's digits came right after it
             continue;
@@ -249,7 +281,6 @@ bool settleNumber(Section& s) {
             break;
         }
     }
-    return true;
 }
 
 struct Digits {
@@ -368,6 +399,8 @@ QString exponentText(const Token& t, int exponent) {
 }
 
 QString showNumber(const Section& s, double value) {
+    if (s.fraction)
+        return showFraction(s, value);
     const ShownDigits shown = shownDigits(s, value);
     const Digits& d = shown.digits;
     if (!d.shown)
@@ -413,6 +446,7 @@ QString showNumber(const Section& s, double value) {
             out += exponentText(t, shown.exponent);
             break;
         case Part::General:
+        case Part::Text:
             out += germanNumber(value);
             break;
         default:
@@ -429,6 +463,11 @@ const char* const kShortMonths[] = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun",
 const char* const kDays[] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
                              "Donnerstag", "Freitag", "Samstag"};
 const char* const kShortDays[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+const char* const kEnglishMonths[] = {"January",   "February", "March",    "April",
+                                      "May",       "June",     "July",     "August",
+                                      "September", "October",  "November", "December"};
+const char* const kEnglishDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                    "Thursday", "Friday", "Saturday"};
 
 struct Day {
     int year, month, day, weekday; // weekday 0 = Sunday
@@ -462,6 +501,7 @@ struct Moment {
     int places;          // the fraction's digits
     int hour, minute, second;
     bool twelveHours;
+    bool english; // month and day names
 };
 
 QString momentPart(const Token& t, const Moment& m) {
@@ -469,15 +509,22 @@ QString momentPart(const Token& t, const Moment& m) {
     switch (t.part) {
     case Part::Year:
         return w <= 2 ? padded(m.day.year % 100, 2) : padded(m.day.year, 4);
-    case Part::Month:
-        return w <= 2   ? padded(m.day.month, w)
-               : w == 3 ? QString::fromUtf8(kShortMonths[m.day.month - 1])
-               : w == 4 ? QString::fromUtf8(kMonths[m.day.month - 1])
-                        : QString::fromUtf8(kMonths[m.day.month - 1]).left(1);
-    case Part::Day:
+    case Part::Month: {
+        const QString name = QString::fromUtf8(m.english ? kEnglishMonths[m.day.month - 1]
+                                                         : kMonths[m.day.month - 1]);
+        return w <= 2 ? padded(m.day.month, w)
+               : w == 3
+                   ? (m.english ? name.left(3) : QString::fromUtf8(kShortMonths[m.day.month - 1]))
+               : w == 4 ? name
+                        : name.left(1);
+    }
+    case Part::Day: {
+        const QString name =
+            QString::fromUtf8(m.english ? kEnglishDays[m.day.weekday] : kDays[m.day.weekday]);
         return w <= 2   ? padded(m.day.day, w)
-               : w == 3 ? QString::fromUtf8(kShortDays[m.day.weekday])
-                        : QString::fromUtf8(kDays[m.day.weekday]);
+               : w == 3 ? (m.english ? name.left(3) : QString::fromUtf8(kShortDays[m.day.weekday]))
+                        : name;
+    }
     case Part::Hour:
         return padded(m.twelveHours ? (m.hour + 11) % 12 + 1 : m.hour, std::min(w, 2));
     case Part::Minute:
@@ -526,7 +573,8 @@ QString showDate(const Section& s, double serial, bool from1904) {
                         int(seconds % 86400 / 3600),
                         int(seconds % 3600 / 60),
                         int(seconds % 60),
-                        twelveHours};
+                        twelveHours,
+                        s.englishNames};
     QString out;
     for (const Token& t : s.tokens)
         out += momentPart(t, moment);
@@ -559,21 +607,64 @@ NumberFormat::NumberFormat(const QString& code) {
         Section s;
         if (!readTokens(code, i, s, &more))
             return;
+        if (s.system != System::None) { // the system's format, in its German form
+            Section german;
+            const QString system = s.system == System::LongDate
+                                       ? QStringLiteral("dddd, d. mmmm yyyy")
+                                       : QStringLiteral("hh:mm:ss");
+            qsizetype at = 0;
+            bool again = false;
+            readTokens(system, at, german, &again);
+            s.tokens = german.tokens;
+            s.englishNames = false;
+        }
         for (const Token& t : s.tokens)
             s.date = s.date || isDatePart(t.part);
         if (s.date)
             settleDate(s);
-        else if (!settleNumber(s))
-            return;
+        else
+            settleNumber(s);
         sections << s;
     }
-    // Only the first three sections are for numbers; the fourth is for text.
-    while (sections.size() > 3)
-        sections.removeLast();
+    // The fourth section is for text; so is one with "@" among fewer.
+    if (sections.size() > 3) {
+        m_textSection = {sections[3]};
+        sections.resize(3);
+    } else {
+        for (qsizetype k = 0; k < sections.size(); ++k) {
+            const auto isText = [](const Token& t) { return t.part == Part::Text; };
+            if (std::any_of(sections[k].tokens.cbegin(), sections[k].tokens.cend(), isText)) {
+                m_textSection = {sections.takeAt(k)};
+                break;
+            }
+        }
+    }
     const bool general = sections.size() == 1 && sections[0].tokens.size() == 1 &&
                          sections[0].tokens[0].part == Part::General;
     if (!general)
         m_sections = sections;
+}
+
+QString NumberFormat::showText(const QString& text) const {
+    if (m_textSection.isEmpty())
+        return text;
+    // Blanks of the section's own (an accounting format's "_-@_-") are no part
+    // of the text; the text's own are.
+    QString before, after;
+    bool seen = false;
+    for (const Token& t : m_textSection.first().tokens) {
+        if (t.part == Part::Text)
+            seen = true;
+        else if (t.part == Part::Literal)
+            (seen ? after : before) += t.text;
+    }
+    if (!seen)
+        return (before + after).trimmed();
+    while (before.startsWith(QLatin1Char(' ')))
+        before.remove(0, 1);
+    while (after.endsWith(QLatin1Char(' ')))
+        after.chop(1);
+    return before + text + after;
 }
 
 const NumberFormat::Section* NumberFormat::sectionFor(double value, bool* negativeSection) const {

@@ -24,6 +24,12 @@ SheetText readWorkbook(const QByteArray& file, const QString& name, SheetWindow 
             return readXlsx(file, name, window);
         if (file.startsWith(QByteArrayView("\xD0\xCF\x11\xE0", 4)))
             return readXls(file, window);
+        // Excel 2.x to 4.0 wrote the workbook's records bare, beginning with
+        // their BOF record (0x0009, 0x0209, 0x0409) of a few bytes.
+        if (file.size() >= 4 && file[0] == '\x09' &&
+            (file[1] == '\x00' || file[1] == '\x02' || file[1] == '\x04') && quint8(file[2]) >= 4 &&
+            quint8(file[2]) <= 16 && file[3] == '\0')
+            throw BadWorkbook{xlsTooOld()};
     } catch (const BadWorkbook& e) {
         throw unreadable(name, e.why);
     }

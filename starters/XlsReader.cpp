@@ -1,6 +1,7 @@
 #include "XlsReader.h"
 
 #include "CellNotation.h"
+#include "GermanFormula.h"
 #include "NumberFormat.h"
 #include "XlsDecryption.h"
 #include "formats/CompoundFile.h"
@@ -211,200 +212,28 @@ double rkValue(quint32 rk) {
 }
 
 QString errorText(quint8 code) {
+    const char* english = "#N/A";
     switch (code) {
     case 0x00:
-        return QStringLiteral("#NULL!");
+        english = "#NULL!";
+        break;
     case 0x07:
-        return QStringLiteral("#DIV/0!");
+        english = "#DIV/0!";
+        break;
     case 0x0F:
-        return QStringLiteral("#VALUE!");
+        english = "#VALUE!";
+        break;
     case 0x17:
-        return QStringLiteral("#REF!");
+        english = "#REF!";
+        break;
     case 0x1D:
-        return QStringLiteral("#NAME?");
+        english = "#NAME?";
+        break;
     case 0x24:
-        return QStringLiteral("#NUM!");
-    case 0x2A:
-        return QStringLiteral("#N/A");
+        english = "#NUM!";
+        break;
     }
-    return QStringLiteral("#N/A");
-}
-
-// ---- formulas
-
-// A few functions by their number, with the count of their arguments where
-// it is fixed (-1 where the formula names it).
-struct Function {
-    const char* name;
-    int arguments;
-};
-
-const QHash<int, Function>& functions() {
-    static const QHash<int, Function> table{
-        {0, {"COUNT", -1}},    {1, {"IF", -1}},         {2, {"ISNA", 1}},
-        {3, {"ISERROR", 1}},   {4, {"SUM", -1}},        {5, {"AVERAGE", -1}},
-        {6, {"MIN", -1}},      {7, {"MAX", -1}},        {8, {"ROW", -1}},
-        {9, {"COLUMN", -1}},   {10, {"NA", 0}},         {24, {"ABS", 1}},
-        {25, {"INT", 1}},      {26, {"SIGN", 1}},       {27, {"ROUND", 2}},
-        {31, {"MID", 3}},      {32, {"LEN", 1}},        {33, {"VALUE", 1}},
-        {34, {"TRUE", 0}},     {35, {"FALSE", 0}},      {36, {"AND", -1}},
-        {37, {"OR", -1}},      {38, {"NOT", 1}},        {39, {"MOD", 2}},
-        {48, {"TEXT", 2}},     {65, {"DATE", 3}},       {66, {"TIME", 3}},
-        {67, {"DAY", 1}},      {68, {"MONTH", 1}},      {69, {"YEAR", 1}},
-        {74, {"NOW", 0}},      {112, {"LOWER", 1}},     {113, {"UPPER", 1}},
-        {115, {"LEFT", -1}},   {116, {"RIGHT", -1}},    {118, {"TRIM", 1}},
-        {169, {"COUNTA", -1}}, {221, {"TODAY", 0}},     {336, {"CONCATENATE", -1}},
-        {20, {"SQRT", 1}},     {28, {"LOOKUP", -1}},    {30, {"REPT", 2}},
-        {100, {"CHOOSE", -1}}, {101, {"HLOOKUP", -1}},  {102, {"VLOOKUP", -1}},
-        {212, {"ROUNDUP", 2}}, {213, {"ROUNDDOWN", 2}}, {345, {"SUMIF", -1}},
-        {346, {"COUNTIF", 2}},
-    };
-    return table;
-}
-
-struct CellAt {
-    int row;
-    int col;
-};
-
-// A cell reference as it is written: $ where it is fixed. In a shared
-// formula (`relative`) the moving parts are offsets from the cell.
-QString reference(quint16 row, quint16 colField, bool relative, CellAt cell) {
-    const bool colMoves = colField & 0x4000;
-    const bool rowMoves = colField & 0x8000;
-    int col = colField & 0x00FF;
-    int r = row;
-    if (relative && colMoves)
-        col = (cell.col + qint8(col)) & 0xFF;
-    if (relative && rowMoves)
-        r = (cell.row + qint16(row)) & 0xFFFF;
-    return (colMoves ? QString() : QStringLiteral("$")) + columnName(col) +
-           (rowMoves ? QString() : QStringLiteral("$")) + QString::number(r + 1);
-}
-
-QString pop(QStringList& stack) {
-    if (stack.isEmpty())
-        damaged();
-    return stack.takeLast();
-}
-
-// An operator or a constant (tokens below 0x20) onto the stack; false for a
-// token this reader does not spell out.
-bool basicToken(quint8 token, RecordData& d, QStringList& stack) {
-    static const char* const binary[] = {"+", "-",  "*", "/",  "^", "&",
-                                         "<", "<=", "=", ">=", ">", "<>"};
-    if (token >= 0x03 && token <= 0x0E) {
-        const QString right = pop(stack);
-        const QString left = pop(stack);
-        stack << left + QLatin1String(binary[token - 0x03]) + right;
-        return true;
-    }
-    switch (token) {
-    case 0x12:
-        stack << QLatin1Char('+') + pop(stack);
-        return true;
-    case 0x13:
-        stack << QLatin1Char('-') + pop(stack);
-        return true;
-    case 0x14:
-        stack << pop(stack) + QLatin1Char('%');
-        return true;
-    case 0x15:
-        stack << QLatin1Char('(') + pop(stack) + QLatin1Char(')');
-        return true;
-    case 0x16:
-        stack << QString();
-        return true;
-    case 0x17: {
-        const QString text = readText(d, Version::Biff8, true, 1252);
-        stack << QLatin1Char('"') + QString(text).replace(u'"', QStringLiteral("\"\"")) +
-                     QLatin1Char('"');
-        return true;
-    }
-    case 0x19: { // attributes: spaces, jumps of IF, the sum of one range
-        const quint8 kind = d.u8();
-        const quint16 data = d.u16();
-        if (kind & 0x04)
-            d.skip(quint64(data + 1) * 2); // CHOOSE's jump table
-        if (kind & 0x10)
-            stack << QStringLiteral("SUM(") + pop(stack) + QLatin1Char(')');
-        return true;
-    }
-    case 0x1D:
-        stack << booleanText(d.u8());
-        return true;
-    case 0x1E:
-        stack << QString::number(d.u16());
-        return true;
-    case 0x1F:
-        stack << QString::number(d.f64(), 'g', 15);
-        return true;
-    }
-    return false;
-}
-
-// A function or a reference (tokens from 0x20 on, of any class) onto the
-// stack; false for a token this reader does not spell out.
-bool classedToken(quint8 token, RecordData& d, QStringList& stack, CellAt cell, bool shared) {
-    switch (token & 0x1F) {
-    case 0x01:   // a function with a fixed count of arguments
-    case 0x02: { // a function that names its count
-        const quint8 given = (token & 0x1F) == 0x02 ? d.u8() & 0x7F : 0;
-        const auto found = functions().constFind(d.u16() & 0x7FFF);
-        if (found == functions().cend())
-            return false;
-        const int count = (token & 0x1F) == 0x02 ? given : found->arguments;
-        if (count < 0 || count > stack.size())
-            return false;
-        const QStringList args = stack.mid(stack.size() - count);
-        stack.resize(stack.size() - count);
-        stack << QLatin1String(found->name) + QLatin1Char('(') + args.join(u',') + QLatin1Char(')');
-        return true;
-    }
-    case 0x04:   // a cell
-    case 0x0C: { // a cell of a shared formula
-        const quint16 row = d.u16();
-        stack << reference(row, d.u16(), (token & 0x1F) == 0x0C && shared, cell);
-        return true;
-    }
-    case 0x05:   // a range
-    case 0x0D: { // a range of a shared formula
-        const quint16 first = d.u16(), last = d.u16();
-        const quint16 firstCol = d.u16(), lastCol = d.u16();
-        const bool moves = (token & 0x1F) == 0x0D && shared;
-        stack << reference(first, firstCol, moves, cell) + QLatin1Char(':') +
-                     reference(last, lastCol, moves, cell);
-        return true;
-    }
-    }
-    return false;
-}
-
-// The formula's text from its tokens (Excel 97 and later), or an empty text
-// when it uses a token this reader does not spell out; the cell then shows
-// its value.
-QString formulaText(QList<QByteArrayView> tokens, CellAt cell, bool shared) {
-    // A real formula's text is a few times as long as its tokens; a damaged one
-    // that would nest without end is given up, its value shown instead.
-    qsizetype budget = 1024;
-    for (QByteArrayView part : tokens)
-        budget += 16 * part.size();
-    RecordData d(std::move(tokens));
-    QStringList stack;
-    try {
-        while (!d.atEnd()) {
-            if (!stack.isEmpty() && (budget -= stack.last().size()) < 0)
-                return {};
-            const quint8 token = d.u8();
-            const bool spelled = token < 0x20 ? basicToken(token, d, stack)
-                                              : classedToken(token, d, stack, cell, shared);
-            if (!spelled)
-                return {};
-        }
-    } catch (const BadWorkbook&) {
-        return {};
-    }
-    return stack.size() == 1 ? QLatin1Char('=') + stack.first() : QString();
+    return germanError(QString::fromLatin1(english));
 }
 
 // ---- the workbook
@@ -433,8 +262,7 @@ Version versionOf(const Record& bof) {
         return Version::Biff8;
     if (version == 0x0500)
         return Version::Biff5;
-    throw BadWorkbook{QStringLiteral("das Excel-Format ist zu alt; bitte als .xls (Excel "
-                                     "97–2003) oder .xlsx speichern")};
+    throw BadWorkbook{xlsTooOld()};
 }
 
 // FILEPASS, if the workbook is encrypted: where the records after it begin, and its data.
@@ -528,6 +356,11 @@ const Sheet& sheetToRead(const Globals& g) {
     throw BadWorkbook{QStringLiteral("die Mappe hat kein Tabellenblatt")};
 }
 
+struct CellAt {
+    int row;
+    int col;
+};
+
 class SheetReader {
 public:
     SheetReader(const Globals& globals, SheetText& sheet)
@@ -550,23 +383,15 @@ public:
             else if (depth == 1)
                 cell(r);
         }
-        finishFormulas();
     }
 
 private:
-    struct FormulaCell {
-        CellAt at;
-        quint16 style;
-        QList<QByteArrayView> tokens;
-        QString value;
-    };
-    struct SharedFormula {
-        int firstRow, lastRow, firstCol, lastCol;
-        QList<QByteArrayView> tokens;
-    };
-
     QString numberText(double value, quint16 style) const {
         return m_g.cellFormats.value(style).show(value, m_g.from1904);
+    }
+
+    QString textIn(const QString& text, quint16 style) const {
+        return m_g.cellFormats.value(style).showText(text);
     }
 
     void put(CellAt at, const QString& text) {
@@ -579,15 +404,15 @@ private:
         switch (r.type) {
         case kLabelSst: {
             const CellAt at = position(d);
-            d.u16();
-            put(at, m_g.strings.value(qsizetype(d.u32())));
+            const quint16 style = d.u16();
+            put(at, textIn(m_g.strings.value(qsizetype(d.u32())), style));
             return;
         }
         case kLabel:
         case kRString: {
             const CellAt at = position(d);
-            d.u16();
-            put(at, readText(d, m_g.version, false, m_g.codePage));
+            const quint16 style = d.u16();
+            put(at, textIn(readText(d, m_g.version, false, m_g.codePage), style));
             return;
         }
         case kNumber: {
@@ -622,23 +447,12 @@ private:
         case kFormula:
             formula(r, d);
             return;
-        case kString:
-            if (m_awaitingString && !m_formulas.isEmpty())
-                m_formulas.last().value = readText(d, m_g.version, false, m_g.codePage);
+        case kString: // a formula's result, when it is a text
+            if (m_awaitingString)
+                put(m_formulaAt,
+                    textIn(readText(d, m_g.version, false, m_g.codePage), m_formulaStyle));
             m_awaitingString = false;
             return;
-        case kShrFmla: {
-            SharedFormula s;
-            s.firstRow = d.u16();
-            s.lastRow = d.u16();
-            s.firstCol = d.u8();
-            s.lastCol = d.u8();
-            d.skip(2);
-            const quint16 length = d.u16();
-            s.tokens = tokenParts(r, 10, length);
-            m_shared.insert(firstCell(s.firstRow, s.firstCol), s);
-            return;
-        }
         }
     }
 
@@ -647,84 +461,50 @@ private:
         return {row, d.u16()};
     }
 
-    // The `length` bytes of a record from `from` on (tokens never continue
-    // into a CONTINUE record of a cell).
-    // None for an empty stream: a formula is then shown by its value.
-    static QList<QByteArrayView> tokenParts(const Record& r, qsizetype from, quint16 length) {
-        const QByteArrayView first = r.parts.first();
-        if (from + length > first.size())
-            damaged();
-        if (length == 0)
-            return {};
-        return {first.sliced(from, length)};
-    }
-
+    // A formula shows its result as the file keeps it: a number, a truth
+    // value, an error, or a text in the STRING record that follows.
     void formula(const Record& r, RecordData& d) {
-        FormulaCell f;
-        f.at = position(d);
-        f.style = d.u16();
+        const CellAt at = position(d);
+        const quint16 style = d.u16();
         const QByteArrayView first = r.parts.first();
-        if (first.size() < 22)
+        if (first.size() < 20)
             damaged();
         const auto byte = [&first](int i) { return quint8(first[i]); };
-        // The value it shows: a number, or a marker with the kind in its first byte.
         m_awaitingString = false;
-        if (byte(12) == 0xFF && byte(13) == 0xFF) {
-            switch (byte(6)) {
-            case 0:
-                m_awaitingString = true;
-                break; // the text follows in a STRING record
-            case 1:
-                f.value = booleanText(byte(8));
-                break;
-            case 2:
-                f.value = errorText(byte(8));
-                break;
-            default:
-                break; // an empty text
-            }
-        } else {
-            f.value = numberText(d.f64(), f.style);
+        if (byte(12) != 0xFF || byte(13) != 0xFF) {
+            put(at, numberText(d.f64(), style));
+            return;
         }
-        const quint16 length = quint16(byte(20) | byte(21) << 8);
-        if (m_g.version == Version::Biff8)
-            f.tokens = tokenParts(r, 22, length);
-        if (m_sheet.wants(f.at.col, f.at.row + 1))
-            m_formulas << f;
-        else
-            m_awaitingString = false; // its text is nobody's
-    }
-
-    // Formulas are spelled out once the whole sheet is read: a shared one
-    // names its first cell, whose SHRFMLA record comes after that cell.
-    void finishFormulas() {
-        for (const FormulaCell& f : m_formulas) {
-            QString text;
-            if (!f.tokens.isEmpty() && quint8(f.tokens.first()[0]) == 0x01) {
-                // ptgExp: the first cell of the shared formula (or array) it belongs to
-                RecordData d(f.tokens);
-                d.u8();
-                const int row = d.u16();
-                const auto s = m_shared.constFind(firstCell(row, d.u16()));
-                if (s != m_shared.cend())
-                    text = formulaText(s->tokens, f.at, true);
-            } else if (!f.tokens.isEmpty()) {
-                text = formulaText(f.tokens, f.at, false);
-            }
-            put(f.at, text.isEmpty() ? f.value : text);
+        switch (byte(6)) {
+        case 0:
+            m_awaitingString = m_sheet.wants(at.col, at.row + 1);
+            m_formulaAt = at;
+            m_formulaStyle = style;
+            break;
+        case 1:
+            put(at, booleanText(byte(8)));
+            break;
+        case 2:
+            put(at, errorText(byte(8)));
+            break;
+        default:
+            break; // an empty text
         }
     }
-
-    static quint32 firstCell(int row, int col) { return quint32(row) << 16 | quint16(col); }
 
     const Globals& m_g;
     SheetText& m_sheet;
-    QList<FormulaCell> m_formulas;
-    QHash<quint32, SharedFormula> m_shared; // by their first cell
-    bool m_awaitingString = false;
+    bool m_awaitingString = false; // a STRING record with the formula's text follows
+    CellAt m_formulaAt{};
+    quint16 m_formulaStyle = 0;
 };
 
 } // namespace
+
+QString xlsTooOld() {
+    return QStringLiteral("sie ist im Format von Excel 2.x bis 4.0 gespeichert, das Talfix nicht "
+                          "liest; bitte in Excel oder LibreOffice öffnen und als .xlsx speichern");
+}
 
 SheetText readXls(QByteArrayView file, SheetWindow window) {
     // A file saved as "Excel 97 & 5.0/95" holds both: the newer one ("Workbook") is read.

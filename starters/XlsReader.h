@@ -10,3 +10,7 @@
 SheetText readXls(QByteArrayView file, SheetWindow window = {});
 // The same from the workbook stream itself, as it lies in the compound file.
 SheetText readXlsStream(QByteArrayView stream, SheetWindow window = {});
+
+// Why a workbook of Excel 2.x to 4.0 (or an Excel 97 file claiming such an
+// old version) is not read.
+QString xlsTooOld();

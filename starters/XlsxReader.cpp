@@ -1,8 +1,11 @@
 #include "XlsxReader.h"
 
 #include "CellNotation.h"
+#include "GermanFormula.h"
 #include "formats/ZipReader.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -51,18 +54,48 @@ QString innerText(QXmlStreamReader& xml) {
 
 } // namespace
 
-QStringList xlsxSharedStrings(const QByteArray& sharedStringsXml) {
-    QStringList strings;
-    QXmlStreamReader xml(sharedStringsXml);
-    while (!xml.atEnd()) {
+QHash<int, QString> xlsxSharedStrings(QIODevice& sharedStringsXml, const QSet<int>& wanted) {
+    QHash<int, QString> strings;
+    QXmlStreamReader xml(&sharedStringsXml);
+    int index = 0;
+    while (!xml.atEnd() && strings.size() < wanted.size()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("si"))
-            strings << innerText(xml);
+        if (!xml.isStartElement() || xml.name() != QLatin1String("si"))
+            continue;
+        if (wanted.contains(index))
+            strings.insert(index, innerText(xml));
+        else
+            xml.skipCurrentElement();
+        ++index;
     }
     return strings;
 }
 
-XlsxSheetChoice xlsxSheetToRead(const QByteArray& workbookXml, const QByteArray& relationsXml) {
+namespace {
+
+// A relation's target as a path in the archive: from the archive's root
+// where it starts with "/", else from the folder of the part it belongs to.
+QString resolvedTarget(const QString& folder, const QString& target) {
+    const QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folder + target;
+    return QDir::cleanPath(path);
+}
+
+} // namespace
+
+QString xlsxRelatedPart(const QByteArray& relationsXml, const QString& folder, QLatin1String type) {
+    QXmlStreamReader rels(relationsXml);
+    while (!rels.atEnd()) {
+        rels.readNext();
+        if (rels.isStartElement() && rels.name() == QLatin1String("Relationship") &&
+            rels.attributes().value(QLatin1String("Type")).endsWith(type))
+            return resolvedTarget(folder,
+                                  rels.attributes().value(QLatin1String("Target")).toString());
+    }
+    return {};
+}
+
+XlsxSheetChoice xlsxSheetToRead(const QByteArray& workbookXml, const QByteArray& relationsXml,
+                                const QString& folder) {
     struct SheetEntry {
         QString name, relId;
     };
@@ -100,13 +133,11 @@ XlsxSheetChoice xlsxSheetToRead(const QByteArray& workbookXml, const QByteArray&
         const bool worksheet = !type.endsWith(QLatin1String("/chartsheet")) &&
                                !type.endsWith(QLatin1String("/dialogsheet")) &&
                                !type.endsWith(QLatin1String("macrosheet"));
-        targets.insert(
-            a.value(QLatin1String("Id")).toString(),
-            {target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target,
-             worksheet});
+        targets.insert(a.value(QLatin1String("Id")).toString(),
+                       {resolvedTarget(folder, target), worksheet});
     }
     if (sheets.isEmpty())
-        return {QStringLiteral("xl/worksheets/sheet1.xml"), QString()};
+        return {folder + QStringLiteral("worksheets/sheet1.xml"), QString()};
     const qsizetype front = activeTab >= 0 && activeTab < sheets.size() ? activeTab : 0;
     const auto readable = [&](qsizetype i) {
         return targets.value(sheets[i].relId, {QString(), false}).worksheet;
@@ -134,23 +165,6 @@ bool parseReference(QStringView ref, int* col, int* row) {
     *row = ref.mid(i).toInt(&ok);
     *col = c - 1;
     return ok && c > 0 && c <= kLastColumn;
-}
-
-QString cellText(const QString& type, const QString& value, const QString& formula,
-                 const QString& inlineText, const QStringList& strings) {
-    if (!formula.isEmpty())
-        return QLatin1Char('=') + formula;
-    if (type == QLatin1String("s"))
-        return strings.value(value.toInt());
-    if (type == QLatin1String("inlineStr"))
-        return inlineText;
-    if (type == QLatin1String("b"))
-        return booleanText(value == QLatin1String("1"));
-    if (type == QLatin1String("str") || type == QLatin1String("e"))
-        return value;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? germanNumber(number) : value;
 }
 
 // A shared formula as it stands in another cell of its range: relative
@@ -225,6 +239,7 @@ struct SharedFormula {
 
 struct CellXml {
     QString value, formula, inlineText;
+    bool hasValue = false, hasFormula = false;
 };
 
 // A cell's value, formula and inline text, up to the cell's end. A shared
@@ -241,7 +256,9 @@ CellXml readCell(QXmlStreamReader& xml, int col, int row,
             continue;
         if (xml.name() == QLatin1String("v")) {
             cell.value = xml.readElementText();
+            cell.hasValue = true;
         } else if (xml.name() == QLatin1String("f")) {
+            cell.hasFormula = true;
             const bool shared =
                 xml.attributes().value(QLatin1String("t")) == QLatin1String("shared");
             const int group = xml.attributes().value(QLatin1String("si")).toInt();
@@ -259,12 +276,44 @@ CellXml readCell(QXmlStreamReader& xml, int col, int row,
     return cell;
 }
 
+// What a cell shows, but for a shared text: a formula its result as the file
+// keeps it (its text, in German, where the file keeps none), a number as its
+// format shows it.
+QString cellText(const QString& type, const CellXml& cell, const NumberFormat& format,
+                 bool from1904) {
+    if (cell.hasFormula && !cell.hasValue)
+        return cell.formula.isEmpty() ? QString() : QLatin1Char('=') + germanFormula(cell.formula);
+    if (type == QLatin1String("inlineStr"))
+        return format.showText(cell.inlineText);
+    if (type == QLatin1String("str"))
+        return format.showText(cell.value);
+    if (type == QLatin1String("b"))
+        return booleanText(cell.value == QLatin1String("1"));
+    if (type == QLatin1String("e"))
+        return germanError(cell.value);
+    bool isNumber = false;
+    const double number = cell.value.toDouble(&isNumber);
+    return isNumber ? format.show(number, from1904) : cell.value;
+}
+
+// Why a part's XML cannot be read, in German.
+BadWorkbook damagedXml(const QXmlStreamReader& xml) {
+    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return BadWorkbook{QStringLiteral("das Tabellenblatt bricht mitten in Zeile %1 seiner "
+                                          "XML-Daten ab")
+                               .arg(xml.lineNumber())};
+    return BadWorkbook{QStringLiteral("das Tabellenblatt ist in Zeile %1 seiner XML-Daten "
+                                      "beschädigt")
+                           .arg(xml.lineNumber())};
+}
+
 } // namespace
 
-SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
-                    const QList<NumberFormat>& formats, bool from1904, SheetWindow window) {
-    QXmlStreamReader xml(sheetXml);
-    SheetText sheet(window);
+XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats, bool from1904,
+                         SheetWindow window) {
+    QXmlStreamReader xml(&sheetXml);
+    XlsxSheetCells out{SheetText(window), {}};
+    SheetText& sheet = out.sheet;
     QHash<int, SharedFormula> sharedFormulas;
     // Rows and cells may leave out their address ("r"): they then follow the one before.
     int sheetRow = 0, sheetCol = -1;
@@ -290,34 +339,77 @@ SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
         sheetCol = col;
         const QString type = xml.attributes().value(QLatin1String("t")).toString();
         const int style = xml.attributes().value(QLatin1String("s")).toInt();
-        const auto [value, formula, inlineText] = readCell(xml, col, row, sharedFormulas);
+        const CellXml cell = readCell(xml, col, row, sharedFormulas);
         if (!placed || !sheet.wants(col, row))
             continue; // read, for the shared formulas it may begin, and passed over
-        QString text = cellText(type, value, formula, inlineText, strings);
-        bool isNumber = false;
-        const double number = value.toDouble(&isNumber);
-        if (formula.isEmpty() && isNumber && (type.isEmpty() || type == QLatin1String("n")))
-            text = formats.value(style).show(number, from1904);
+        if (type == QLatin1String("s") && !cell.hasFormula) {
+            bool ok = false;
+            const int index = cell.value.toInt(&ok);
+            if (ok && index >= 0)
+                out.sharedTexts << XlsxSharedTextCell{col, row, index, style};
+            continue;
+        }
+        const QString text = cellText(type, cell, formats.value(style), from1904);
         if (!text.isEmpty())
             sheet.set(col, row, text);
     }
     if (xml.hasError())
-        throw BadWorkbook{xml.errorString()};
-    return sheet;
+        throw damagedXml(xml);
+    return out;
 }
 
 SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow window) {
     const ZipReader zip(file, name);
     const auto member = [&zip](const QString& path) {
-        return zip.contains(path) ? zip.read(path) : QByteArray();
+        return !path.isEmpty() && zip.contains(path) ? zip.read(path) : QByteArray();
     };
-    const QByteArray workbook = zip.read(QStringLiteral("xl/workbook.xml"));
-    const XlsxSheetChoice choice =
-        xlsxSheetToRead(workbook, zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")));
-    SheetText sheet = xlsxSheet(zip.read(choice.path),
-                                xlsxSharedStrings(member(QStringLiteral("xl/sharedStrings.xml"))),
-                                xlsxStyleFormats(member(QStringLiteral("xl/styles.xml"))),
-                                xlsxUses1904Dates(workbook), window);
+    // The workbook's part as the package names it; most are xl/workbook.xml.
+    QString workbookPath = xlsxRelatedPart(member(QStringLiteral("_rels/.rels")), QString(),
+                                           QLatin1String("/officeDocument"));
+    if (workbookPath.isEmpty() || !zip.contains(workbookPath))
+        workbookPath = QStringLiteral("xl/workbook.xml");
+    const QFileInfo workbookPart(workbookPath);
+    const QString folder = workbookPart.path() == QLatin1String(".")
+                               ? QString()
+                               : workbookPart.path() + QLatin1Char('/');
+    const QByteArray workbook = zip.read(workbookPath);
+    const QByteArray relations =
+        zip.read(folder + QStringLiteral("_rels/") + workbookPart.fileName() + ".rels");
+    const auto part = [&](QLatin1String type, const char* usual) {
+        const QString path = xlsxRelatedPart(relations, folder, type);
+        return path.isEmpty() ? folder + QLatin1String(usual) : path;
+    };
+    const XlsxSheetChoice choice = xlsxSheetToRead(workbook, relations, folder);
+    const QList<NumberFormat> formats =
+        xlsxStyleFormats(member(part(QLatin1String("/styles"), "styles.xml")));
+
+    ZipMemberStream sheetXml(zip, choice.path);
+    XlsxSheetCells cells = [&] {
+        try {
+            return xlsxSheet(sheetXml, formats, xlsxUses1904Dates(workbook), window);
+        } catch (const BadWorkbook&) {
+            sheetXml.throwIfFailed(); // the archive's reason first: too large, cut short
+            throw;
+        }
+    }();
+    SheetText& sheet = cells.sheet;
+    if (!cells.sharedTexts.isEmpty()) {
+        QSet<int> wanted;
+        for (const XlsxSharedTextCell& c : cells.sharedTexts)
+            wanted.insert(c.index);
+        const QString stringsPath = part(QLatin1String("/sharedStrings"), "sharedStrings.xml");
+        QHash<int, QString> strings;
+        if (zip.contains(stringsPath)) {
+            ZipMemberStream stringsXml(zip, stringsPath);
+            strings = xlsxSharedStrings(stringsXml, wanted);
+            stringsXml.throwIfFailed();
+        }
+        for (const XlsxSharedTextCell& c : cells.sharedTexts) {
+            const QString text = formats.value(c.style).showText(strings.value(c.index));
+            if (!text.isEmpty())
+                sheet.set(c.col, c.row, text);
+        }
+    }
     sheet.setNote(choice.note);
     return sheet;
 }

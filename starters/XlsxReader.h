@@ -4,8 +4,10 @@
 #include "SheetText.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QIODevice>
 #include <QList>
-#include <QStringList>
+#include <QSet>
 
 // The active sheet of an Office Open XML workbook (.xlsx): the sheet it was
 // saved with in front. Throws BadWorkbook, or AppError naming `name` when the
@@ -14,21 +16,40 @@ SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow wind
 
 // The parts of a workbook, each read from its XML as it lies in the archive.
 
-// The texts that cells of type "s" point to (xl/sharedStrings.xml).
-QStringList xlsxSharedStrings(const QByteArray& sharedStringsXml);
+// The part a package's relations (its _rels/….rels) name with a type ending in
+// `type` ("/officeDocument", "/styles"), its path resolved from `folder`,
+// the folder of the part the relations belong to; empty where none is named.
+QString xlsxRelatedPart(const QByteArray& relationsXml, const QString& folder, QLatin1String type);
+// The texts that cells of type "s" point to (xl/sharedStrings.xml), those at
+// the `wanted` indices only: a large sheet costs memory only for the texts of
+// the cells kept.
+QHash<int, QString> xlsxSharedStrings(QIODevice& sharedStringsXml, const QSet<int>& wanted);
 // The number format of every cell style, the cell's "s" (xl/styles.xml).
 QList<NumberFormat> xlsxStyleFormats(const QByteArray& stylesXml);
 // The sheet to read: the one the workbook was saved with in front (its first
 // view's activeTab); where that is a chart, the first worksheet, with a note
-// that says so. From xl/workbook.xml and its relations
-// (xl/_rels/workbook.xml.rels); throws BadWorkbook when no sheet has cells.
+// that says so. From the workbook part (xl/workbook.xml) and its relations
+// (xl/_rels/workbook.xml.rels), their targets resolved from `folder`, the
+// workbook's own; throws BadWorkbook when no sheet has cells.
 struct XlsxSheetChoice {
     QString path; // in the archive
     QString note;
 };
-XlsxSheetChoice xlsxSheetToRead(const QByteArray& workbookXml, const QByteArray& relationsXml);
+XlsxSheetChoice xlsxSheetToRead(const QByteArray& workbookXml, const QByteArray& relationsXml,
+                                const QString& folder = QStringLiteral("xl/"));
 bool xlsxUses1904Dates(const QByteArray& workbookXml);
-// A sheet's cells within `window` (xl/worksheets/sheetN.xml). Throws
-// BadWorkbook when the XML is damaged.
-SheetText xlsxSheet(const QByteArray& sheetXml, const QStringList& strings,
-                    const QList<NumberFormat>& formats, bool from1904, SheetWindow window = {});
+
+// A sheet's cells within `window` (xl/worksheets/sheetN.xml), read as its XML
+// streams in; a cell showing a shared text is left for the caller, listed with
+// its index. A formula shows its result as the file keeps it, or its text in
+// German notation where the file keeps none. Throws BadWorkbook when the XML
+// is damaged.
+struct XlsxSharedTextCell {
+    int col, row, index, style;
+};
+struct XlsxSheetCells {
+    SheetText sheet;
+    QList<XlsxSharedTextCell> sharedTexts;
+};
+XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats, bool from1904,
+                         SheetWindow window = {});

@@ -8,6 +8,7 @@
 #include "platform/StringGrid.h"
 #include "protocol/ProtocolRow.h"
 #include "protocol/StripTrailingBlanks.h"
+#include "starters/GermanFormula.h"
 #include "starters/NumberFormat.h"
 #include "starters/StarterFile.h"
 #include "starters/StarterImport.h"
@@ -16,6 +17,7 @@
 #include "starters/WorkbookReader.h"
 #include "starters/XlsxReader.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -483,16 +485,18 @@ private slots:
                                       {"13", "Zweite, Doris", "F", "Club D"},
                                       empty};
         }
-        // Every participant arrives, the line break of a cell as a blank.
-        for (const char* f : {"mixed.xls", "mixed.xlsx"})
-            QTest::addRow("%s: formulas and a cell of two lines", f)
-                << dataFile(f) << "A"
+        // Every participant arrives, numbered by formulas, the line break of a
+        // cell as a blank. LibreOffice's .xls keeps no text result of a
+        // formula: a 0 stands in its place in the file.
+        for (const bool xls : {true, false})
+            QTest::addRow("%s: formulas and a cell of two lines", xls ? "mixed.xls" : "mixed.xlsx")
+                << dataFile(xls ? "mixed.xls" : "mixed.xlsx") << "A"
                 << "2"
                 << QList<QStringList>{{"1", "Müller Anna", "A", "RSV"},
-                                      {"=A2+1", "Dvořák 🚀", "01.05.2024", "WAHR"},
-                                      {"=A3+1", "Zeit", "12:30:00", "FALSCH"},
-                                      {"=A4+1", "Formel", "=SUM(A2:A4)", "=UPPER(\"tsv\")"},
-                                      {"=A5+1", "Schluss", "=VLOOKUP(1,A2:B3,2,0)", "=1=1"},
+                                      {"2", "Dvořák 🚀", "01.05.2024", "WAHR"},
+                                      {"3", "Zeit", "12:30:00", "FALSCH"},
+                                      {"4", "Formel", "6", xls ? "0" : "TSV"},
+                                      {"5", "Schluss", xls ? "0" : "Müller", "TRUE"},
                                       empty};
     }
     void importBlocks() {
@@ -599,8 +603,10 @@ private slots:
     void xlsxEscapedCharacters() {
         QFETCH(QString, stored);
         QFETCH(QString, text);
-        QCOMPARE(xlsxSharedStrings("<sst><si><t>" + stored.toUtf8() + "</t></si></sst>"),
-                 QStringList{text});
+        QByteArray xml = "<sst><si><t>x</t></si><si><t>" + stored.toUtf8() + "</t></si></sst>";
+        QBuffer buffer(&xml);
+        buffer.open(QIODevice::ReadOnly);
+        QCOMPARE(xlsxSharedStrings(buffer, {1}), (QHash<int, QString>{{1, text}}));
         const QString path = dir.filePath("escapes.xlsx");
         writeOneSheetWorkbook(path, "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
                                     "t=\"inlineStr\"><is><t>" +
@@ -693,7 +699,7 @@ private slots:
         const SheetText sheet = readActiveSheet(path);
         QCOMPARE(sheet.cell(0, 1), QString("01.05.2024"));
         QCOMPARE(sheet.cell(1, 1), QString("12:30:00"));
-        QCOMPARE(sheet.cell(2, 1), QString("01/05/2024 18:00"));
+        QCOMPARE(sheet.cell(2, 1), QString("01.05.2024 18:00"));
         QCOMPARE(sheet.cell(3, 1), QString("3,50 s")); // a number format, no date: "s" is quoted
         QCOMPARE(sheet.cell(4, 1), QString("12"));
         QCOMPARE(sheet.cell(5, 1), QString("01.03.1900"));
@@ -775,7 +781,18 @@ private slots:
             {"text section", 164, "@", 5, "5"},
             {"general with text", 164, "General\" kg\"", 2.5, "2,5 kg"},
             {"date and time", 164, "DD.MM.YYYY hh:mm:ss", 45413.75, "01.05.2024 18:00:00"},
-            {"date with slashes", 164, "dd/mm/yyyy", 45413, "01/05/2024"},
+            {"slashes are the German date separator", 164, "dd/mm/yyyy", 45413, "01.05.2024"},
+            {"an escaped slash stays", 164, "dd\\/mm", 45413, "01/05"},
+            {"dashes stay", 164, "yyyy-mm-dd", 45413, "2024-05-01"},
+            {"system long date", 164, "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", 45413,
+             "Mittwoch, 1. Mai 2024"},
+            {"system long date, new notation", 164, "[$-x-sysdate]dddd, mmmm dd, yyyy", 45413,
+             "Mittwoch, 1. Mai 2024"},
+            {"system time", 164, "[$-F400]h:mm:ss\\ AM/PM", 0.75, "18:00:00"},
+            {"English locale", 164, "[$-409]dddd d mmmm yyyy", 45413, "Wednesday 1 May 2024"},
+            {"English locale, short names", 164, "[$-en-US]ddd d mmm", 45413, "Wed 1 May"},
+            {"German locale", 164, "[$-407]d. mmmm", 45413, "1. Mai"},
+            {"currency and locale", 164, "0.00 [$€-407]", 3, "3,00 €"},
             {"German names", 164, "dddd, d. mmmm yyyy", 45413, "Mittwoch, 1. Mai 2024"},
             {"short names", 164, "ddd d. mmm yy", 45367, "Sa 16. Mrz 24"},
             {"elapsed hours", 164, "[h]:mm:ss", 1.0 + 1.0 / 24, "25:00:00"},
@@ -786,7 +803,17 @@ private slots:
             {"day 0 of 1900", 164, "DD.MM.YYYY", 0, "00.01.1900"},
             {"29 February 1900", 164, "DD.MM.YYYY", 60, "29.02.1900"},
             {"negative date", 164, "DD.MM.YYYY", -1, "-1"},
-            {"fraction not honoured", 164, "# ?/?", 1.5, "1,5"},
+            {"fraction", 164, "# ?/?", 1.5, "1 1/2"},
+            {"fraction of two digits", 164, "# ?\?/??", 3.14159265358979, "3 14/99"},
+            {"fraction of three digits", 164, "# ?\?\?/???", 3.14159265358979, "3  16/113"},
+            {"fraction, nearest of one digit", 164, "# ?/?", 0.3, "2/7"},
+            {"fraction without whole part", 164, "?/?", 1.5, "3/2"},
+            {"fraction of a whole number", 164, "# ?/?", 5, "5"},
+            {"fraction of zero", 164, "# ?/?", 0, "0"},
+            {"fraction rounded up to a whole", 164, "# ?/?", 0.99, "1"},
+            {"fraction, negative", 164, "# ?/?", -1.5, "-1 1/2"},
+            {"fraction over a fixed denominator", 164, "# ?/8", 1.3, "1 2/8"},
+            {"fraction over a hundred", 164, "?/100", 0.25, "25/100"},
             {"code too long", 164,
              "0000000000000000000000000000000000000000000000000000000000000000"
              "0000000000000000000000000000000000000000000000000000000000000000"
@@ -842,6 +869,127 @@ private slots:
         QCOMPARE(readWorkbook(xlsFile(globals, cell), "formate.xls").cell(0, 1), text);
     }
 
+    // The package names its parts: a workbook elsewhere than xl/workbook.xml,
+    // its styles and shared texts under names of their own, are found.
+    void xlsxPartsFoundThroughTheirRelations() {
+        const QString path = dir.filePath("anders.xlsx");
+        writeZip(
+            path,
+            {{"_rels/.rels",
+              "<Relationships><Relationship Id=\"r1\" Type=\"http://schemas.openxmlformats.org/"
+              "officeDocument/2006/relationships/officeDocument\" Target=\"/mappe/haupt.xml\"/>"
+              "</Relationships>"},
+             {"mappe/haupt.xml",
+              "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"b\"/></sheets></workbook>"},
+             {"mappe/_rels/haupt.xml.rels",
+              "<Relationships><Relationship Id=\"b\" Type=\"x/worksheet\" "
+              "Target=\"blaetter/b1.xml\"/>"
+              "<Relationship Id=\"s\" Type=\"x/styles\" Target=\"stil.xml\"/>"
+              "<Relationship Id=\"t\" Type=\"x/sharedStrings\" Target=\"../texte.xml\"/>"
+              "</Relationships>"},
+             {"mappe/blaetter/b1.xml",
+              "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+              "<c r=\"B1\" s=\"1\"><v>7</v></c></row></sheetData></worksheet>"},
+             {"mappe/stil.xml", "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"000\"/>"
+                                "</numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/>"
+                                "</cellXfs></styleSheet>"},
+             {"texte.xml", "<sst><si><t>Anna</t></si></sst>"}});
+        const SheetText sheet = readActiveSheet(path);
+        QCOMPARE(sheet.cell(0, 1), QString("Anna"));
+        QCOMPARE(sheet.cell(1, 1), QString("007"));
+    }
+
+    // Every refusal is a German sentence naming the file, never a library's text.
+    void xlsxRefusalsInGerman_data() {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("cut short") << QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\">")
+                                   << "bricht mitten in Zeile 1";
+        QTest::newRow("tags crossed")
+            << QByteArray("<worksheet><sheetData><row>\n</sheetData></row></worksheet>")
+            << "in Zeile 2 seiner XML-Daten beschädigt";
+    }
+    void xlsxRefusalsInGerman() {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QString, why);
+        const QString path = dir.filePath("kaputt.xlsx");
+        writeOneSheetWorkbook(path, sheet);
+        try {
+            readActiveSheet(path);
+            QFAIL("read");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("„" + path + "“") && e.message().contains(why),
+                     qPrintable(e.message()));
+        }
+        for (const auto& [bytes, said] :
+             {std::pair{QByteArray("PK\x03\x04 nichts weiter"), QString("kein Zip-Archiv")},
+              {QByteArray(), QString("keine Excel-Arbeitsmappe")}}) {
+            try {
+                readWorkbook(bytes, "kaputt.xlsx");
+                QFAIL("read");
+            } catch (const AppError& e) {
+                QVERIFY2(e.message().contains(said) && !e.message().contains("archive"),
+                         qPrintable(e.message()));
+            }
+        }
+    }
+
+    // A text cell shows through its format's text section, in both formats.
+    void textSections_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("prefix") << "\"KABA:\"@"
+                                << "ASC"
+                                << "KABA:ASC";
+        QTest::newRow("fourth section") << "0;-0;0;\"Nr. \"@\" (neu)\""
+                                        << "7a"
+                                        << "Nr. 7a (neu)";
+        QTest::newRow("accounting blanks, the text's own kept")
+            << "_-* #,##0.00 \"€\"_-;-* #,##0.00 \"€\"_-;_-* \"-\"?? \"€\"_-;_-@_-"
+            << " Anna"
+            << " Anna";
+        QTest::newRow("no text section") << "0.00"
+                                         << "Berg"
+                                         << "Berg";
+        QTest::newRow("text section without the text") << "0;0;0;\"fest\""
+                                                       << "Berg"
+                                                       << "fest";
+    }
+    void textSections() {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const QString path = dir.filePath("text.xlsx");
+        writeZip(path,
+                 {{"xl/workbook.xml",
+                   "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"},
+                  {"xl/_rels/workbook.xml.rels",
+                   "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                   "</Relationships>"},
+                  {"xl/worksheets/sheet1.xml",
+                   "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>1</v></c>"
+                   "</row></sheetData></worksheet>"},
+                  {"xl/sharedStrings.xml",
+                   "<sst><si><t>nicht gelesen</t></si><si><t xml:space=\"preserve\">" +
+                       text.toHtmlEscaped().toUtf8() + "</t></si></sst>"},
+                  {"xl/styles.xml", "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
+                                        code.toHtmlEscaped().toUtf8() +
+                                        "\"/></numFmts><cellXfs><xf numFmtId=\"0\"/>"
+                                        "<xf numFmtId=\"164\"/></cellXfs></styleSheet>"}});
+        QCOMPARE(readActiveSheet(path).cell(0, 1), shown);
+
+        const auto utf16 = [](const QString& t) {
+            return le(quint32(t.size()), 2) + char(1) +
+                   QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+        };
+        const QByteArray globals = biff(0x041E, le(164, 2) + utf16(code)) +
+                                   biff(0x00E0, le(0, 2) + le(0, 2) + QByteArray(16, '\0')) +
+                                   biff(0x00E0, le(0, 2) + le(164, 2) + QByteArray(16, '\0'));
+        const QByteArray label = biff(0x0204, le(0, 2) + le(0, 2) + le(1, 2) + utf16(text));
+        QCOMPARE(readWorkbook(xlsFile(globals, label), "text.xls").cell(0, 1), shown);
+    }
+
     // Workbooks of formatted numbers as office programs write them
     // (tests/data/make_workbooks.py): each row holds a format's code, a number
     // in it and the text the sheet shows for it.
@@ -865,12 +1013,12 @@ private slots:
     }
 
     // A file saved as "Excel 97 & 5.0/95" holds the workbook twice; its Excel
-    // 95 copy (first here) has no place for "Ł" and keeps formulas as values.
+    // 95 copy (first here) has no place for "Ł".
     void dualFormatXlsIsReadFromItsNewerCopy() {
         const SheetText sheet = readActiveSheet(dataFile("dual-gnumeric.xls"));
         QCOMPARE(sheet.cell(1, 2), QString("Nowak, Łukasz"));
         QCOMPARE(sheet.cell(3, 2), QString("KS Łódź"));
-        QCOMPARE(sheet.cell(0, 3), QString("=A2+1"));
+        QCOMPARE(sheet.cell(0, 3), QString("2"));
         QCOMPARE(sheet.cell(1, 3), QString("Dvořák, Jiří"));
     }
 
@@ -982,48 +1130,88 @@ private slots:
                                       "00.50,00", "01.40,00", "3"}}));
     }
 
-    // Every cell of a shared formula gives the formula as it stands for it.
-    void xlsxSharedFormulasAlike() {
+    // A formula shows the result the file keeps, as its cell's format shows
+    // it; where the file keeps none (some generators write none), its text in
+    // German notation, a shared formula's as it stands for its cell.
+    void xlsxFormulas() {
         const QString path = dir.filePath("formeln.xlsx");
         writeOneSheetWorkbook(
             path,
             "<worksheet><sheetData>"
             "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
             "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" ref=\"A3:A5\" si=\"0\">A2+1</f><v>2</v></c>"
-            "<c r=\"B3\"><f t=\"shared\" ref=\"B3:B4\" si=\"1\">LOG10(A3)+$C$1+\"A1\"</f>"
-            "<v>0</v></c></row>"
-            "<row r=\"4\"><c r=\"A4\"><f t=\"shared\" si=\"0\"/><v>3</v></c>"
-            "<c r=\"B4\"><f t=\"shared\" si=\"1\"/><v>0</v></c></row>"
+            "<c r=\"B3\" s=\"1\"><f>A3/4</f><v>0.5</v></c>"
+            "<c r=\"C3\" s=\"2\" t=\"str\"><f>UPPER(\"x\")</f><v>X</v></c>"
+            "<c r=\"D3\" t=\"b\"><f>A3=2</f><v>1</v></c>"
+            "<c r=\"E3\" t=\"e\"><f>A3/0</f><v>#DIV/0!</v></c>"
+            "<c r=\"F3\" t=\"e\"><f>VLOOKUP(9,A2:A5,1,0)</f><v>#N/A</v></c>"
+            "<c r=\"G3\" t=\"str\"><f>\"\"</f><v></v></c></row>"
+            "<row r=\"4\"><c r=\"A4\"><f t=\"shared\" si=\"0\"/></c>"
+            "<c r=\"B4\"><f>ROUND(A4*0.5,0)</f></c>"
+            "<c r=\"C4\" t=\"e\"><v>#VALUE!</v></c></row>"
             "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
-            "</sheetData></worksheet>");
+            "</sheetData></worksheet>",
+            "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"&quot;Nr. &quot;@\"/>"
+            "</numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"2\"/><xf numFmtId=\"164\"/>"
+            "</cellXfs></styleSheet>");
         const SheetText sheet = readActiveSheet(path);
-        QCOMPARE(sheet.cell(0, 3), QString("=A2+1"));
+        const QStringList row3{"2", "0,50", "Nr. X", "WAHR", "#DIV/0!", "#NV", ""};
+        for (int col = 0; col < row3.size(); ++col)
+            QCOMPARE(sheet.cell(col, 3), row3[col]);
         QCOMPARE(sheet.cell(0, 4), QString("=A3+1"));
-        QCOMPARE(sheet.cell(0, 5), QString("=A4+1"));
-        QCOMPARE(sheet.cell(1, 4), QString("=LOG10(A4)+$C$1+\"A1\""));
+        QCOMPARE(sheet.cell(1, 4), QString("=RUNDEN(A4*0,5;0)"));
+        QCOMPARE(sheet.cell(2, 4), QString("#WERT!"));
+        QCOMPARE(sheet.cell(0, 5), QString("4"));
+    }
+
+    void germanFormulaNotation_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("function") << "SUM(A1:A3)"
+                                  << "SUMME(A1:A3)";
+        QTest::newRow("nested, with a sheet and a newer function")
+            << "IF(ISNA(VLOOKUP(A2,Tabelle2!A:B,2,FALSE)),\"-, \",_xlfn.CONCAT(\"x\",B2))"
+            << "WENN(ISTNV(SVERWEIS(A2;Tabelle2!A:B;2;FALSCH));\"-, \";TEXTKETTE(\"x\";B2))";
+        QTest::newRow("decimal comma") << "D2-0.14*1.5E+3"
+                                       << "D2-0,14*1,5E+3";
+        QTest::newRow("quoted sheet, unknown and same-named functions")
+            << "'Blatt, 1.5'!A1+LOG10(A1)+Eigene(1,2)"
+            << "'Blatt, 1.5'!A1+LOG10(A1)+Eigene(1;2)";
+        QTest::newRow("error value") << "IFERROR(A1,#N/A)"
+                                     << "WENNFEHLER(A1;#NV)";
+        QTest::newRow("array constant") << "SUM({1,2;3.5,4})"
+                                        << "SUMME({1.2;3,5.4})";
+        QTest::newRow("text with quotes and commas") << "\"a\"\"b,c\"&TRUE"
+                                                     << "\"a\"\"b,c\"&WAHR";
+        QTest::newRow("cell that looks like a number") << "$A$1+B12+R2C3"
+                                                       << "$A$1+B12+R2C3";
+    }
+    void germanFormulaNotation() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(germanFormula(stored), shown);
     }
 
     // Workbooks saved by an office program (tests/data/make_mixed.py): the
-    // second sheet in front, formulas, dates, times, booleans, a cell of two
-    // lines and a character beyond the 16-bit range.
+    // second sheet in front, formulas as their results, dates, times,
+    // booleans (LibreOffice writes the result of "=1=1" as 1 in a format
+    // "TRUE";"TRUE";"FALSE"), a cell of two lines and a character beyond the
+    // 16-bit range. LibreOffice's .xls keeps a formula's text result as 0.
     void workbookAsTheUserSeesIt_data() {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("unspelledFormula");
-        // An .xls keeps formulas as tokens: a function this reader cannot
-        // name gives the value the cell shows.
-        QTest::newRow("xls") << dataFile("mixed.xls") << "3,14159265358979";
-        QTest::newRow("xlsx") << dataFile("mixed.xlsx") << "=PI()";
+        QTest::addColumn<QStringList>("textResults");
+        QTest::newRow("xls") << dataFile("mixed.xls") << QStringList{"0", "0"};
+        QTest::newRow("xlsx") << dataFile("mixed.xlsx") << QStringList{"TSV", "Müller"};
     }
     void workbookAsTheUserSeesIt() {
         QFETCH(QString, file);
-        QFETCH(QString, unspelledFormula);
-        const QList<QStringList> expected{
-            {"Nr", "Name", "Klasse", "Verein", ""},
-            {"1", "Müller\nAnna", "A", "RSV", unspelledFormula},
-            {"=A2+1", "Dvořák 🚀", "01.05.2024", "WAHR", ""},
-            {"=A3+1", "Zeit", "12:30:00", "FALSCH", ""},
-            {"=A4+1", "Formel", "=SUM(A2:A4)", "=UPPER(\"tsv\")", ""},
-            {"=A5+1", "Schluss", "=VLOOKUP(1,A2:B3,2,0)", "=1=1", ""}};
+        QFETCH(QStringList, textResults);
+        const QList<QStringList> expected{{"Nr", "Name", "Klasse", "Verein", ""},
+                                          {"1", "Müller\nAnna", "A", "RSV", "3,14159265358979"},
+                                          {"2", "Dvořák 🚀", "01.05.2024", "WAHR", ""},
+                                          {"3", "Zeit", "12:30:00", "FALSCH", ""},
+                                          {"4", "Formel", "6", textResults[0], ""},
+                                          {"5", "Schluss", textResults[1], "TRUE", ""}};
         const SheetText sheet = readActiveSheet(file);
         for (int r = 0; r < expected.size(); ++r)
             for (int c = 0; c < 5; ++c)
@@ -1037,8 +1225,7 @@ private slots:
             biff(0x00FC, le(2, 4) + le(2, 4) + le(6, 2) + char(0) + "\xC4p") +
             biff(0x003C, QByteArray(1, '\x01') + QByteArray("f\0e\0l\0\xAC\x20", 8) + le(2, 2) +
                              char(0) + "SC");
-        // A formula of the number 1 in 3 000 parentheses: no text a real formula
-        // could have; its value (1) stands instead.
+        // Formulas show the value the file keeps (1), however deep their tokens nest.
         const auto formula = [](int col, const QByteArray& tokens) {
             return biff(0x0006, le(1, 2) + le(col, 2) + le(0, 2) +
                                     QByteArray("\0\0\0\0\0\0\xF0\x3F", 8) + le(0, 2) + le(0, 4) +
@@ -1055,7 +1242,7 @@ private slots:
         QCOMPARE(sheet.cell(1, 1), QString("SC"));
         QCOMPARE(sheet.cell(0, 2), QString("7"));
         QCOMPARE(sheet.cell(1, 2), QString("1"));
-        QCOMPARE(sheet.cell(2, 2), QString("=((1))"));
+        QCOMPARE(sheet.cell(2, 2), QString("1"));
 
         const QByteArray old =
             biff(0x0204, le(0, 2) + le(0, 2) + le(0, 2) + le(6, 2) + "M\xFCller") +
@@ -1121,7 +1308,13 @@ private slots:
         QTest::newRow("password") << xlsFile(biff(0x002F, QByteArray(6, '\0')), {})
                                   << "mit einem Kennwort geschützt";
         QTest::newRow("only a chart") << xlsFile({}, {}, 0x0600, 2) << "kein Tabellenblatt";
-        QTest::newRow("Excel 4") << xlsFile({}, {}, 0x0400) << "zu alt";
+        QTest::newRow("Excel 4 in a compound file")
+            << xlsFile({}, {}, 0x0400) << "Excel 2.x bis 4.0";
+        for (const char version : {'\x00', '\x02', '\x04'}) // Excel 2.x, 3.0, 4.0: bare records
+            QTest::addRow("Excel 2.x-4.0, BOF %d", version)
+                << QByteArray("\x09") + version +
+                       QByteArray("\x06\x00\x00\x00\x10\x00\x00\x00", 8) + biff(0x000A, {})
+                << "Excel 2.x bis 4.0";
         QTest::newRow("no workbook stream") << compoundFile("x", "Daten") << "keine Arbeitsmappe";
         QTest::newRow(".xlsx with a password to open")
             << compoundFile("x", "EncryptedPackage") << "mit einem Kennwort geschützt";

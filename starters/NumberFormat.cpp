@@ -719,6 +719,8 @@ NumberFormat NumberFormat::builtIn(int id) {
         {9, QStringLiteral("0%")},
         {10, QStringLiteral("0.00%")},
         {11, QStringLiteral("0.00E+00")},
+        {12, QStringLiteral("# ?/?")},
+        {13, QStringLiteral("# ?\?/??")},
         {14, QStringLiteral("DD.MM.YYYY")},
         {15, QStringLiteral("DD. MMM YY")},
         {16, QStringLiteral("DD. MMM")},

@@ -485,6 +485,19 @@ private slots:
                                       {"13", "Zweite, Doris", "F", "Club D"},
                                       empty};
         }
+        // A starter list numbered by formulas, as LibreOffice and Gnumeric save
+        // it (tests/data/make_workbooks.py): the numbers as the sheet shows
+        // them, dates written with "/" in German, errors by their German names.
+        for (const char* f : {"numbered-gnumeric.xls", "numbered-gnumeric.xlsx",
+                              "numbered-libreoffice.xls", "numbered-libreoffice.xlsx"})
+            QTest::addRow("%s: numbered by formulas", f)
+                << dataFile(f) << "A"
+                << "2"
+                << QList<QStringList>{{"1", "Müller, Anna", "23.07.1928", "#DIV/0!"},
+                                      {"2", "Schmidt, Bernd", "01.01.2000", "#NV"},
+                                      {"3", "Öz, Ümit", "06.07.2009", "#WERT!"},
+                                      {"4", "Nowak, Łukasz", "01.05.2024", "TSV"},
+                                      empty};
         // Every participant arrives, numbered by formulas, the line break of a
         // cell as a blank. LibreOffice's .xls keeps no text result of a
         // formula: a 0 stands in its place in the file.
@@ -1009,7 +1022,7 @@ private slots:
                 qPrintable(QString("%1: „%2“ shows „%3“, read „%4“")
                                .arg(row)
                                .arg(sheet.cell(0, row), sheet.cell(2, row), sheet.cell(1, row))));
-        QCOMPARE(rows, 20);
+        QCOMPARE(rows, 25);
     }
 
     // A file saved as "Excel 97 & 5.0/95" holds the workbook twice; its Excel

@@ -2,6 +2,8 @@
 """Makes workbooks as office programs write them:
 formats-gnumeric.xls/.xlsx and starters-000-gnumeric.xls by Gnumeric (ssconvert),
 formats-libreoffice.xls/.xlsx by LibreOffice from Gnumeric's .xlsx;
+numbered-gnumeric.xls/.xlsx and numbered-libreoffice.xls/.xlsx: a starter list
+numbered by formulas (=A2+1), with dates, error values and a formula's text result;
 formats.gnumeric holds each format's code (column A), a number in it (B) and
 the text the sheet shows for it under German settings (C).
 dual-gnumeric.xls: one file "Excel 97 & 5.0/95", its Excel 95 copy first.
@@ -32,11 +34,22 @@ FORMATS = [
     ("[h]:mm:ss", 1 + 1 / 24, "25:00:00"),
     ("mm:ss.0", 70.25 / 86400, "01:10,3"),
     ("General", 3.5, "3,5"),
+    ("dd/mm/yyyy", 10432, "23.07.1928"),
+    ("[$-F800]dddd\\, mmmm dd\\, yyyy", 45413, "Mittwoch, 1. Mai 2024"),
+    ("# ?/?", 1.5, "1 1/2"),
+    ("# ??/??", 3.14159265358979, "3 14/99"),
+    ("?/8", 0.375, "3/8"),
 ]
 
 DUAL = [("StNr.", "Name, Vorname", "Klasse", "Verein"),
         (1, "Nowak, Łukasz", "A", "KS Łódź"),
         ("=A2+1", "Dvořák, Jiří", "B", "SK Brno")]
+
+NUMBERED = [("StNr.", "Name, Vorname", "Geboren", "Prüfung"),
+            (1, "Müller, Anna", 10432, "=1/0"),
+            ("=A2+1", "Schmidt, Bernd", 36526, "=NA()"),
+            ("=A3+1", "Öz, Ümit", 40000, '="x"+1'),
+            ("=A4+1", "Nowak, Łukasz", 45413, '=UPPER("tsv")')]
 
 STARTERS = [("StNr.", "Name, Vorname", "Klasse", "Verein"),
             (1, "Müller, Anna", "A", "SC Talheim"),
@@ -90,8 +103,15 @@ with tempfile.TemporaryDirectory() as tmp:
         f.write(workbook(DUAL, {}))
     ssconvert(dual, os.path.join(here, "dual-gnumeric.xls"), "Gnumeric_Excel:excel_dsf")
 
-    for ext, flt in (("xls", "xls:MS Excel 97"), ("xlsx", "xlsx:Calc MS Excel 2007 XML")):
-        subprocess.run(["soffice", "--headless", "--norestore", "-env:UserInstallation=file://" + tmp + "/profile",
-                        "--convert-to", flt, "--outdir", tmp, os.path.join(here, "formats-gnumeric.xlsx")],
-                       check=True)
-        shutil.move(os.path.join(tmp, "formats-gnumeric." + ext), os.path.join(here, "formats-libreoffice." + ext))
+    numbered = os.path.join(tmp, "numbered.gnumeric")
+    with open(numbered, "w", encoding="utf-8") as f:
+        f.write(workbook(NUMBERED, {(r, 2): "dd/mm/yyyy" for r in range(1, len(NUMBERED))}))
+    ssconvert(numbered, os.path.join(here, "numbered-gnumeric.xls"), "Gnumeric_Excel:excel_biff8")
+    ssconvert(numbered, os.path.join(here, "numbered-gnumeric.xlsx"), "Gnumeric_Excel:xlsx2")
+
+    for name in ("formats", "numbered"):
+        for ext, flt in (("xls", "xls:MS Excel 97"), ("xlsx", "xlsx:Calc MS Excel 2007 XML")):
+            subprocess.run(["soffice", "--headless", "--norestore", "-env:UserInstallation=file://" + tmp + "/profile",
+                            "--convert-to", flt, "--outdir", tmp, os.path.join(here, name + "-gnumeric.xlsx")],
+                           check=True)
+            shutil.move(os.path.join(tmp, name + "-gnumeric." + ext), os.path.join(here, name + "-libreoffice." + ext))

@@ -2,6 +2,7 @@
 
 #include "CellNotation.h"
 #include "GermanFormula.h"
+#include "formats/XmlStream.h"
 #include "formats/ZipReader.h"
 
 #include <QDir>
@@ -9,7 +10,19 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <charconv>
+
 namespace {
+
+// A whole number as an attribute gives it.
+int number(QByteArrayView text, bool* ok = nullptr) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ok)
+        *ok = error == std::errc() && end == text.data() + text.size() && !text.isEmpty();
+    return error == std::errc() ? value : 0;
+}
 
 // A text as the file keeps it: a character XML cannot hold written as _xHHHH_
 // (_x000D_ a carriage return), and "_x005F_" an underscore that would
@@ -36,17 +49,21 @@ QString unescaped(const QString& text) {
     return out;
 }
 
-// The text of every <t> below the current element, which the reader has just entered.
-QString innerText(QXmlStreamReader& xml) {
+// The text of every <t> below the element `end`, which the reader has just
+// entered.
+QString innerText(XmlStream& xml, QByteArrayView end) {
     QString text;
-    const auto end = xml.name().toString();
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("rPh"))
-            xml.skipCurrentElement(); // the reading aid of East Asian text, not shown
-        else if (xml.isStartElement() && xml.name() == QLatin1String("t"))
-            text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else if (xml.isEndElement() && xml.name() == end)
+    bool reading = true; // not within the reading aid of East Asian text, which is not shown
+    if (xml.isEmptyElement())
+        return text;
+    while (xml.next()) {
+        if (xml.isStart("rPh"))
+            reading = xml.isEmptyElement();
+        else if (xml.isEnd("rPh"))
+            reading = true;
+        else if (reading && xml.isStart("t"))
+            text += xml.text();
+        else if (xml.isEnd(end))
             break;
     }
     return unescaped(text);
@@ -54,18 +71,19 @@ QString innerText(QXmlStreamReader& xml) {
 
 } // namespace
 
-QHash<int, QString> xlsxSharedStrings(QIODevice& sharedStringsXml, const QSet<int>& wanted) {
+QHash<int, QString> xlsxSharedStrings(QIODevice& sharedStringsXml, const QList<int>& wanted) {
     QHash<int, QString> strings;
-    QXmlStreamReader xml(&sharedStringsXml);
-    int index = 0;
-    while (!xml.atEnd() && strings.size() < wanted.size()) {
-        xml.readNext();
-        if (!xml.isStartElement() || xml.name() != QLatin1String("si"))
+    XmlStream xml(sharedStringsXml);
+    auto next = wanted.cbegin(); // the next index wanted, as the texts come in their order
+    for (int index = 0; next != wanted.cend() && xml.next();) {
+        if (!xml.isStart("si"))
             continue;
-        if (wanted.contains(index))
-            strings.insert(index, innerText(xml));
-        else
-            xml.skipCurrentElement();
+        if (*next == index) {
+            strings.insert(index, innerText(xml, "si"));
+            ++next;
+        } else {
+            xml.skipElement();
+        }
         ++index;
     }
     return strings;
@@ -155,14 +173,16 @@ namespace {
 
 // A cell's address such as "B12": at most three letters, A to XFD (the last
 // column a sheet has); anything longer is no address and never overflows.
-bool parseReference(QStringView ref, int* col, int* row) {
+bool parseReference(QByteArrayView ref, int* col, int* row) {
     constexpr int kLastColumn = 16384;
     int c = 0;
     qsizetype i = 0;
-    for (; i < ref.size() && i < 3 && ref[i].toUpper() >= u'A' && ref[i].toUpper() <= u'Z'; ++i)
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    for (; i < ref.size() && i < 3 && QChar::toUpper(uchar(ref[i])) >= 'A' &&
+           QChar::toUpper(uchar(ref[i])) <= 'Z';
+         ++i)
+        c = c * 26 + (int(QChar::toUpper(uchar(ref[i]))) - 'A' + 1);
     bool ok = false;
-    *row = ref.mid(i).toInt(&ok);
+    *row = number(ref.sliced(i), &ok);
     *col = c - 1;
     return ok && c > 0 && c <= kLastColumn;
 }
@@ -244,33 +264,32 @@ struct CellXml {
 
 // A cell's value, formula and inline text, up to the cell's end. A shared
 // formula is written out in its first cell only; the others give it as it
-// stands for them, like the first.
-CellXml readCell(QXmlStreamReader& xml, int col, int row,
-                 QHash<int, SharedFormula>& sharedFormulas) {
+// stands for them, like the first. A cell nobody keeps (`keep` false) is read
+// for the shared formula it may begin only.
+CellXml readCell(XmlStream& xml, int col, int row, QHash<int, SharedFormula>& sharedFormulas,
+                 bool keep) {
     CellXml cell;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+    if (xml.isEmptyElement())
+        return cell;
+    while (xml.next()) {
+        if (xml.isEnd("c"))
             break;
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1String("v")) {
-            cell.value = xml.readElementText();
+        if (keep && xml.isStart("v")) {
+            cell.value = xml.text();
             cell.hasValue = true;
-        } else if (xml.name() == QLatin1String("f")) {
+        } else if (xml.isStart("f")) {
             cell.hasFormula = true;
-            const bool shared =
-                xml.attributes().value(QLatin1String("t")) == QLatin1String("shared");
-            const int group = xml.attributes().value(QLatin1String("si")).toInt();
-            cell.formula = xml.readElementText();
+            const bool shared = xml.attribute("t") == "shared";
+            const int group = number(xml.attribute("si"));
+            cell.formula = xml.text();
             if (shared && !cell.formula.isEmpty())
                 sharedFormulas.insert(group, {cell.formula, col, row});
             else if (shared && sharedFormulas.contains(group)) {
                 const SharedFormula& first = sharedFormulas[group];
                 cell.formula = shiftedFormula(first.text, col - first.col, row - first.row);
             }
-        } else if (xml.name() == QLatin1String("is")) {
-            cell.inlineText = innerText(xml);
+        } else if (keep && xml.isStart("is")) {
+            cell.inlineText = innerText(xml, "is");
         }
     }
     return cell;
@@ -279,8 +298,7 @@ CellXml readCell(QXmlStreamReader& xml, int col, int row,
 // What a cell shows, but for a shared text: a formula its result as the file
 // keeps it (its text, in German, where the file keeps none), a number as its
 // format shows it.
-QString cellText(const QString& type, const CellXml& cell, const NumberFormat& format,
-                 bool from1904) {
+QString cellText(QStringView type, const CellXml& cell, const NumberFormat& format, bool from1904) {
     if (cell.hasFormula && !cell.hasValue)
         return cell.formula.isEmpty() ? QString() : QLatin1Char('=') + germanFormula(cell.formula);
     if (type == QLatin1String("inlineStr"))
@@ -297,39 +315,38 @@ QString cellText(const QString& type, const CellXml& cell, const NumberFormat& f
 }
 
 // Why a part's XML cannot be read, in German.
-BadWorkbook damagedXml(const QXmlStreamReader& xml) {
-    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+BadWorkbook damagedXml(const XmlStream& xml) {
+    if (xml.cutShort())
         return BadWorkbook{QStringLiteral("das Tabellenblatt bricht mitten in Zeile %1 seiner "
                                           "XML-Daten ab")
-                               .arg(xml.lineNumber())};
+                               .arg(xml.failedLine())};
     return BadWorkbook{QStringLiteral("das Tabellenblatt ist in Zeile %1 seiner XML-Daten "
                                       "beschädigt")
-                           .arg(xml.lineNumber())};
+                           .arg(xml.failedLine())};
 }
 
 } // namespace
 
 XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats, bool from1904,
                          SheetWindow window) {
-    QXmlStreamReader xml(&sheetXml);
+    XmlStream xml(sheetXml);
     XlsxSheetCells out{SheetText(window), {}};
     SheetText& sheet = out.sheet;
     QHash<int, SharedFormula> sharedFormulas;
     // Rows and cells may leave out their address ("r"): they then follow the one before.
     int sheetRow = 0, sheetCol = -1;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("row")) {
+    while (xml.next()) {
+        if (xml.isStart("row")) {
             bool given = false;
-            const int r = xml.attributes().value(QLatin1String("r")).toInt(&given);
+            const int r = number(xml.attribute("r"), &given);
             sheetRow = given ? r : sheetRow + 1;
             sheetCol = -1;
             continue;
         }
-        if (!xml.isStartElement() || xml.name() != QLatin1String("c"))
+        if (!xml.isStart("c"))
             continue;
         int col = 0, row = 0;
-        const QStringView ref = xml.attributes().value(QLatin1String("r"));
+        const QByteArrayView ref = xml.attribute("r");
         bool placed = !ref.isEmpty() && parseReference(ref, &col, &row);
         if (ref.isEmpty()) {
             col = sheetCol + 1;
@@ -337,12 +354,19 @@ XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats
             placed = row > 0;
         }
         sheetCol = col;
-        const QString type = xml.attributes().value(QLatin1String("t")).toString();
-        const int style = xml.attributes().value(QLatin1String("s")).toInt();
-        const CellXml cell = readCell(xml, col, row, sharedFormulas);
-        if (!placed || !sheet.wants(col, row))
+        if (placed && col > window.lastCol) {
+            // Right of the window: nothing kept, and no shared formula begun
+            // here reaches back into it.
+            xml.skipElement();
+            continue;
+        }
+        const bool keep = placed && sheet.wants(col, row);
+        const QString type = keep ? QString::fromLatin1(xml.attribute("t")) : QString();
+        const int style = keep ? number(xml.attribute("s")) : 0;
+        const CellXml cell = readCell(xml, col, row, sharedFormulas, keep);
+        if (!keep)
             continue; // read, for the shared formulas it may begin, and passed over
-        if (type == QLatin1String("s") && !cell.hasFormula) {
+        if (type == "s" && !cell.hasFormula) {
             bool ok = false;
             const int index = cell.value.toInt(&ok);
             if (ok && index >= 0)
@@ -353,7 +377,7 @@ XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats
         if (!text.isEmpty())
             sheet.set(col, row, text);
     }
-    if (xml.hasError())
+    if (xml.failed())
         throw damagedXml(xml);
     return out;
 }
@@ -394,9 +418,12 @@ SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow wind
     }();
     SheetText& sheet = cells.sheet;
     if (!cells.sharedTexts.isEmpty()) {
-        QSet<int> wanted;
+        QList<int> wanted;
+        wanted.reserve(cells.sharedTexts.size());
         for (const XlsxSharedTextCell& c : cells.sharedTexts)
-            wanted.insert(c.index);
+            wanted << c.index;
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
         const QString stringsPath = part(QLatin1String("/sharedStrings"), "sharedStrings.xml");
         QHash<int, QString> strings;
         if (zip.contains(stringsPath)) {

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QIODevice>
 #include <QList>
-#include <QSet>
 
 // The active sheet of an Office Open XML workbook (.xlsx): the sheet it was
 // saved with in front. Throws BadWorkbook, or AppError naming `name` when the
@@ -21,9 +20,9 @@ SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow wind
 // the folder of the part the relations belong to; empty where none is named.
 QString xlsxRelatedPart(const QByteArray& relationsXml, const QString& folder, QLatin1String type);
 // The texts that cells of type "s" point to (xl/sharedStrings.xml), those at
-// the `wanted` indices only: a large sheet costs memory only for the texts of
-// the cells kept.
-QHash<int, QString> xlsxSharedStrings(QIODevice& sharedStringsXml, const QSet<int>& wanted);
+// the `wanted` indices only (ascending, each once): a large sheet costs memory
+// only for the texts of the cells kept.
+QHash<int, QString> xlsxSharedStrings(QIODevice& sharedStringsXml, const QList<int>& wanted);
 // The number format of every cell style, the cell's "s" (xl/styles.xml).
 QList<NumberFormat> xlsxStyleFormats(const QByteArray& stylesXml);
 // The sheet to read: the one the workbook was saved with in front (its first

@@ -1,38 +1,46 @@
 #include "XmlStream.h"
 
-#include <libxml/xmlreader.h>
+#include <libxml/parser.h>
+
+#include <cstring>
 
 namespace {
 
-int readFromDevice(void* device, char* buffer, int length) {
-    const qint64 got = static_cast<QIODevice*>(device)->read(buffer, length);
-    return got < 0 ? -1 : int(got);
-}
-
-QByteArrayView view(const xmlChar* text) {
-    return text ? QByteArrayView(reinterpret_cast<const char*>(text)) : QByteArrayView();
+const char* chars(const unsigned char* text) {
+    return reinterpret_cast<const char*>(text);
 }
 
 } // namespace
 
 XmlStream::XmlStream(QIODevice& device)
-    : m_reader(xmlReaderForIO(readFromDevice, nullptr, &device, nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_COMPACT)) {
-    if (m_reader)
-        xmlTextReaderSetStructuredErrorHandler(m_reader, noteError, this);
+    : m_device(device) {
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = started;
+    handler.endElementNs = ended;
+    handler.characters = characters;
+    handler.cdataBlock = characters;
+    handler.ignorableWhitespace = characters;
+    handler.serror = noteError;
+    m_parser = xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr);
+    if (m_parser)
+        xmlCtxtUseOptions(m_parser, XML_PARSE_NONET);
     else
         m_failed = true;
 }
 
 XmlStream::~XmlStream() {
-    if (m_reader)
-        xmlFreeTextReader(m_reader);
+    if (m_parser) {
+        xmlFreeDoc(m_parser->myDoc);
+        xmlFreeParserCtxt(m_parser);
+    }
 }
 
 void XmlStream::noteError(void* self, xmlErrorPtr error) {
     auto* s = static_cast<XmlStream*>(self);
     if (s->m_failed || !error || error->level < XML_ERR_FATAL)
-        return;
+        return; // a namespace's error, say, leaves the document readable
     s->m_failed = true;
     s->m_line = error->line;
     // What a document cut off in its middle gives.
@@ -42,69 +50,157 @@ void XmlStream::noteError(void* self, xmlErrorPtr error) {
                     error->code == XML_ERR_LTSLASH_REQUIRED || error->code == XML_ERR_GT_REQUIRED;
 }
 
-void XmlStream::takeNode() {
-    m_type = xmlTextReaderNodeType(m_reader);
-    m_name = view(xmlTextReaderConstLocalName(m_reader));
+void XmlStream::started(void* self, const unsigned char* name, const unsigned char*,
+                        const unsigned char*, int, const unsigned char**, int attributeCount, int,
+                        const unsigned char** attributes) {
+    auto* s = static_cast<XmlStream*>(self);
+    Node node{Kind::Start, chars(name), qsizetype(s->m_attributes.size()), 0, false, s->m_depth++};
+    // Each attribute: its local name, prefix, namespace, and its value's begin and end.
+    for (int i = 0; i < attributeCount; ++i) {
+        const unsigned char* const* a = attributes + 5 * i;
+        const qsizetype begin = s->m_bytes.size();
+        s->m_bytes.append(chars(a[3]), a[4] - a[3]);
+        s->m_attributes.push_back({chars(a[0]), begin, s->m_bytes.size()});
+    }
+    node.end = qsizetype(s->m_attributes.size());
+    s->m_nodes.push_back(node);
 }
 
-bool XmlStream::next() {
-    if (m_failed)
-        return false;
-    const int result = m_ahead ? 1 : xmlTextReaderRead(m_reader);
-    m_ahead = false;
-    if (result < 0 && !m_failed) {
-        m_failed = true;
-        m_line = xmlTextReaderGetParserLineNumber(m_reader);
+void XmlStream::ended(void* self, const unsigned char* name, const unsigned char*,
+                      const unsigned char*) {
+    auto* s = static_cast<XmlStream*>(self);
+    --s->m_depth;
+    // An element with nothing in it ends with its start: one node, as <c/>.
+    // (Its start is never the node at hand yet: one is always parsed ahead.)
+    if (!s->m_nodes.empty() && s->m_nodes.back().kind == Kind::Start && !s->m_nodes.back().empty &&
+        s->m_nodes.back().depth == s->m_depth && qsizetype(s->m_nodes.size()) - 1 > s->m_at) {
+        s->m_nodes.back().empty = true;
+        return;
     }
-    if (result != 1 || m_failed)
+    s->m_nodes.push_back({Kind::End, chars(name), 0, 0, false, s->m_depth});
+}
+
+void XmlStream::characters(void* self, const unsigned char* text, int length) {
+    auto* s = static_cast<XmlStream*>(self);
+    if (!s->m_nodes.empty() && s->m_nodes.back().kind == Kind::Text &&
+        qsizetype(s->m_nodes.size()) - 1 > s->m_at) {
+        s->m_bytes.append(chars(text), length); // the text's bytes are the last kept
+        s->m_nodes.back().end = s->m_bytes.size();
+        return;
+    }
+    const qsizetype begin = s->m_bytes.size();
+    s->m_bytes.append(chars(text), length);
+    s->m_nodes.push_back({Kind::Text, nullptr, begin, s->m_bytes.size(), false, s->m_depth});
+}
+
+// Drops the nodes passed; the one at hand and the few ahead keep their bytes,
+// moved to the front of buffers that keep their room.
+void XmlStream::keepFromCurrent() {
+    const qsizetype from = qMax<qsizetype>(m_at, 0);
+    QByteArray bytes;
+    std::vector<Attribute> attributes;
+    m_nodes.erase(m_nodes.begin(), m_nodes.begin() + from);
+    for (Node& n : m_nodes) {
+        if (n.kind == Kind::Text) {
+            const qsizetype begin = bytes.size();
+            bytes.append(m_bytes.constData() + n.begin, n.end - n.begin);
+            n.begin = begin;
+            n.end = bytes.size();
+        } else if (n.kind == Kind::Start) {
+            const qsizetype first = qsizetype(attributes.size());
+            for (qsizetype i = n.begin; i < n.end; ++i) {
+                const Attribute& a = m_attributes[size_t(i)];
+                const qsizetype begin = bytes.size();
+                bytes.append(m_bytes.constData() + a.begin, a.end - a.begin);
+                attributes.push_back({a.name, begin, bytes.size()});
+            }
+            n.begin = first;
+            n.end = qsizetype(attributes.size());
+        }
+    }
+    m_bytes.resize(0); // keeps its room
+    m_bytes.append(bytes);
+    m_attributes.assign(attributes.begin(), attributes.end());
+    m_at -= from;
+}
+
+bool XmlStream::parseMore() {
+    if (m_fed || m_failed)
         return false;
-    takeNode();
+    keepFromCurrent();
+    char piece[64 * 1024];
+    const qint64 got = m_device.read(piece, sizeof piece);
+    m_fed = got <= 0;
+    xmlParseChunk(m_parser, piece, int(qMax<qint64>(got, 0)), m_fed ? 1 : 0);
     return true;
 }
 
-void XmlStream::skipElement() {
-    if (m_failed || m_type != XML_READER_TYPE_ELEMENT)
-        return;
-    const int result = xmlTextReaderNext(m_reader);
-    if (result < 0 && !m_failed) {
-        m_failed = true;
-        m_line = xmlTextReaderGetParserLineNumber(m_reader);
+bool XmlStream::next() {
+    // One node more is parsed than handed out, so that an element's end is
+    // known to follow its start at once.
+    while (!m_failed && qsizetype(m_nodes.size()) < m_at + 3 && parseMore()) {
     }
-    m_ahead = result == 1;
-    m_type = 0; // nothing at hand until next()
+    if (m_failed || m_at + 1 >= qsizetype(m_nodes.size()))
+        return false;
+    ++m_at;
+    return true;
+}
+
+const XmlStream::Node* XmlStream::current() const {
+    return m_at >= 0 && m_at < qsizetype(m_nodes.size()) ? &m_nodes[size_t(m_at)] : nullptr;
+}
+
+void XmlStream::skipElement() {
+    const Node* at = current();
+    if (!at || at->kind != Kind::Start || at->empty)
+        return;
+    const int depth = at->depth;
+    while (next()) {
+        const Node* n = current();
+        if (n->kind == Kind::End && n->depth == depth)
+            return;
+    }
 }
 
 bool XmlStream::isStart(QByteArrayView name) const {
-    return m_type == XML_READER_TYPE_ELEMENT && m_name == name;
+    const Node* n = current();
+    return n && n->kind == Kind::Start && QByteArrayView(n->name) == name;
 }
 
 bool XmlStream::isEnd(QByteArrayView name) const {
-    return m_type == XML_READER_TYPE_END_ELEMENT && m_name == name;
+    const Node* n = current();
+    return n && n->kind == Kind::End && QByteArrayView(n->name) == name;
 }
 
 bool XmlStream::isEmptyElement() const {
-    return xmlTextReaderIsEmptyElement(m_reader) == 1;
+    const Node* n = current();
+    return n && n->kind == Kind::Start && n->empty;
 }
 
-QByteArrayView XmlStream::attribute(const char* name) {
-    if (xmlTextReaderMoveToAttribute(m_reader, reinterpret_cast<const xmlChar*>(name)) != 1)
+QByteArrayView XmlStream::attribute(const char* name) const {
+    const Node* n = current();
+    if (!n || n->kind != Kind::Start)
         return {};
-    const QByteArrayView value = view(xmlTextReaderConstValue(m_reader));
-    xmlTextReaderMoveToElement(m_reader);
-    return value;
+    for (qsizetype i = n->begin; i < n->end; ++i) {
+        const Attribute& a = m_attributes[size_t(i)];
+        if (std::strcmp(a.name, name) == 0)
+            return QByteArrayView(m_bytes.constData() + a.begin, a.end - a.begin);
+    }
+    return {};
 }
 
 QString XmlStream::text() {
-    if (m_type != XML_READER_TYPE_ELEMENT || isEmptyElement())
+    const Node* at = current();
+    if (!at || at->kind != Kind::Start || at->empty)
         return {};
-    const int depth = xmlTextReaderDepth(m_reader);
+    const int depth = at->depth;
     QString text;
-    while (next() &&
-           !(m_type == XML_READER_TYPE_END_ELEMENT && xmlTextReaderDepth(m_reader) == depth)) {
-        if (m_type == XML_READER_TYPE_TEXT || m_type == XML_READER_TYPE_CDATA ||
-            m_type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE ||
-            m_type == XML_READER_TYPE_WHITESPACE)
-            text += QString::fromUtf8(view(xmlTextReaderConstValue(m_reader)));
+    while (next()) {
+        const Node* n = current();
+        if (n->kind == Kind::End && n->depth == depth)
+            break;
+        if (n->kind == Kind::Text)
+            text += QString::fromUtf8(m_bytes.constData() + n->begin, n->end - n->begin);
     }
     return text;
 }

@@ -48,10 +48,10 @@ CurlTransfer::CurlTransfer(const QByteArray& url, const PublishSettings& setting
     }
     if (!settings.caFile.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, settings.caFile.toLocal8Bit().constData());
-    // Windows checks whether a certificate was revoked: where that cannot be
-    // known (an own authority without a list, the list's server out of
-    // reach from the venue) the certificate still counts; a revoked one never.
-    curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_REVOKE_BEST_EFFORT));
+#ifdef Q_OS_WIN
+    // Windows keeps its trusted authorities in its own store, not in a file.
+    curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+#endif
 }
 
 void CurlTransfer::addHeader(const QByteArray& line) {

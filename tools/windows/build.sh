@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 cache=${TALFIX_WINDOWS_CACHE:-$HOME/.cache/talfix-windows}
-prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter, libjpeg, libmicrohttpd, OpenSSL's libcrypto, libssh2, libcurl
+prefix=$cache/prefix # what Windows builds link against: Qt, zlib, libzip, libxlsxwriter, libjpeg, libmicrohttpd, OpenSSL, libssh2, libcurl, libxml2
 build=$repo/build-windows
 jobs=$(nproc)
 version=$(sed -n 's/^project(Talfix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -58,7 +58,7 @@ sources() {
     $sudo apt-get update
   fi
   cd "$cache/src"
-  for wanted in qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter libjpeg-turbo libmicrohttpd openssl=3.0.20-1~deb12u2 libssh2=1.10.0-3 curl; do
+  for wanted in qt6-base zlib=1:1.2.13.dfsg-1 libzip libxlsxwriter libjpeg-turbo libmicrohttpd openssl=3.0.20-1~deb12u2 libssh2=1.10.0-3 curl libxml2; do
     [ -n "$(source_dir "${wanted%%=*}")" ] || apt-get source "$wanted"
   done
   cd "$repo"
@@ -128,7 +128,7 @@ libmicrohttpd() {
     make -j"$jobs" && make install)
 }
 
-# libcrypto for SFTP: with Windows' own cryptography (CNG) libssh2 1.10 knows
+# OpenSSL for TLS and SFTP: with Windows' own cryptography (CNG) libssh2 1.10 knows
 # neither the Ed25519 and ECDSA keys nor the key exchanges today's OpenSSH
 # servers offer. Only the libraries, no programs.
 openssl() {
@@ -146,12 +146,24 @@ libssh2() {
     -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_ZLIB_COMPRESSION=OFF
 }
 
-# Uploads of the results to the web: TLS by Windows itself (Schannel, the
-# system's certificate store), SFTP through libssh2.
+# The sheets of .xlsx workbooks, read through libxml2's reader: only the
+# library, with its own UTF-8 and UTF-16 and nothing it could fetch.
+libxml2() {
+  cmake_windows "$(source_dir libxml2)" "$cache/build/libxml2" -DBUILD_SHARED_LIBS=ON \
+    -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF \
+    -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_HTTP=OFF \
+    -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_PROGRAMS=OFF
+}
+
+# Uploads of the results to the web: TLS by OpenSSL, as on Linux, trusting
+# Windows' certificate store and an own authority's file alike (Windows' own
+# TLS refused a club's own authority even with its file given), SFTP through
+# libssh2.
 curl() {
-  cmake_windows "$(source_dir curl)" "$cache/build/curl" \
+  cmake_windows "$(source_dir curl)" "$cache/build/curl-openssl" \
     -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
-    -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=ON -DCURL_USE_LIBPSL=OFF \
+    -DCURL_USE_SCHANNEL=OFF -DCURL_USE_OPENSSL=ON -DOPENSSL_ROOT_DIR="$prefix" \
+    -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DCURL_USE_LIBSSH2=ON -DCURL_USE_LIBPSL=OFF \
     -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DCURL_DISABLE_LDAP=ON \
     -DZLIB_ROOT="$prefix"
 }
@@ -260,7 +272,8 @@ stage libjpeg libjpeg
 stage libmicrohttpd libmicrohttpd
 stage openssl openssl
 stage libssh2-openssl libssh2
-stage curl-sftp-openssl curl
+stage curl-tls-openssl curl
+stage libxml2 libxml2
 run program program
 run wine wine_prefix
 run tests tests

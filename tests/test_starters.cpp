@@ -1300,6 +1300,45 @@ private slots:
         QCOMPARE(sheet.cell(0, 1), QString("1"));
     }
 
+    // A sheet read in pieces: every text, value and empty cell arrives whole,
+    // wherever a piece ends (texts with entities and of every length up to
+    // beyond a piece, shared texts far into their part).
+    void xlsxSheetReadInPieces() {
+        QByteArray sheet = "<worksheet><sheetData>", strings = "<sst>";
+        QStringList texts;
+        for (int r = 1; r <= 3000; ++r) {
+            const QString text = QString("Zeile %1 & <%2> ").arg(r).arg(QString(r % 97, u'ä')) +
+                                 (r == 1500 ? QString(70000, u'x') : QString());
+            texts << text;
+            const QByteArray xml = text.toHtmlEscaped().toUtf8();
+            strings += "<si><t xml:space=\"preserve\">" + xml + "</t></si>";
+            sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                     "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + xml +
+                     "</t></is></c><c r=\"B" + QByteArray::number(r) + "\"/><c r=\"C" +
+                     QByteArray::number(r) + "\" t=\"s\"><v>" + QByteArray::number(r - 1) +
+                     "</v></c><c r=\"D" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) +
+                     ".5</v></c></row>";
+        }
+        sheet += "</sheetData></worksheet>";
+        strings += "</sst>";
+        const QString path = dir.filePath("stuecke.xlsx");
+        writeZip(path,
+                 {{"xl/workbook.xml",
+                   "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"},
+                  {"xl/_rels/workbook.xml.rels",
+                   "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                   "</Relationships>"},
+                  {"xl/worksheets/sheet1.xml", sheet},
+                  {"xl/sharedStrings.xml", strings}});
+        const SheetText read = readActiveSheet(path);
+        for (int r = 1; r <= 3000; ++r) {
+            QCOMPARE(read.cell(0, r), texts[r - 1]);
+            QCOMPARE(read.cell(1, r), QString());
+            QCOMPARE(read.cell(2, r), texts[r - 1]);
+            QCOMPARE(read.cell(3, r), QString("%1,5").arg(r));
+        }
+    }
+
     // A cell address of more letters than a sheet has columns is no address
     // (13 letters overflowed the column number).
     void xlsxOverlongCellAddressIsNoAddress() {

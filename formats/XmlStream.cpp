@@ -10,6 +10,11 @@ const char* chars(const unsigned char* text) {
     return reinterpret_cast<const char*>(text);
 }
 
+// libxml2 tells some faults (a byte no encoding knows) on its own channel,
+// which would print them: here each is one the parser also reports to
+// noteError.
+void quiet(void*, const char*, ...) {}
+
 } // namespace
 
 XmlStream::XmlStream(QIODevice& device)
@@ -23,6 +28,7 @@ XmlStream::XmlStream(QIODevice& device)
     handler.cdataBlock = characters;
     handler.ignorableWhitespace = characters;
     handler.serror = noteError;
+    xmlSetGenericErrorFunc(nullptr, quiet);
     m_parser = xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr);
     if (m_parser)
         xmlCtxtUseOptions(m_parser, XML_PARSE_NONET);

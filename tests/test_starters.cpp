@@ -921,6 +921,13 @@ private slots:
         QTest::newRow("tags crossed")
             << QByteArray("<worksheet><sheetData><row>\n</sheetData></row></worksheet>")
             << "in Zeile 2 seiner XML-Daten beschädigt";
+        QTest::newRow("bytes of no encoding")
+            << QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>"
+                          "\xff\xfe\x15</t></is></c></row></sheetData></worksheet>")
+            << "in Zeile 1 seiner XML-Daten beschädigt";
+        QTest::newRow("an encoding it does not have")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"EBCDIC-XY\"?><worksheet/>")
+            << "beschädigt";
     }
     void xlsxRefusalsInGerman() {
         QFETCH(QByteArray, sheet);

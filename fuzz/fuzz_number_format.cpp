@@ -1,5 +1,6 @@
 // Any bytes as a cell's number format and its value: the first eight bytes
-// the number, the rest the format's code as a workbook stores it.
+// the number, the rest the format's code as a workbook stores it (and, shown
+// through its text section, a text).
 #include "starters/NumberFormat.h"
 
 #include <cstring>
@@ -15,5 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     format.show(value, false);
     format.show(value, true);
     format.show(-value, false);
+    format.showText(code);
     return 0;
 }

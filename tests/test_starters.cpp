@@ -48,7 +48,8 @@ QString dataFile(const char* name) {
 
 // A workbook of one sheet, written by hand: its sheet XML and, where given, its styles.
 void writeOneSheetWorkbook(const QString& path, const QByteArray& sheet,
-                           const QByteArray& styles = QByteArray()) {
+                           const QByteArray& styles = QByteArray(),
+                           const QByteArray& sharedStrings = QByteArray()) {
     QList<QPair<QString, QByteArray>> members{
         {"xl/workbook.xml",
          "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"},
@@ -58,6 +59,8 @@ void writeOneSheetWorkbook(const QString& path, const QByteArray& sheet,
         {"xl/worksheets/sheet1.xml", sheet}};
     if (!styles.isEmpty())
         members.append({"xl/styles.xml", styles});
+    if (!sharedStrings.isEmpty())
+        members.append({"xl/sharedStrings.xml", sharedStrings});
     writeZip(path, members);
 }
 
@@ -981,22 +984,16 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         const QString path = dir.filePath("text.xlsx");
-        writeZip(path,
-                 {{"xl/workbook.xml",
-                   "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"},
-                  {"xl/_rels/workbook.xml.rels",
-                   "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
-                   "</Relationships>"},
-                  {"xl/worksheets/sheet1.xml",
-                   "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>1</v></c>"
-                   "</row></sheetData></worksheet>"},
-                  {"xl/sharedStrings.xml",
-                   "<sst><si><t>nicht gelesen</t></si><si><t xml:space=\"preserve\">" +
-                       text.toHtmlEscaped().toUtf8() + "</t></si></sst>"},
-                  {"xl/styles.xml", "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
-                                        code.toHtmlEscaped().toUtf8() +
-                                        "\"/></numFmts><cellXfs><xf numFmtId=\"0\"/>"
-                                        "<xf numFmtId=\"164\"/></cellXfs></styleSheet>"}});
+        writeOneSheetWorkbook(
+            path,
+            "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>1</v></c>"
+            "</row></sheetData></worksheet>",
+            "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"" +
+                code.toHtmlEscaped().toUtf8() +
+                "\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>"
+                "</styleSheet>",
+            "<sst><si><t>nicht gelesen</t></si><si><t xml:space=\"preserve\">" +
+                text.toHtmlEscaped().toUtf8() + "</t></si></sst>");
         QCOMPARE(readActiveSheet(path).cell(0, 1), shown);
 
         const auto utf16 = [](const QString& t) {
@@ -1329,14 +1326,7 @@ private slots:
         sheet += "</sheetData></worksheet>";
         strings += "</sst>";
         const QString path = dir.filePath("stuecke.xlsx");
-        writeZip(path,
-                 {{"xl/workbook.xml",
-                   "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"},
-                  {"xl/_rels/workbook.xml.rels",
-                   "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
-                   "</Relationships>"},
-                  {"xl/worksheets/sheet1.xml", sheet},
-                  {"xl/sharedStrings.xml", strings}});
+        writeOneSheetWorkbook(path, sheet, QByteArray(), strings);
         const SheetText read = readActiveSheet(path);
         for (int r = 1; r <= 3000; ++r) {
             QCOMPARE(read.cell(0, r), texts[r - 1]);

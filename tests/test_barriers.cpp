@@ -441,7 +441,8 @@ private slots:
         openWindow();
         makeReady(*w);
         participant("7");
-        QTRY_VERIFY2(statusText().contains("verbunden – Abfrage alle 0,5 ms, "),
+        QTRY_VERIFY2(statusText().contains(
+                         "verbunden – Abfrage alle 0,5 ms – Impulse unter 3 ms können fehlen, "),
                      qPrintable(statusText()));
         lines(true, false);
         lines(false, false);

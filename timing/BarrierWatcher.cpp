@@ -20,7 +20,10 @@ constexpr int kRetryMs = 1000;
 constexpr int kSafetyLookMs = 100;
 
 const QString kEdgesWay = QStringLiteral("Flanken vom Treiber");
-const QString kPollingWay = QStringLiteral("Abfrage alle 0,5 ms");
+// Looking every half millisecond can miss a pulse of a few milliseconds when
+// the machine is busy: the user is told, to lengthen the barrier's pulses.
+const QString kPollingWay =
+    QStringLiteral("Abfrage alle 0,5 ms – Impulse unter 3 ms können fehlen");
 
 } // namespace
 

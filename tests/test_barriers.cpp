@@ -431,7 +431,8 @@ private slots:
         pulseModemLine(TIOCM_CTS);
         QTRY_VERIFY(!running());
         QCOMPARE(w->race().cell(4, 1), QString("00.01,50"));
-        QCOMPARE(w->barriers().lines(), 0u);
+        // The pulse's end may be taken in a moment after its start was booked.
+        QTRY_COMPARE(w->barriers().lines(), 0u);
     }
 
     // A driver that can neither count nor wait (pseudo-terminals, some USB

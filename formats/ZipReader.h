@@ -34,9 +34,9 @@ private:
     zip* m_zip = nullptr;
 };
 
-// One member read as it unpacks, for a reader that streams (QXmlStreamReader):
-// only a piece of it is in memory at a time. A reading cut short (damage, more
-// than `maxBytes`) ends the data; failure() then says why.
+// One member read as it unpacks, for a reader that streams (XmlStream): only
+// a piece of it is in memory at a time. A reading cut short (damage, more than
+// `maxBytes`) ends the data; throwIfFailed() then says why.
 class ZipMemberStream : public QIODevice {
 public:
     // Throws AppError when the member is missing.

@@ -11,14 +11,18 @@ bool isDigit(Part p) {
     return p == Part::Digit0 || p == Part::DigitHash || p == Part::DigitSpace;
 }
 
-// `digits` right-aligned in the placeholders: a missing digit is "0" for 0,
-// a blank for ?, nothing for #; "" stands for the number 0.
+// What a placeholder without a digit shows: "0" for 0, a blank for ?, nothing for #.
+QString unfilled(Part p) {
+    return p == Part::Digit0       ? QStringLiteral("0")
+           : p == Part::DigitSpace ? QStringLiteral(" ")
+                                   : QString();
+}
+
+// `digits` right-aligned in the placeholders; "" stands for the number 0.
 QString rightAligned(const QList<Part>& places, const QString& digits) {
     QString out;
     for (qsizetype i = 0; i < places.size() - digits.size(); ++i)
-        out += places[i] == Part::Digit0       ? QStringLiteral("0")
-               : places[i] == Part::DigitSpace ? QStringLiteral(" ")
-                                               : QString();
+        out += unfilled(places[i]);
     return out + digits;
 }
 
@@ -26,9 +30,7 @@ QString rightAligned(const QList<Part>& places, const QString& digits) {
 QString leftAligned(const QList<Part>& places, const QString& digits) {
     QString out = digits;
     for (qsizetype i = digits.size(); i < places.size(); ++i)
-        out += places[i] == Part::Digit0       ? QStringLiteral("0")
-               : places[i] == Part::DigitSpace ? QStringLiteral(" ")
-                                               : QString();
+        out += unfilled(places[i]);
     return out;
 }
 

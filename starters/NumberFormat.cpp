@@ -628,13 +628,13 @@ NumberFormat::NumberFormat(const QString& code) {
     }
     // The fourth section is for text; so is one with "@" among fewer.
     if (sections.size() > 3) {
-        m_textSection = {sections[3]};
+        m_textSection = sections[3];
         sections.resize(3);
     } else {
         for (qsizetype k = 0; k < sections.size(); ++k) {
             const auto isText = [](const Token& t) { return t.part == Part::Text; };
             if (std::any_of(sections[k].tokens.cbegin(), sections[k].tokens.cend(), isText)) {
-                m_textSection = {sections.takeAt(k)};
+                m_textSection = sections.takeAt(k);
                 break;
             }
         }
@@ -646,13 +646,13 @@ NumberFormat::NumberFormat(const QString& code) {
 }
 
 QString NumberFormat::showText(const QString& text) const {
-    if (m_textSection.isEmpty())
+    if (!m_textSection)
         return text;
     // Blanks of the section's own (an accounting format's "_-@_-") are no part
     // of the text; the text's own are.
     QString before, after;
     bool seen = false;
-    for (const Token& t : m_textSection.first().tokens) {
+    for (const Token& t : m_textSection->tokens) {
         if (t.part == Part::Text)
             seen = true;
         else if (t.part == Part::Literal)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // A cell's number format, read from its code as workbooks store it ("000",
 // "#,##0.00 \"€\";[Red]-#,##0.00 \"€\"", "DD.MM.YYYY hh:mm"), showing a number
 // as a spreadsheet under German settings shows it: decimal comma, "." between
@@ -71,8 +73,8 @@ public:
 private:
     const Section* sectionFor(double value, bool* negativeSection) const;
 
-    QList<Section> m_sections;    // empty: the plain number
-    QList<Section> m_textSection; // none: a text shows as it is
+    QList<Section> m_sections;            // empty: the plain number
+    std::optional<Section> m_textSection; // none: a text shows as it is
 };
 
 // The format of number `id` in a workbook: the file's own code for it, else

@@ -40,7 +40,6 @@ enum RecordType : quint16 {
     kString = 0x0207,
     kRk = 0x027E,
     kFormat = 0x041E,
-    kShrFmla = 0x04BC,
     kBof = 0x0809,
 };
 

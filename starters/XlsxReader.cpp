@@ -385,7 +385,7 @@ XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats
 SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow window) {
     const ZipReader zip(file, name);
     const auto member = [&zip](const QString& path) {
-        return !path.isEmpty() && zip.contains(path) ? zip.read(path) : QByteArray();
+        return zip.contains(path) ? zip.read(path) : QByteArray();
     };
     // The workbook's part as the package names it; most are xl/workbook.xml.
     QString workbookPath = xlsxRelatedPart(member(QStringLiteral("_rels/.rels")), QString(),

@@ -40,11 +40,29 @@ void berechnen(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QList<ProtocolRow> t = rows;
+        t.detach(); // as the race's own rows, which it holds alone
         state.ResumeTiming();
         computePlaces(t, n);
     }
 }
-BENCHMARK(berechnen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(berechnen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The yardstick for "Berechnen": the same rows (copied, as it gets them)
+// put in order of their first run by a plain std::sort.
+void plainSort(benchmark::State& state) {
+    const QList<ProtocolRow> rows = protocolRows(field(int(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<ProtocolRow> t = rows;
+        t.detach();
+        state.ResumeTiming();
+        std::sort(t.begin(), t.end(), [](const ProtocolRow& a, const ProtocolRow& b) {
+            return a.run1.hundredths().value_or(0) < b.run1.hundredths().value_or(0);
+        });
+        benchmark::DoNotOptimize(t.data());
+    }
+}
+BENCHMARK(plainSort)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void saveAndOpen(benchmark::State& state) {
     QTemporaryDir dir;

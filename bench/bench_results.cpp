@@ -71,7 +71,7 @@ void scoreboardAfterBooking(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(resultList)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(resultList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(certificates)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(scoreboardAfterBooking)->Arg(1000)->Unit(benchmark::kMillisecond);
 

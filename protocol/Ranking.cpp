@@ -153,19 +153,13 @@ void computePlaces(QList<ProtocolRow>& rows, int participants, TieRule ties) {
     checkReadable(rows, n);
     const QList<RankedRow> ranked = rankRows(rows.mid(0, n), ties);
     // Placed rows in their protocol order, then ordered by place: rows
-    // sharing a place keep their order.
+    // sharing a place keep their order. The marked follow in ranking order,
+    // then the rows beyond the participants. Each row moves once.
     std::vector<RankedRow> placed;
-    QList<ProtocolRow> marked;
-    for (const RankedRow& r : ranked) {
-        ProtocolRow row = rows[r.index];
-        if (r.mark) {
-            row.total = RaceTime::fromMark(*r.mark);
-            row.place.clear();
-            marked << row;
-            continue;
-        }
-        placed.push_back(r);
-    }
+    std::vector<RankedRow> marked;
+    placed.reserve(size_t(n));
+    for (const RankedRow& r : ranked)
+        (r.mark ? marked : placed).push_back(r);
     std::sort(placed.begin(), placed.end(),
               [](const RankedRow& a, const RankedRow& b) { return a.index < b.index; });
     std::stable_sort(placed.begin(), placed.end(),
@@ -173,11 +167,17 @@ void computePlaces(QList<ProtocolRow>& rows, int participants, TieRule ties) {
     QList<ProtocolRow> out;
     out.reserve(rows.size());
     for (const RankedRow& r : placed) {
-        ProtocolRow row = rows[r.index];
+        ProtocolRow& row = out.emplace_back(std::move(rows[r.index]));
         row.total = RaceTime::fromHundredths(*r.total);
         if (r.place > 0)
             row.place = QString::number(r.place); // a lone row without number keeps its cell
-        out << row;
     }
-    rows = out + marked + rows.mid(n);
+    for (const RankedRow& r : marked) {
+        ProtocolRow& row = out.emplace_back(std::move(rows[r.index]));
+        row.total = RaceTime::fromMark(*r.mark);
+        row.place.clear();
+    }
+    for (qsizetype i = n; i < rows.size(); ++i)
+        out.emplace_back(std::move(rows[i]));
+    rows = std::move(out);
 }

@@ -1,14 +1,11 @@
 #include "Printing.h"
 
 #include "platform/AppError.h"
+#include "platform/GlyphText.h"
 #include "platform/TextRows.h"
 
-#include <QGlyphRun>
-#include <QHash>
 #include <QPainter>
 #include <QPrinter>
-#include <QRawFont>
-#include <QTextLayout>
 #include <algorithm>
 
 namespace {
@@ -34,106 +31,6 @@ void setFontHeight(QPainter& p, int height) {
 void drawAt(QPainter& p, int x, int top, const QString& text) {
     p.drawText(QPointF(x, top + QFontMetricsF(p.font()).ascent()), text);
 }
-
-// The texts of one column as they fit into it, laid out once each: times,
-// classes and clubs repeat down a protocol, and laying out a text (its
-// glyphs from the font) takes most of the time of a long printout.
-class ColumnFit {
-public:
-    ColumnFit(const QFont& font, QPaintDevice* device, int room)
-        : m_font(font)
-        , m_raw(QRawFont::fromFont(font))
-        , m_device(device)
-        , m_room(room) {}
-
-    // The glyphs with their places from the text's top-left corner.
-    const QList<QGlyphRun>& operator()(const QString& text) {
-        auto it = m_fitted.constFind(text);
-        if (it == m_fitted.cend()) {
-            qreal width = 0;
-            QList<QGlyphRun> runs = layOut(text, &width);
-            if (width > m_room) // what does not fit ends in "…"
-                runs =
-                    layOut(QFontMetrics(m_font, m_device).elidedText(text, Qt::ElideRight, m_room),
-                           &width);
-            it = m_fitted.insert(text, runs);
-        }
-        return *it;
-    }
-
-private:
-    QList<QGlyphRun> layOut(const QString& text, qreal* width) const {
-        if (QList<QGlyphRun> runs = layOutLatin(text, width); !runs.isEmpty())
-            return runs;
-        QTextLayout layout(text, m_font, m_device);
-        layout.beginLayout();
-        const QTextLine line = layout.createLine();
-        layout.endLayout();
-        *width = line.isValid() ? line.naturalTextWidth() : 0;
-        return layout.glyphRuns();
-    }
-
-    // Latin text the font holds whole needs no shaping: its glyphs side by
-    // side, kerned, as the text layout would place them at a fraction of the cost.
-    QList<QGlyphRun> layOutLatin(const QString& text, qreal* width) const {
-        for (QChar c : text)
-            if (c.unicode() >= 0x0300 || !m_raw.supportsCharacter(c))
-                return {};
-        const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
-        const QList<QPointF> advances =
-            m_raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
-        QList<QPointF> places;
-        places.reserve(glyphs.size());
-        QPointF at(0, m_raw.ascent());
-        for (const QPointF& advance : advances) {
-            places << at;
-            at.rx() += advance.x();
-        }
-        *width = at.x();
-        QGlyphRun run;
-        run.setRawFont(m_raw);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(places);
-        return {run};
-    }
-
-    QFont m_font;
-    QRawFont m_raw;
-    QPaintDevice* m_device;
-    int m_room;
-    QHash<QString, QList<QGlyphRun>> m_fitted;
-};
-
-// Glyphs gathered from many texts, by font.
-class PageGlyphs {
-public:
-    void add(const QGlyphRun& run, QPointF at) {
-        auto same = std::find_if(m_fonts.begin(), m_fonts.end(),
-                                 [&run](const Font& f) { return f.font == run.rawFont(); });
-        if (same == m_fonts.end())
-            same = m_fonts.insert(m_fonts.end(), Font{run.rawFont(), {}, {}});
-        same->glyphs += run.glyphIndexes();
-        for (QPointF place : run.positions())
-            same->places << place + at;
-    }
-    void draw(QPainter& p) const {
-        for (const Font& f : m_fonts) {
-            QGlyphRun run;
-            run.setRawFont(f.font);
-            run.setGlyphIndexes(f.glyphs);
-            run.setPositions(f.places);
-            p.drawGlyphRun(QPointF(0, 0), run);
-        }
-    }
-
-private:
-    struct Font {
-        QRawFont font;
-        QList<quint32> glyphs;
-        QList<QPointF> places;
-    };
-    QList<Font> m_fonts;
-};
 
 void drawCentred(QPainter& p, int width, int top, const QString& text) {
     drawAt(p, width / 2 - p.fontMetrics().horizontalAdvance(text) / 2, top, text);
@@ -240,7 +137,7 @@ void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<in
     // Each text inside its column: what does not fit ends in "…". Times,
     // classes and clubs repeat down a protocol, so each text is measured once.
     setFontHeight(p, kTextFont);
-    std::vector<ColumnFit> fitted;
+    std::vector<FittedTexts> fitted;
     for (int c = 0; c < columnCount(grid); ++c)
         fitted.emplace_back(p.font(), p.device(), columnX[c + 1] - columnX[c] - kColumnGap);
     for (qsizetype i = 0; i < sequence.size(); ++i) {
@@ -248,16 +145,14 @@ void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<in
         if (i > 0)
             printer.newPage();
         drawPageFrame(p, QSize(w, h), title, pageNo, pages);
-        // The page's glyphs go to the printer as one run per font: a text at
-        // a time would cost as much again for every cell.
         PageGlyphs glyphs;
         for (int k = 0; k < perPage; ++k) {
             const int row = (pageNo - 1) * perPage + k;
             if (row >= int(grid.size()))
                 break;
             for (int c = 0; c < columnCount(grid); ++c)
-                for (const QGlyphRun& run : fitted[c](grid[row].value(c)))
-                    glyphs.add(run, QPointF(columnX[c], kFirstRowTop + kRowPitch * k));
+                glyphs.add(fitted[c](grid[row].value(c)).runs,
+                           QPointF(columnX[c], kFirstRowTop + kRowPitch * k));
         }
         glyphs.draw(p);
     }

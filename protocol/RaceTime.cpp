@@ -69,7 +69,17 @@ std::optional<RunMark> RaceTime::mark() const {
 QString RaceTime::text() const {
     if (m_hundredths < 0)
         return m_text;
+    // "mm.ss,hh" written in place: lists of thousands of times ask for it.
     const int rest = m_hundredths % 6000;
-    return twoDigits(m_hundredths / 6000) + QLatin1Char('.') + twoDigits(rest / 100) +
-           QLatin1Char(',') + twoDigits(rest % 100);
+    const int parts[] = {m_hundredths / 6000, rest / 100, rest % 100};
+    if (parts[0] > 99) // a total over 100 minutes
+        return twoDigits(parts[0]) + QLatin1Char('.') + twoDigits(parts[1]) + QLatin1Char(',') +
+               twoDigits(parts[2]);
+    QString out(8, QLatin1Char('.'));
+    for (int i = 0; i < 3; ++i) {
+        out[3 * i] = QLatin1Char(char('0' + parts[i] / 10 % 10));
+        out[3 * i + 1] = QLatin1Char(char('0' + parts[i] % 10));
+    }
+    out[5] = QLatin1Char(',');
+    return out;
 }

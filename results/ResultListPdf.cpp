@@ -2,6 +2,7 @@
 
 #include "PdfFile.h"
 #include "ResultList.h"
+#include "platform/GlyphText.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -20,11 +21,24 @@ QFont font(double points, bool bold = false) {
     return f;
 }
 
+// The same in pixels of the page, for texts laid out once as glyphs.
+QFont pageFont(const QPdfWriter& writer, double points, bool bold = false) {
+    QFont f = font(points, bold);
+    f.setPixelSize(qRound(points * writer.resolution() / 72.0));
+    return f;
+}
+
 class Page {
 public:
     Page(QPdfWriter& writer, QPainter& painter)
         : m_writer(writer)
-        , m_p(painter) {}
+        , m_p(painter) {
+        for (double width : kColumns) {
+            const double room = mm(width - 1.6);
+            m_cells.emplace_back(pageFont(writer, 9), &writer, room);
+            m_header.emplace_back(pageFont(writer, 8.5, true), &writer, room);
+        }
+    }
 
     int mm(double value) const { return mmToDevice(m_writer, value); }
 
@@ -46,25 +60,35 @@ public:
     void heading(double y, const QString& heading) {
         m_p.setFont(font(11, true));
         text(kLeft, y + 1, kWidth, kLine, heading, Qt::AlignLeft);
-        m_p.setFont(font(8.5, true));
-        row(y + kLine, resultListHeader());
+        row(y + kLine, resultListHeader(), m_header);
         m_p.setPen(QPen(Qt::black, mm(0.15)));
         m_p.drawLine(mm(kLeft), mm(y + 2 * kLine), mm(kLeft + kWidth), mm(y + 2 * kLine));
         m_p.setPen(Qt::black);
     }
 
-    void row(double y, const QStringList& cells) {
+    void row(double y, const QStringList& cells) { row(y, cells, m_cells); }
+
+    // The page's rows go to the file as one run of glyphs per font.
+    void finish() {
+        m_glyphs.draw(m_p);
+        m_glyphs = PageGlyphs();
+    }
+
+private:
+    void row(double y, const QStringList& cells, std::vector<FittedTexts>& fitted) {
         double x = kLeft;
         for (int c = 0; c < cells.size(); ++c) {
+            const FittedText& t = fitted[size_t(c)](cells[c]);
             // Numbers and times right-aligned, names and clubs left.
             const bool right = c != 2 && c != 3;
-            text(x + 0.8, y, kColumns[c] - 1.6, kLine, cells[c],
-                 right ? Qt::AlignRight : Qt::AlignLeft);
+            const double left = mm(x + 0.8);
+            const double top = mm(y) + (mm(kLine) - fitted[size_t(c)].height()) / 2;
+            m_glyphs.add(t.runs,
+                         QPointF(right ? left + mm(kColumns[c] - 1.6) - t.width : left, top));
             x += kColumns[c];
         }
     }
 
-private:
     void text(double x, double y, double w, double h, const QString& s, Qt::Alignment align) {
         const QRect box(mm(x), mm(y), mm(w), mm(h));
         const QString shown = m_p.fontMetrics().elidedText(s, Qt::ElideRight, box.width());
@@ -73,6 +97,8 @@ private:
 
     QPdfWriter& m_writer;
     QPainter& m_p;
+    std::vector<FittedTexts> m_cells, m_header;
+    PageGlyphs m_glyphs;
 };
 
 } // namespace
@@ -95,11 +121,11 @@ void writeResultListPdf(const QString& path, const QString& title,
                     page.heading(y, line.heading);
                     y += 2 * kLine;
                 } else {
-                    p.setFont(font(9));
                     page.row(y, resultListCells(line.entry));
                     y += kLine;
                 }
             }
+            page.finish();
         }
     });
 }

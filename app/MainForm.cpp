@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -305,6 +306,12 @@ void MainForm::buildStatusBar(QWidget* window) {
     liveAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     liveAddress->hide();
     statusBar->insertPermanentWidget(0, liveAddress);
+    workProgress = new QProgressBar(statusBar);
+    workProgress->setObjectName(QStringLiteral("workProgress"));
+    workProgress->setMaximumWidth(190);
+    workProgress->setMaximumHeight(16);
+    workProgress->hide();
+    statusBar->insertPermanentWidget(0, workProgress);
 }
 
 void MainForm::activate() {

@@ -15,6 +15,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
@@ -100,6 +101,7 @@ struct MainForm {
     QLabel* barrierPort;
     QLabel* publishStatus;
     QLabel* liveAddress;
+    QProgressBar* workProgress; // a file being made
     // The running time's refresh: every hundredth, and only while a car is on the course.
     QTimer* displayTimer;
 

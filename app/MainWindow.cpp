@@ -226,7 +226,8 @@ void MainWindow::wireRace() {
 void MainWindow::buildDialogs() {
     if (m_confirm)
         return;
-    m_protocol = std::make_unique<ProtocolCommands>(this, *m_settings, m_clock);
+    m_protocol =
+        std::make_unique<ProtocolCommands>(this, *m_settings, m_clock, m_form.workProgress);
     m_confirm = new ConfirmDialog(QStringLiteral("Gleitwerk-Software"), this);
     askThrough(*m_confirm, m_desk);
     m_settingsDialog = new SettingsDialog(
@@ -509,6 +510,7 @@ bool MainWindow::mayQuit() {
 }
 
 void MainWindow::shutDown() {
+    m_protocol->finishWork();
     m_recorder.close();
     m_barriers->close();
     m_form.displayTimer->stop();

@@ -1,7 +1,9 @@
 #include "ProtocolCommands.h"
 
+#include "LongWork.h"
+#include "office/ExcelWorkbook.h"
 #include "office/ExportFile.h"
-#include "office/OfficeExports.h"
+#include "office/WordDocument.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/FormBuilder.h"
@@ -30,8 +32,10 @@ QString protocolName(const QString& suffix, const QString& title, const QDate& d
 
 } // namespace
 
-ProtocolCommands::ProtocolCommands(QWidget* window, SettingsStore& settings, const Clock& clock)
+ProtocolCommands::ProtocolCommands(QWidget* window, SettingsStore& settings, const Clock& clock,
+                                   QProgressBar* progress)
     : m_window(window)
+    , m_work(new LongWork(progress, window))
     , m_settings(settings)
     , m_clock(clock) {
     const QString txt = QStringLiteral("txt"), text = QStringLiteral("Text (*.txt)");
@@ -78,13 +82,17 @@ std::optional<RaceEvents::NewProtocol> ProtocolCommands::open(const Race& race) 
 }
 
 void ProtocolCommands::print(const Race& race, const QList<int>& columnWidths) {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, m_window);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), m_window);
     dialog.setObjectName(QStringLiteral("PrintDialog1"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    printGrid(printer, race.texts(), columnWidths, QStringLiteral("Zeitenprotokoll"),
-              QPageLayout::Landscape);
+    m_work->run(QStringLiteral("Drucken"), [printer, header = race.header(), rows = race.rows(),
+                                            columnWidths](const Progress& progress) {
+        printGrid(*printer, protocolTexts(header, rows), columnWidths,
+                  QStringLiteral("Zeitenprotokoll"), QPageLayout::Landscape, progress);
+        return QString();
+    });
 }
 
 void ProtocolCommands::saveWebPage(const Race& race) {
@@ -93,34 +101,70 @@ void ProtocolCommands::saveWebPage(const Race& race) {
                    protocolName(QStringLiteral("html"), race.title(), m_clock.wallTime().date()));
     if (path.isEmpty())
         return;
-    writeWholeFile(path, htmlPageBytes(race.title(), race.texts()), WriteErrors::Stream);
-    shellOpen(path);
+    m_work->run(
+        QStringLiteral("Webseite"),
+        [path, title = race.title(), header = race.header(), rows = race.rows()](const Progress&) {
+            writeWholeFile(path, htmlPageBytes(title, protocolTexts(header, rows)),
+                           WriteErrors::Stream);
+            return path;
+        },
+        [](const QString& made) { shellOpen(made); });
 }
 
 void ProtocolCommands::exportToWord(const Race& race) {
-    ::exportToWord(race.title(), race.texts(), m_clock.wallTime());
+    m_work->run(
+        QStringLiteral("Word-Dokument"),
+        [now = m_clock.wallTime(), title = race.title(), header = race.header(),
+         rows = race.rows()](const Progress&) {
+            const QString path = newExportPath(QStringLiteral("docx"), now);
+            writeWordDocument(path, title, protocolTexts(header, rows), now);
+            return path;
+        },
+        openExport);
 }
 
 void ProtocolCommands::exportToExcel(const Race& race) {
-    ::exportToExcel(race.title(), race.texts(), m_clock.wallTime());
+    m_work->run(
+        QStringLiteral("Excel-Mappe"),
+        [now = m_clock.wallTime(), title = race.title(), header = race.header(),
+         rows = race.rows()](const Progress&) {
+            const QString path = newExportPath(QStringLiteral("xlsx"), now);
+            writeExcelWorkbook(path, title, protocolTexts(header, rows));
+            return path;
+        },
+        openExport);
 }
 
 void ProtocolCommands::writeResultList(const Race& race) {
-    const QDateTime now = m_clock.wallTime();
-    const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Ergebnisliste"));
-    const Standings standings =
-        standingsOf(race.rows(), race.title(), false, {}, m_settings.ties());
-    writeResultListPdf(path, race.title(), standings.classes, now.date());
-    openExport(path);
+    m_work->run(
+        QStringLiteral("Ergebnisliste"),
+        [now = m_clock.wallTime(), title = race.title(), rows = race.rows(),
+         ties = m_settings.ties()](const Progress& progress) {
+            const QString path =
+                newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Ergebnisliste"));
+            const Standings standings = standingsOf(rows, title, false, {}, ties);
+            writeResultListPdf(path, title, standings.classes, now.date(), progress);
+            return path;
+        },
+        openExport);
 }
 
 void ProtocolCommands::writeCertificates(const Race& race) {
-    const Standings standings =
-        standingsOf(race.rows(), race.title(), false, {}, m_settings.ties());
-    const QList<Standing> entries =
-        certificateEntries(standings.classes, m_settings.certificatePlaces());
-    const QDateTime now = m_clock.wallTime();
-    const QString path = newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Urkunden"));
-    writeCertificatesPdf(path, race.title(), entries, now.date());
-    openExport(path);
+    m_work->run(
+        QStringLiteral("Urkunden"),
+        [now = m_clock.wallTime(), title = race.title(), rows = race.rows(),
+         ties = m_settings.ties(),
+         places = m_settings.certificatePlaces()](const Progress& progress) {
+            const Standings standings = standingsOf(rows, title, false, {}, ties);
+            const QList<Standing> entries = certificateEntries(standings.classes, places);
+            const QString path =
+                newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Urkunden"));
+            writeCertificatesPdf(path, title, entries, now.date(), progress);
+            return path;
+        },
+        openExport);
+}
+
+void ProtocolCommands::finishWork() {
+    m_work->waitForDone();
 }

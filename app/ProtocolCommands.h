@@ -5,7 +5,9 @@
 #include <optional>
 
 class Clock;
+class LongWork;
 class QFileDialog;
+class QProgressBar;
 class Race;
 class SettingsStore;
 class QWidget;
@@ -15,10 +17,13 @@ class StartNumberDialog;
 // dialog, the protocol text file, printing, the web page, the office
 // documents, the result list and the certificates. They change nothing of
 // the race themselves: what would change it comes back as an event. The
-// dialogs belong to `window`.
+// dialogs belong to `window`. Printing and the files made for others are
+// made off the window's thread from the race as it stood when asked for,
+// their progress in `progress`.
 class ProtocolCommands {
 public:
-    ProtocolCommands(QWidget* window, SettingsStore& settings, const Clock& clock);
+    ProtocolCommands(QWidget* window, SettingsStore& settings, const Clock& clock,
+                     QProgressBar* progress);
 
     // "Ersetzen" of cell (column, row): the start number picked among the
     // rows'; nothing when none is picked or the row has a start number.
@@ -37,9 +42,12 @@ public:
     // Written to the documents folder and opened; placed by the stored rule for ties.
     void writeResultList(const Race& race);
     void writeCertificates(const Race& race);
+    // Waits for the file being made.
+    void finishWork();
 
 private:
     QWidget* m_window;
+    LongWork* m_work;
     SettingsStore& m_settings;
     const Clock& m_clock;
     StartNumberDialog* m_startNumberDialog;

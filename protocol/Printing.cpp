@@ -105,7 +105,8 @@ void drawPageFrame(QPainter& p, QSize page, const QString& title, int pageNo, in
 } // namespace
 
 void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<int>& columnWidths,
-               const QString& title, QPageLayout::Orientation orientation) {
+               const QString& title, QPageLayout::Orientation orientation,
+               const Progress& progress) {
     printer.setPageOrientation(orientation);
     printer.setDocName(title);
     const QSize page = pageTenthsOfMm(printer);
@@ -155,6 +156,7 @@ void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<in
                            QPointF(columnX[c], kFirstRowTop + kRowPitch * k));
         }
         glyphs.draw(p);
+        report(progress, i + 1, sequence.size());
     }
     p.end();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Progress.h"
+
 #include <QList>
 #include <QPageLayout>
 #include <QString>
@@ -24,6 +26,7 @@ QList<int> printColumnLefts(const QList<int>& screenWidths, int pageWidth);
 // Prints every row of the grid under `title` with "Seite: p von P" on each
 // page, the columns as printColumnLefts() places them, every text cut to its
 // column. Throws AppError, before anything is printed, for paper too
-// small for a single row.
+// small for a single row. `progress` counts the pages.
 void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<int>& columnWidths,
-               const QString& title, QPageLayout::Orientation orientation);
+               const QString& title, QPageLayout::Orientation orientation,
+               const Progress& progress = {});

@@ -118,6 +118,15 @@ QList<ProtocolRow> protocolRows(const QList<QStringList>& texts) {
     return rows;
 }
 
+QList<QStringList> protocolTexts(const QStringList& header, const QList<ProtocolRow>& rows) {
+    QList<QStringList> out;
+    out.reserve(rows.size() + 1);
+    out << header;
+    for (const ProtocolRow& row : rows)
+        out << row.texts();
+    return out;
+}
+
 QStringList startNumbersOf(const QList<ProtocolRow>& rows) {
     QStringList numbers;
     for (const ProtocolRow& row : rows)

@@ -50,5 +50,7 @@ const QStringList& protocolHeader();
 
 // Rows as they come from a file or a journal.
 QList<ProtocolRow> protocolRows(const QList<QStringList>& texts);
+// The protocol as its files show it: the header, then every row's texts.
+QList<QStringList> protocolTexts(const QStringList& header, const QList<ProtocolRow>& rows);
 // The start numbers of the rows that have one, in row order: those offered for the finish.
 QStringList startNumbersOf(const QList<ProtocolRow>& rows);

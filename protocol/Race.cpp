@@ -168,12 +168,7 @@ bool Race::isUnassignedRow(int row) const {
 }
 
 QList<QStringList> Race::texts() const {
-    QList<QStringList> out;
-    out.reserve(m_rows.size() + 1);
-    out << m_header;
-    for (const ProtocolRow& row : m_rows)
-        out << row.texts();
-    return out;
+    return protocolTexts(m_header, m_rows);
 }
 
 // ---- the run

@@ -30,7 +30,7 @@ QFont font(double points, bool bold = false) {
 } // namespace
 
 void writeCertificatesPdf(const QString& path, const QString& title, const QList<Standing>& entries,
-                          const QDate& date) {
+                          const QDate& date, const Progress& progress) {
     if (entries.isEmpty())
         throw AppError(QStringLiteral("Niemand hat einen Platz: erst „Berechnen“ oder Zeiten "
                                       "buchen, dann gibt es Urkunden"));
@@ -71,6 +71,7 @@ void writeCertificatesPdf(const QString& path, const QString& title, const QList
             p.setFont(font(10));
             p.drawText(QRect(mm(115), mm(249), mm(75), mm(6)), Qt::AlignHCenter | Qt::AlignTop,
                        QStringLiteral("Unterschrift"));
+            report(progress, i + 1, entries.size());
         }
     });
 }

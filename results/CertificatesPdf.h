@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Progress.h"
 #include "protocol/Standings.h"
 
 #include <QDate>
@@ -11,5 +12,6 @@ QList<Standing> certificateEntries(const QList<ClassStandings>& classes, int pla
 // One A4 page per entry: the race's title, the name, club, class, place and
 // total time large and centred, the date and a line to sign on. Throws
 // AppError when the file cannot be written or there is no one to certify.
+// `progress` counts the pages.
 void writeCertificatesPdf(const QString& path, const QString& title, const QList<Standing>& entries,
-                          const QDate& date);
+                          const QDate& date, const Progress& progress = {});

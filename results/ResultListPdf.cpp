@@ -104,7 +104,8 @@ private:
 } // namespace
 
 void writeResultListPdf(const QString& path, const QString& title,
-                        const QList<ClassStandings>& classes, const QDate& date) {
+                        const QList<ClassStandings>& classes, const QDate& date,
+                        const Progress& progress) {
     const int linesPerPage = int((kBottom - kTop) / kLine);
     const QList<QList<ResultLine>> pages = resultPages(classes, linesPerPage);
     writePdf(path, title + QStringLiteral(" – Ergebnisliste"), [&](QPdfWriter& w, QPainter& p) {
@@ -126,6 +127,7 @@ void writeResultListPdf(const QString& path, const QString& title,
                 }
             }
             page.finish();
+            report(progress, n + 1, pages.size());
         }
     });
 }

@@ -19,6 +19,7 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
 
 namespace {
 
@@ -495,6 +496,82 @@ private slots:
         }
     }
 
+    // The result list is made beside the window, from the race as it stood
+    // when it was asked for: a time booked meanwhile goes into the race, not
+    // into the file, and the file opens when it is whole.
+    void resultListIsMadeBesideTheRace() {
+        SKIP_WITHOUT_PDF_TOOLS();
+        const QByteArray path = qgetenv("PATH");
+        QTemporaryDir bin;
+        QFile script(bin.filePath("xdg-open"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(
+            ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + bin.filePath("opened") + "'\n").toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        ManualClock clock;
+        auto w = openMainWindow(clock);
+        QList<QStringList> rows;
+        QStringList numbers;
+        for (int i = 1; i <= 2000; ++i) {
+            numbers << QString::number(i);
+            rows << QStringList{numbers.last(), QString("Fahrer %1").arg(i), "A", "SC", "",
+                                "00.50,00",     i == 1 ? "" : "00.50,00"};
+        }
+        setProtocol(*w, rows, numbers);
+        auto* progress = part<QProgressBar>(*w, "workProgress");
+        QTest::keyClick(w->windowHandle(), Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(progress->isVisible()); // the window is back before the file is made
+        w->recorder().record(RaceEvents::Finish{clock.now(), RunSource::Key, "1", Run::Run2,
+                                                RaceTime::fromText("00.40,00")});
+        QCOMPARE(w->race().rows().first().run2.text(), QString("00.40,00"));
+        QFile opened(bin.filePath("opened"));
+        QTRY_VERIFY_WITH_TIMEOUT(opened.exists() && opened.size() > 0, 60000);
+        QTRY_VERIFY(progress->isHidden());
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        const QString list = QString::fromUtf8(opened.readAll()).trimmed();
+        QVERIFY2(list.contains("Ergebnisliste"), qPrintable(list));
+        QVERIFY(pdfPages(list) > 1);
+        // Participant 1 had no second run when the list was asked for: last in the class.
+        const QString last = pdfPageText(list, pdfPages(list));
+        QVERIFY2(QRegularExpression("\\b1 +Fahrer 1 +SC").match(last).hasMatch(), qPrintable(last));
+        QVERIFY(!last.contains("00.40,00"));
+        QFile::remove(list);
+    }
+
+    // A file that cannot be made says why, after the work, in the error box;
+    // a file being made when the window goes is finished, not cut off.
+    void workEndsInAMessageOrAWholeFile() {
+        ManualClock clock;
+        auto w = openMainWindow(clock);
+        QString said;
+        answerErrorBox(&said);
+        QTest::keyClick(w->windowHandle(), Qt::Key_U, Qt::ControlModifier); // nobody placed
+        QTRY_VERIFY(!said.isEmpty());
+        QVERIFY2(said.startsWith("Niemand hat einen Platz"), qPrintable(said));
+
+        QList<QStringList> rows;
+        QStringList numbers;
+        for (int i = 1; i <= 3000; ++i) {
+            numbers << QString::number(i);
+            rows << QStringList{numbers.last(), "Fahrerin", "B", "", "", "00.51,00", "00.52,00"};
+        }
+        setProtocol(*w, rows, numbers);
+        const QStringList before = QDir(exportFolder()).entryList({"Ergebnisliste*"});
+        QTest::keyClick(w->windowHandle(), Qt::Key_L, Qt::ControlModifier);
+        w.reset();
+        QStringList made = QDir(exportFolder()).entryList({"Ergebnisliste*"});
+        for (const QString& old : before)
+            made.removeOne(old);
+        QCOMPARE(made.size(), 1);
+        const QString file = QDir(exportFolder()).filePath(made.first());
+        if (!QStandardPaths::findExecutable("pdfinfo").isEmpty())
+            QCOMPARE(pdfPages(file), 74); // 41 rows under the heading on each page
+        QFile::remove(file);
+    }
+
     void exportFilesAreNew() {
         const QDateTime now(QDate(2026, 12, 15), QTime(9, 5, 7));
         const QString first = newExportPath("docx", now);
@@ -515,6 +592,7 @@ private slots:
         const QString path = dir.filePath("seite.html");
         answerFileDialog(path);
         QTest::keyClick(w->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+        QTRY_VERIFY(QFile::exists(path)); // made beside the window, whole or not at all
         QFile page(path);
         QVERIFY(page.open(QIODevice::ReadOnly));
         QVERIFY(page.readAll().contains("<H1>Bergrennen</H1></div>\r\n<PRE>\r\nStNr.Name"));

@@ -222,8 +222,7 @@ void MainForm::buildDisplay(QWidget* window) {
     runningDisplay->setObjectName(QStringLiteral("Label1"));
     lastTimeDisplay = make<ClockDisplay>(displayPanel, {30, 157, 321, 72});
     lastTimeDisplay->setObjectName(QStringLiteral("Label2"));
-    for (QLabel* l : {runningDisplay, lastTimeDisplay}) {
-        l->setAlignment(Qt::AlignCenter);
+    for (ClockDisplay* l : {runningDisplay, lastTimeDisplay}) {
         l->setAutoFillBackground(true);
         l->setFont(arial(77));
         l->setText(kIdleTime);
@@ -338,7 +337,7 @@ void MainForm::setDisplayBackground(const QColor& colour) {
 }
 
 void MainForm::setDisplayFont(const QString& family) {
-    for (QLabel* l : {runningDisplay, lastTimeDisplay}) {
+    for (ClockDisplay* l : {runningDisplay, lastTimeDisplay}) {
         QFont f(family);
         f.setBold(true);
         f.setPixelSize(77);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <utility>
 
+class ClockDisplay;
 class QAbstractButton;
 class QAbstractItemModel;
 class QColor;
@@ -83,8 +84,8 @@ struct MainForm {
     QToolButton* clearButton;
     // Display
     QFrame* displayPanel;
-    QLabel* runningDisplay;
-    QLabel* lastTimeDisplay;
+    ClockDisplay* runningDisplay;
+    ClockDisplay* lastTimeDisplay;
     // Protocol
     CoursePanel* coursePanel;
     StringGrid* grid;

@@ -22,6 +22,7 @@
 #include "settings/SettingsStore.h"
 #include "starters/StarterListWindow.h"
 #include "starters/TakeOver.h"
+#include "timing/ClockDisplay.h"
 #include "timing/RunCommands.h"
 
 #include <QAction>
@@ -280,6 +281,9 @@ void MainWindow::tick() {
         m_form.runningDisplay->setText(*shown);
     if (m_race.run().severalCars)
         m_form.coursePanel->showRunningTimes(now);
+    // The next tick when the display's hundredth changes: one wake-up per change.
+    if (m_race.run().carOnCourse() && m_form.displayTimer->isActive())
+        m_form.displayTimer->start(msToNextHundredth(m_race.run(), now));
 }
 
 void MainWindow::showStarterList() {

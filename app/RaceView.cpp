@@ -3,6 +3,7 @@
 #include "CoursePanel.h"
 #include "MainForm.h"
 #include "protocol/Race.h"
+#include "timing/ClockDisplay.h"
 #include "timing/TimeText.h"
 
 #include <QAction>

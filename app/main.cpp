@@ -2,6 +2,7 @@
 #include "help/HelpViewer.h"
 #include "platform/Clock.h"
 #include "platform/GermanTexts.h"
+#include "platform/ScreenUpdates.h"
 
 #include "platform/FileIo.h"
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char* argv[]) {
     takeAllFileDescriptors();
+    sendScreenUpdatesThroughTheSocket();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talfix"));
     QApplication::setDesktopFileName(QStringLiteral("talfix"));

@@ -7,6 +7,7 @@
 #include "platform/ModemPort.h"
 #include "platform/StringGrid.h"
 #include "timing/BarrierRules.h"
+#include "timing/ClockDisplay.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -265,15 +266,15 @@ private slots:
         lines(true, false);
         QVERIFY(running());
         tick(100);
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,10"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.00,10"));
         lines(false, false);
         tick(45020);
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.45,12"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.45,12"));
         clock.advance(9); // no tick: the display lags, the booking does not
         lines(false, true);
         QVERIFY(!running());
         QCOMPARE(w->race().cell(4, 1), QString("00.45,12"));
-        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.45,12"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label2")->text(), QString("00.45,12"));
     }
 
     // The user-interface thread busy (a large save): a short finish pulse and
@@ -300,7 +301,7 @@ private slots:
         QCOMPARE(w->race().cell(4, 1), QString("00.30,00"));
         QVERIFY(running()); // the next car's run, started 2 s ago
         tick(0);
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.02,00"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.02,00"));
     }
 
     // Several cars on the course: the next car's start and the finish of the

@@ -4,6 +4,7 @@
 // start, a finish moved, Ctrl+Z, and the live page with the cars out there.
 #include "HttpGet.h"
 #include "RaceAtTheTable.h"
+#include "timing/ClockDisplay.h"
 
 #include "app/CoursePanel.h"
 #include "settings/SettingsStore.h"
@@ -81,11 +82,11 @@ private slots:
         QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isEnabled());
         w->tick();
         // The big display runs for the car the next finish goes to: the oldest.
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.40,00"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.40,00"));
         QCOMPARE(courseList()->topLevelItem(3)->text(3), QString("00.10,00"));
         finishBox()->setCurrentIndex(finishBox()->findText("3"));
         w->tick();
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.20,00"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.20,00"));
     }
 
     // Finishing in order, overtaking picked, one taken off with NiZ, one

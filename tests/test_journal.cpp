@@ -6,6 +6,7 @@
 #include "journal/RaceJournal.h"
 #include "platform/StringGrid.h"
 #include "starters/StarterListWindow.h"
+#include "timing/ClockDisplay.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -306,7 +307,8 @@ private slots:
                          "ein Lauf unterwegs seit 00.20,00"));
         clock.advance(1234);
         w->tick();
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.21,23")); // the clock runs on
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(),
+                 QString("00.21,23")); // the clock runs on
         QTest::keyClick(w->windowHandle(), Qt::Key_F12);
         QTest::keyClick(w->windowHandle(), Qt::Key_F7);
         QCOMPARE(protocol().cell(6, 2), QString("00.21,23"));

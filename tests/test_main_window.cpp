@@ -3,6 +3,7 @@
 #include "platform/ConfirmDialog.h"
 #include "platform/StringGrid.h"
 #include "settings/SettingsStore.h"
+#include "timing/ClockDisplay.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -98,12 +99,12 @@ private slots:
     void startsUpAsDesigned() {
         QCOMPARE(w->windowTitle(), QString("Talfix v.1.0"));
         QCOMPARE(w->size(), QSize(792, 566));
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
-        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
-        QCOMPARE(part<QLabel>(*w, "Label1")->font().family(), QString("LCD2"));
-        QCOMPARE(part<QLabel>(*w, "Label1")->palette().color(QPalette::WindowText),
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.00,00"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label2")->text(), QString("00.00,00"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->font().family(), QString("LCD2"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->palette().color(QPalette::WindowText),
                  QColor(255, 0, 0));
-        QCOMPARE(part<QLabel>(*w, "Label2")->palette().color(QPalette::WindowText),
+        QCOMPARE(part<ClockDisplay>(*w, "Label2")->palette().color(QPalette::WindowText),
                  QColor(255, 255, 0));
         QCOMPARE(part<QFrame>(*w, "Panel3")->palette().color(QPalette::Window), QColor(0, 0, 0));
         QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("Titul:"));
@@ -196,22 +197,23 @@ private slots:
         ready();
         setParticipants({"12"});
         QTest::mousePress(part<QPushButton>(*w, "StartBitBtn"), Qt::LeftButton);
-        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label2")->text(), QString("00.00,00"));
         clock.advance(500); // no tick yet: the time runs all the same
         tick(0);
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,50"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.00,50"));
         tick(45120);
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.45,62"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.45,62"));
         part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(0);
         clock.advance(309); // no tick since: the display lags, the booking does not
         key(Qt::Key_F7);
         QCOMPARE(w->race().cell(4, 1), QString("00.45,92"));
-        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.45,92"));
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label2")->text(), QString("00.45,92"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.00,00"));
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentIndex(), -1);
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentText(), QString());
         tick(1000);
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00")); // idle between runs
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(),
+                 QString("00.00,00")); // idle between runs
     }
 
     void finishBooksToTheRunChosenLastInEveryMatchingRow() {
@@ -263,8 +265,8 @@ private slots:
         tick(1);
         tick(3000);
         part<QPushButton>(*w, "ResetBitBtn")->click();
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.00,00"));
-        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.00,00"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label2")->text(), QString("00.00,00"));
         QCOMPARE(w->race().rowCount(), 2);
         QCOMPARE(w->race().cell(4, 1), QString());
     }
@@ -349,8 +351,42 @@ private slots:
         QCOMPARE(t.rowCount(), 2);
         QCOMPARE(t.texts()[1], QStringList(9, QString()));
         QCOMPARE(t.cell(0, 0), QString("StNr."));
-        QCOMPARE(part<QLabel>(*w, "Label2")->text(), QString("00.00,00"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label2")->text(), QString("00.00,00"));
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 2); // the start numbers stay
+    }
+
+    // The running time repaints only from its first changed character on:
+    // a new hundredth is a strip on the right; the same text is no paint at all.
+    void clockRepaintsWhatChanged() {
+        auto* display = part<ClockDisplay>(*w, "Label1");
+        display->setText("00.12,34");
+        QCoreApplication::processEvents();
+        QList<QRect> painted;
+        struct PaintWatch : QObject {
+            QList<QRect>* rects;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    *rects << static_cast<QPaintEvent*>(e)->rect();
+                return false;
+            }
+        } watch;
+        watch.rects = &painted;
+        display->installEventFilter(&watch);
+        const auto paintedFor = [&](const QString& text) {
+            painted.clear();
+            display->setText(text);
+            display->repaint(QRect()); // nothing more than what the text asked for
+            QCoreApplication::processEvents();
+            return painted.isEmpty() ? QRect() : painted.first();
+        };
+        QVERIFY(paintedFor("00.12,34").isNull());
+        const QRect hundredth = paintedFor("00.12,35");
+        QVERIFY2(hundredth.left() > display->width() * 2 / 3,
+                 qPrintable(QString::number(hundredth.left())));
+        QCOMPARE(hundredth.right(), display->width() - 1);
+        const QRect minute = paintedFor("01.00,00");
+        QVERIFY(minute.left() < display->width() / 3);
+        QCOMPARE(display->text(), QString("01.00,00"));
     }
 
     // Every segment of every digit inside the display: no lit pixel on its top
@@ -362,7 +398,7 @@ private slots:
     }
     void clockDigitsAreWhole() {
         QFETCH(QString, display);
-        auto* label = part<QLabel>(*w, qPrintable(display));
+        auto* label = part<ClockDisplay>(*w, qPrintable(display));
         label->setText("88.88,88");
         const QImage whole = label->grab().toImage();
         const QRgb background = label->palette().color(QPalette::Window).rgb();
@@ -515,7 +551,7 @@ private slots:
         QVERIFY(part<QTimer>(*w, "Timer1")->isActive());
         tick(1);
         tick(2500);
-        QCOMPARE(part<QLabel>(*w, "Label1")->text(), QString("00.02,50")); // the run goes on
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.02,50")); // the run goes on
     }
 
     // A title typed letter by letter is one change: one journal line, one

@@ -5,6 +5,7 @@
 #include "platform/StringGrid.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
+#include "timing/ClockDisplay.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -173,13 +174,13 @@ private slots:
         ManualClock clock;
         std::unique_ptr<MainWindow> w;
         QCOMPARE(openWindow(clock, w), QStringList());
-        QCOMPARE(part<QLabel>(*w, "Label1")->palette().color(QPalette::WindowText),
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->palette().color(QPalette::WindowText),
                  QColor(0, 0, 255));
-        QCOMPARE(part<QLabel>(*w, "Label2")->palette().color(QPalette::WindowText),
+        QCOMPARE(part<ClockDisplay>(*w, "Label2")->palette().color(QPalette::WindowText),
                  QColor(0, 255, 0));
         QCOMPARE(part<QFrame>(*w, "Panel3")->palette().color(QPalette::Window),
                  QColor(0x80, 0x40, 0x20));
-        QCOMPARE(part<QLabel>(*w, "Label1")->palette().color(QPalette::Window),
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->palette().color(QPalette::Window),
                  QColor(0x80, 0x40, 0x20));
         QCOMPARE(part<QLineEdit>(*w, "Edit1")->text(), QString("Ski-Cup"));
         part<QTimer>(*w, "Timer1")->stop();
@@ -197,10 +198,10 @@ private slots:
         const QStringList said = openWindow(clock, w);
         QCOMPARE(said, QStringList{"Einstellung „Color2“ hat den falschen Datentyp."});
         // Before the failing value: applied; after it: not, and the later steps skipped.
-        QCOMPARE(part<QLabel>(*w, "Label1")->palette().color(QPalette::WindowText),
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->palette().color(QPalette::WindowText),
                  QColor(255, 0, 0));
         QVERIFY(part<QLineEdit>(*w, "Edit1")->text() != QString("Nicht geladen"));
-        QVERIFY(part<QLabel>(*w, "Label1")->font().family() != QString("LCD2"));
+        QVERIFY(part<ClockDisplay>(*w, "Label1")->font().family() != QString("LCD2"));
         QVERIFY(w->isVisible());
         w->recorder().record(RaceEvents::StarterListClosed{});
         w->recorder().record(RaceEvents::SetLock{Barrier::Start, false});
@@ -221,7 +222,7 @@ private slots:
         std::unique_ptr<MainWindow> w;
         QCOMPARE(openWindow(clock, w),
                  QStringList{"Einstellung „Kind“ hat den falschen Datentyp."});
-        QCOMPARE(part<QLabel>(*w, "Label1")->font().family(), QString("LCD2"));
+        QCOMPARE(part<ClockDisplay>(*w, "Label1")->font().family(), QString("LCD2"));
         part<QTimer>(*w, "Timer1")->stop();
     }
 
@@ -287,7 +288,7 @@ private slots:
             part<QComboBox>(*f, "ComboBox1")->setEditText("");
             part<QPushButton>(*f, "Button1")->click();
         });
-        QCOMPARE(part<QLabel>(*d.w, "Label1")->palette().color(QPalette::WindowText),
+        QCOMPARE(part<ClockDisplay>(*d.w, "Label1")->palette().color(QPalette::WindowText),
                  QColor(0, 128, 255));
         QCOMPARE(part<QFrame>(*d.w, "Panel3")->palette().color(QPalette::Window),
                  QColor(20, 20, 60));
@@ -306,7 +307,7 @@ private slots:
         });
         QCOMPARE(testSettings().value("Color2").toInt(), 65535);
         QCOMPARE(testSettings().value("Kind").toInt(), 0);
-        QCOMPARE(part<QLabel>(*d.w, "Label2")->palette().color(QPalette::WindowText),
+        QCOMPARE(part<ClockDisplay>(*d.w, "Label2")->palette().color(QPalette::WindowText),
                  QColor(255, 255, 0));
     }
 

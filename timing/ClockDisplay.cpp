@@ -42,7 +42,25 @@ QRect inkRect(const QFont& font, const QString& text) {
 } // namespace
 
 ClockDisplay::ClockDisplay(QWidget* parent)
-    : QLabel(parent) {}
+    : QWidget(parent) {}
+
+void ClockDisplay::setText(const QString& text) {
+    if (text == m_text)
+        return;
+    qsizetype same = 0;
+    while (same < text.size() && same < m_text.size() && text[same] == m_text[same])
+        ++same;
+    const QString before = m_text;
+    m_text = text;
+    if (!m_fittedValid || same == 0 || text.size() != before.size()) {
+        update();
+        return;
+    }
+    // The characters after the first change may be narrower or wider, so all
+    // of the rest is drawn again; a pixel more on the left for the ink's fringe.
+    const int from = origin().x() + QFontMetrics(m_fitted).horizontalAdvance(text.left(same)) - 1;
+    update(QRect(from, 0, width() - from, height()));
+}
 
 void ClockDisplay::fitFont() {
     const QSize room = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin).size();
@@ -66,12 +84,12 @@ void ClockDisplay::fitFont() {
 }
 
 void ClockDisplay::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
+    QWidget::resizeEvent(event);
     m_fittedValid = false;
 }
 
 void ClockDisplay::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
+    QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         m_fittedValid = false;
 }
@@ -82,8 +100,11 @@ void ClockDisplay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(m_fitted);
     painter.setPen(palette().color(QPalette::WindowText));
-    // The ink of all segments centred: every text sits at the same place.
-    const QPoint origin((width() - m_ink.width()) / 2 - m_ink.left(),
-                        (height() - m_ink.height()) / 2 - m_ink.top());
-    painter.drawText(origin, text());
+    painter.drawText(origin(), m_text);
+}
+
+// The ink of all segments centred: every text sits at the same place.
+QPoint ClockDisplay::origin() const {
+    return {(width() - m_ink.width()) / 2 - m_ink.left(),
+            (height() - m_ink.height()) / 2 - m_ink.top()};
 }

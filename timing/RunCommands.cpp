@@ -64,3 +64,8 @@ std::optional<QString> runningTime(const RunState& run, Stamp now) {
         return std::nullopt;
     return RaceTime::booked(run.elapsed(now)).text();
 }
+
+int msToNextHundredth(const RunState& run, Stamp now) {
+    const qint64 elapsed = run.carOnCourse() ? run.elapsed(now).count() : 0;
+    return elapsed < 0 ? 10 : int(10 - elapsed % 10);
+}

@@ -32,3 +32,5 @@ RaceEvents::Stop stopCommand(const RunState& run, Stamp stamp);
 
 // The running time for the display at `nowMs`; nothing between runs.
 std::optional<QString> runningTime(const RunState& run, Stamp now);
+// Milliseconds from `now` until the running time shows its next hundredth.
+int msToNextHundredth(const RunState& run, Stamp now);

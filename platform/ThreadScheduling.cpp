@@ -76,16 +76,16 @@ QString raiseThreadPriority() {
     return lowestNice();
 }
 
-RunDelay::RunDelay()
+ReadyTime::ReadyTime()
     : m_file(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
 
-RunDelay::~RunDelay() {
+ReadyTime::~ReadyTime() {
     if (m_file >= 0)
         ::close(m_file);
 }
 
-// The file's second number: "<on the processor> <waiting to run> <time slices>".
-qint64 RunDelay::ns() const {
+// The file's first two numbers: "<on the processor> <waiting to run> <time slices>".
+qint64 ReadyTime::ns() const {
     char text[96];
     ssize_t n = -1;
     do
@@ -95,7 +95,7 @@ qint64 RunDelay::ns() const {
         return -1;
     text[n] = 0;
     long long running = 0, waiting = 0;
-    return sscanf(text, "%lld %lld", &running, &waiting) == 2 ? waiting : -1;
+    return sscanf(text, "%lld %lld", &running, &waiting) == 2 ? running + waiting : -1;
 }
 
 void installWakeSignal() {

@@ -15,16 +15,17 @@ void nameThisThread(const char* name);
 // The calling thread gives way to every other (nice 19, or the lowest priority).
 void lowerThreadPriority();
 
-// How long the calling thread has waited for a processor while it could
-// have run, in nanoseconds, as the system counts it; -1 where it does not.
-// Read before and after a sleep, the difference is how late the thread ran
-// after it was woken.
-class RunDelay {
+// How long the calling thread has been awake: waiting for a processor while
+// it could have run, and running, in nanoseconds, as the system counts it;
+// -1 where it does not. Read before a sleep and after the stamp taken when
+// it ends, the difference is how long after the wake-up the stamp was taken:
+// the wait in the run queue and the way back from the kernel alike.
+class ReadyTime {
 public:
-    RunDelay();
-    ~RunDelay();
-    RunDelay(const RunDelay&) = delete;
-    RunDelay& operator=(const RunDelay&) = delete;
+    ReadyTime();
+    ~ReadyTime();
+    ReadyTime(const ReadyTime&) = delete;
+    ReadyTime& operator=(const ReadyTime&) = delete;
     qint64 ns() const;
 
 private:

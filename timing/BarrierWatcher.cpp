@@ -33,7 +33,7 @@ struct BarrierWatcher::Watch {
         : lines(handle)
         , generation(generation) {}
     ModemLines lines;
-    RunDelay runDelay;
+    ReadyTime readyTime;
     const int generation;
     bool first = true;
     quint32 status = 0;
@@ -136,7 +136,7 @@ void BarrierWatcher::watch(qintptr handle, int generation) {
 // were on each line. False when the driver cannot wait after all.
 bool BarrierWatcher::watchEdges(Watch& w) {
     while (!m_stop) {
-        const qint64 waitingBefore = w.runDelay.ns();
+        const qint64 awakeBefore = w.readyTime.ns();
         ModemLines::Failure failure;
         const bool woken = w.lines.waitForEdge(failure);
         const qint64 stamp = m_clock.nowMs();
@@ -150,9 +150,10 @@ bool BarrierWatcher::watchEdges(Watch& w) {
             return true;
         }
         // Woken by the driver: the edge came when the thread was made ready
-        // to run, and it ran as late as it waited for a processor since. Woken
-        // by the safety look: the edge came some time since the last look.
-        const qint64 waited = w.runDelay.ns() - waitingBefore;
+        // to run, and the stamp is as late as the thread was awake since:
+        // waiting for a processor, then on its way back from the kernel.
+        // Woken by the safety look: the edge came some time since the last look.
+        const qint64 waited = w.readyTime.ns() - awakeBefore;
         const int uncertainty = !woken ? int(stamp - w.lookedAt)
                                        : int((std::max<qint64>(0, waited) + 999'999) / 1'000'000);
         if (!lookCounted(w, stamp, uncertainty))

@@ -31,9 +31,9 @@ QString raiseThreadPriority() {
 }
 
 // Windows does not say how long a thread waited for a processor.
-RunDelay::RunDelay() = default;
-RunDelay::~RunDelay() = default;
-qint64 RunDelay::ns() const {
+ReadyTime::ReadyTime() = default;
+ReadyTime::~ReadyTime() = default;
+qint64 ReadyTime::ns() const {
     return -1;
 }
 

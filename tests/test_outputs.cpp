@@ -145,6 +145,16 @@ QMap<QString, QPair<QString, QString>> readSheetCells(const QString& path) {
     return cells;
 }
 
+// An xdg-open of `body` in `bin`, first on the PATH.
+void putOpener(const QTemporaryDir& bin, const QByteArray& body) {
+    QFile script(bin.filePath("xdg-open"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + body + "\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + qgetenv("PATH"));
+}
+
 } // namespace
 
 class TestOutputs : public QObject {
@@ -470,14 +480,8 @@ private slots:
         QFETCH(bool, opener);
         const QByteArray path = qgetenv("PATH");
         QTemporaryDir bin;
-        if (opener) {
-            QFile script(bin.filePath("xdg-open"));
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nexit 3\n");
-            script.close();
-            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-            qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
-        }
+        if (opener)
+            putOpener(bin, "exit 3");
         const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
         ManualClock clock;
         auto w = openMainWindow(clock);
@@ -503,13 +507,7 @@ private slots:
         SKIP_WITHOUT_PDF_TOOLS();
         const QByteArray path = qgetenv("PATH");
         QTemporaryDir bin;
-        QFile script(bin.filePath("xdg-open"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(
-            ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + bin.filePath("opened") + "'\n").toUtf8());
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+        putOpener(bin, ("printf '%s\\n' \"$1\" >> '" + bin.filePath("opened") + "'").toUtf8());
         const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
         ManualClock clock;
         auto w = openMainWindow(clock);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -119,6 +120,7 @@ void MainForm::buildRunPanel(QWidget* window) {
     starterBox->setFont(arial(15));
     starterBox->setToolTip(QStringLiteral("Das Fahrzeug, das als nächstes startet"));
     starterBox->hide();
+    starterBox->setModel(new QStringListModel(starterBox));
     startButton = captionButton(startGroup, {224, 4, 100, 30}, QStringLiteral("Start [F5]"),
                                 QStringLiteral("START"), QStringLiteral("#1a8a3a"));
     startButton->setObjectName(QStringLiteral("StartBitBtn"));
@@ -140,6 +142,8 @@ void MainForm::buildRunPanel(QWidget* window) {
     startNumberBox->setObjectName(QStringLiteral("ComboBox2"));
     startNumberBox->setFont(arial(15));
     startNumberBox->setEditable(false);
+    // The race's own list of numbers, shared, not an item per number.
+    startNumberBox->setModel(new QStringListModel(startNumberBox));
     finishButton = captionButton(finishGroup, {224, 4, 100, 30}, QStringLiteral("Finish [F7]"),
                                  QStringLiteral("FINISH"), QStringLiteral("#1f4e9a"));
     finishButton->setObjectName(QStringLiteral("ZielBitBtn"));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTimer>
 #include <QToolButton>
 
@@ -86,15 +87,14 @@ void RaceView::showHistory() {
 namespace {
 
 // A list that stays as it is while its entries do: an open list is not closed under the hand.
+// The box shows the race's list itself (a QStringListModel): a list of the
+// race's that has not changed is the same list, and compares at once.
 void setItems(QComboBox* box, const QStringList& items) {
-    QStringList now;
-    for (int i = 0; i < box->count(); ++i)
-        now << box->itemText(i);
-    if (now == items)
+    auto* model = static_cast<QStringListModel*>(box->model());
+    if (model->stringList() == items)
         return;
     const QSignalBlocker block(box);
-    box->clear();
-    box->addItems(items);
+    model->setStringList(items);
     box->setCurrentIndex(-1);
 }
 

@@ -52,6 +52,8 @@ void LongWork::run(const QString& what, std::function<QString(const Progress&)> 
             error = e.message();
         } catch (const std::exception& e) {
             error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            error = QStringLiteral("Unbekannter Fehler beim Erstellen: %1").arg(what);
         }
         QMetaObject::invokeMethod(
             this, [this, made, error, done] { finished(made, error, done); }, Qt::QueuedConnection);

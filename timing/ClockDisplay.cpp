@@ -50,15 +50,17 @@ void ClockDisplay::setText(const QString& text) {
     qsizetype same = 0;
     while (same < text.size() && same < m_text.size() && text[same] == m_text[same])
         ++same;
-    const QString before = m_text;
+    const bool sameLength = text.size() == m_text.size();
     m_text = text;
-    if (!m_fittedValid || same == 0 || text.size() != before.size()) {
+    if (!m_fittedValid || same == 0 || !sameLength) {
         update();
         return;
     }
     // The characters after the first change may be narrower or wider, so all
-    // of the rest is drawn again; a pixel more on the left for the ink's fringe.
-    const int from = origin().x() + QFontMetrics(m_fitted).horizontalAdvance(text.left(same)) - 1;
+    // of the rest is drawn again, with whatever ink a glyph puts left of its place.
+    const QFontMetrics metrics(m_fitted);
+    const int from = origin().x() + metrics.horizontalAdvance(text.left(same)) +
+                     std::min(0, metrics.minLeftBearing()) - 1;
     update(QRect(from, 0, width() - from, height()));
 }
 

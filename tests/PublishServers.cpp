@@ -153,7 +153,11 @@ WebDavServer::WebDavServer(quint16 port, std::shared_ptr<TestCa> ca)
         QStringLiteral("daemon off; master_process off; pid %1/nginx.pid;\n"
                        "error_log %1/error.log;\n"
                        "events {}\n"
+                       // every temporary folder its own: the package's are not made
+                       // where nginx is only unpacked
                        "http { access_log off; client_body_temp_path %1/body;\n"
+                       "  proxy_temp_path %1/body; fastcgi_temp_path %1/body;\n"
+                       "  uwsgi_temp_path %1/body; scgi_temp_path %1/body;\n"
                        "  types { text/html html; text/css css; text/javascript js;\n"
                        "          application/json json; application/pdf pdf; }\n"
                        "  server { listen 127.0.0.1:%2 ssl; root %1/site;\n"

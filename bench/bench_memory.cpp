@@ -1,10 +1,11 @@
 // The program's memory for the protocol: the window's resident memory idle,
-// then with a protocol of many rows opened as a file would open it, and the
+// then with a protocol of many rows opened from its file, and the
 // difference per row.
 //   build/bench/talfix_bench_memory [rows]
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/SettingsLocation.h"
+#include "protocol/ProtocolFile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -49,26 +50,30 @@ int main(int argc, char** argv) {
     SteadyClock clock;
     MainWindow w(clock);
     w.show();
+    // Written as a protocol file and opened as "Öffnen" opens one.
+    {
+        QList<QStringList> texts{protocolHeader()};
+        for (int i = 1; i <= n; ++i)
+            texts << QStringList{
+                QString::number(i),
+                QStringLiteral("Müller-Lüdenscheidt, Anna %1").arg(i),
+                QStringLiteral("K%1").arg(i % 20),
+                QStringLiteral("SC Öhringen %1").arg(i % 40),
+                QString(),
+                QStringLiteral("00.%1,%2").arg(30 + i % 29).arg(i % 97, 2, 10, QChar('0')),
+                i % 50 == 0 ? QStringLiteral("NiZ") : QStringLiteral("00.45,00")};
+        saveProtocolText(home.filePath(QStringLiteral("race.txt")), texts);
+    }
     settle();
     const double idle = residentMb();
-    QList<QStringList> rows;
-    QStringList numbers;
-    for (int i = 1; i <= n; ++i) {
-        numbers << QString::number(i);
-        rows << QStringList{
-            numbers.last(),
-            QStringLiteral("Müller-Lüdenscheidt, Anna %1").arg(i),
-            QStringLiteral("K%1").arg(i % 20),
-            QStringLiteral("SC Öhringen %1").arg(i % 40),
-            QString(),
-            QStringLiteral("00.%1,%2").arg(30 + i % 29).arg(i % 97, 2, 10, QChar('0')),
-            i % 50 == 0 ? QStringLiteral("NiZ") : QStringLiteral("00.45,00")};
+    {
+        const QList<QStringList> texts =
+            readProtocolText(home.filePath(QStringLiteral("race.txt")), protocolHeader());
+        const QList<ProtocolRow> rows = protocolRows(texts.mid(1));
+        w.recorder().record(RaceEvents::NewProtocol{NewProtocolKind::Opened, QString(),
+                                                    texts.first(), rows, startNumbersOf(rows),
+                                                    QStringLiteral("Kistenrennen")});
     }
-    w.recorder().record(RaceEvents::NewProtocol{NewProtocolKind::Opened, QString(),
-                                                protocolHeader(), protocolRows(rows), numbers,
-                                                QStringLiteral("Kistenrennen")});
-    rows.clear();
-    numbers.clear();
     settle();
     const double full = residentMb();
     std::printf("idle %.1f MB; with %d rows %.1f MB: %.2f kB per row\n", idle, n, full,

@@ -66,8 +66,7 @@ public:
         } else if (line.event == JournalEvent::ProtocolEnd) {
             m_reading = false;
             m_snapshot.header = m_rows.value(0);
-            for (qsizetype i = 1; i < m_rows.size(); ++i)
-                m_snapshot.rows << ProtocolRow::fromTexts(m_rows[i]);
+            m_snapshot.rows = protocolRows(m_rows.mid(1));
             return m_snapshot;
         }
         return std::nullopt;

@@ -77,12 +77,16 @@ void saveProtocolText(const QString& fileName, const QList<QStringList>& grid) {
 }
 
 QList<QStringList> readProtocolText(const QString& fileName, const QStringList& header) {
-    const QList<QStringList> lines = parseProtocolText(readWholeFile(fileName, kMaxListFileBytes));
-    QList<QStringList> rows{header};
-    for (qsizetype i = 1; i < std::max<qsizetype>(lines.size(), 2); ++i)
-        rows << QStringList(header.size(), QString());
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        for (int c = 0; c < std::min<int>(int(lines[i].size()), int(header.size())); ++c)
-            rows[i][c] = lines[i][c];
+    // Each line becomes its row in place: no second table of every text.
+    QList<QStringList> rows = parseProtocolText(readWholeFile(fileName, kMaxListFileBytes));
+    while (rows.size() < 2) // the header and at least one row
+        rows << QStringList();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QStringList& row = rows[i];
+        if (row.size() > header.size())
+            row.resize(header.size());
+        for (qsizetype c = row.size(); c < header.size(); ++c)
+            row << (i == 0 ? header[c] : QString());
+    }
     return rows;
 }

@@ -110,11 +110,34 @@ ProtocolRow ProtocolRow::fromTexts(const QStringList& texts) {
     return row;
 }
 
+namespace {
+QString copied(const QString& text) {
+    return text.isEmpty() ? QString() : QString(text.constData(), text.size());
+}
+} // namespace
+
+void CompactRowTexts::keep(ProtocolRow& row) {
+    for (QString* text : {&row.startNumber, &row.name, &row.place})
+        *text = copied(*text);
+    for (QString* text : {&row.raceClass, &row.club}) {
+        if (text->isEmpty())
+            continue;
+        const auto known = m_shared.constFind(*text);
+        if (known == m_shared.cend())
+            m_shared.insert(*text = copied(*text));
+        else
+            *text = *known;
+    }
+}
+
 QList<ProtocolRow> protocolRows(const QList<QStringList>& texts) {
     QList<ProtocolRow> rows;
     rows.reserve(texts.size());
-    for (const QStringList& t : texts)
+    CompactRowTexts compact;
+    for (const QStringList& t : texts) {
         rows << ProtocolRow::fromTexts(t);
+        compact.keep(rows.back());
+    }
     return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "RaceTime.h"
 
+#include <QSet>
 #include <QStringList>
 #include <optional>
 
@@ -43,6 +44,18 @@ struct ProtocolRow {
     static ProtocolRow fromTexts(const QStringList& texts);
 
     bool operator==(const ProtocolRow&) const = default;
+};
+
+// Rows made from texts (a file, a journal, a starter list) keep them
+// compactly: their own texts copied after the texts they came from, so that
+// these, freed, leave no holes between the rows; one copy of each class and
+// club text, as a field of hundreds names a few.
+class CompactRowTexts {
+public:
+    void keep(ProtocolRow& row);
+
+private:
+    QSet<QString> m_shared;
 };
 
 // The header the program writes over the protocol.

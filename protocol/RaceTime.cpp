@@ -30,7 +30,7 @@ int exactHundredths(const QString& text) {
 
 RaceTime RaceTime::fromHundredths(int hundredths) {
     RaceTime t;
-    t.m_hundredths = std::max(hundredths, 0);
+    t.m_value = std::max(hundredths, 0);
     return t;
 }
 
@@ -42,36 +42,50 @@ RaceTime RaceTime::fromText(const QString& text) {
     if (const auto mark = runMarkOf(text))
         return fromMark(*mark);
     RaceTime t;
-    t.m_hundredths = exactHundredths(text);
-    if (t.m_hundredths < 0)
-        t.m_text = text;
+    if (text.isEmpty())
+        return t;
+    t.m_value = exactHundredths(text);
+    if (t.m_value < 0) {
+        t.m_value = kText;
+        t.m_text = new Text(text);
+    }
     return t;
 }
 
 RaceTime RaceTime::fromMark(RunMark mark) {
     RaceTime t;
-    t.m_text = runMarkText(mark);
+    t.m_value = kMarks + int(mark);
     return t;
 }
 
 std::optional<int> RaceTime::hundredths() const {
-    if (m_hundredths < 0)
+    if (m_value < 0)
         return std::nullopt;
-    return m_hundredths;
+    return m_value;
 }
 
 std::optional<RunMark> RaceTime::mark() const {
-    if (m_hundredths >= 0)
+    if (m_value < kMarks || m_value >= kText)
         return std::nullopt;
-    return runMarkOf(m_text);
+    return RunMark(m_value - kMarks);
+}
+
+bool RaceTime::operator==(const RaceTime& other) const {
+    if (m_value != other.m_value)
+        return false;
+    return m_value != kText || m_text->text == other.m_text->text;
 }
 
 QString RaceTime::text() const {
-    if (m_hundredths < 0)
-        return m_text;
+    if (m_value == kEmpty)
+        return QString();
+    if (m_value == kText)
+        return m_text->text;
+    if (const auto m = mark())
+        return runMarkText(*m);
     // "mm.ss,hh" written in place: lists of thousands of times ask for it.
-    const int rest = m_hundredths % 6000;
-    const int parts[] = {m_hundredths / 6000, rest / 100, rest % 100};
+    const int rest = m_value % 6000;
+    const int parts[] = {m_value / 6000, rest / 100, rest % 100};
     if (parts[0] > 99) // a total over 100 minutes
         return twoDigits(parts[0]) + QLatin1Char('.') + twoDigits(parts[1]) + QLatin1Char(',') +
                twoDigits(parts[2]);

@@ -2,6 +2,7 @@
 
 #include "RunMark.h"
 
+#include <QSharedData>
 #include <QString>
 #include <chrono>
 #include <optional>
@@ -21,14 +22,22 @@ public:
     static RaceTime fromText(const QString& text);
     static RaceTime fromMark(RunMark mark);
 
-    bool isEmpty() const { return m_hundredths < 0 && m_text.isEmpty(); }
+    bool isEmpty() const { return m_value == kEmpty; }
     std::optional<int> hundredths() const;
     std::optional<RunMark> mark() const;
     QString text() const;
 
-    bool operator==(const RaceTime&) const = default;
+    bool operator==(const RaceTime& other) const;
 
 private:
-    int m_hundredths = -1; // -1: not a time; then m_text holds what stands there
-    QString m_text;
+    // Sixteen bytes, as a protocol holds four of them per row: a time or a
+    // mark in the number alone, a text only where one stands there.
+    static constexpr qint32 kEmpty = -1, kText = -2, kMarks = -16; // kMarks + int(RunMark)
+    struct Text : QSharedData {
+        explicit Text(const QString& t)
+            : text(t) {}
+        QString text;
+    };
+    qint32 m_value = kEmpty; // >= 0: hundredths
+    QExplicitlySharedDataPointer<const Text> m_text;
 };

@@ -68,6 +68,21 @@ private slots:
         QCOMPARE(t.isEmpty(), text.isEmpty());
     }
 
+    // Two times are equal where they hold the same: a text however it was
+    // made, a mark however it was typed.
+    void timesCompareByWhatTheyHold() {
+        QCOMPARE(RaceTime::fromText(QString("Reifen ") + "platt"),
+                 RaceTime::fromText("Reifen platt"));
+        QVERIFY(RaceTime::fromText("Reifen platt") != RaceTime::fromText("Reifen Platt"));
+        QCOMPARE(RaceTime::fromText("dnf"), RaceTime::fromMark(RunMark::NotFinished));
+        QCOMPARE(RaceTime::fromText("dnf").text(), QString("NiZ"));
+        QCOMPARE(RaceTime::fromText("Disq").mark(), std::optional(RunMark::Disqualified));
+        QVERIFY(RaceTime::fromText("NiZ") != RaceTime::fromText("NaS"));
+        QVERIFY(RaceTime() != RaceTime::fromHundredths(0));
+        QVERIFY(RaceTime::fromText("00.45,12") != RaceTime::fromText(" 00.45,12"));
+        QVERIFY(!RaceTime::fromText("Reifen platt").mark());
+    }
+
     // The finish stamp decides, however late the display last ran.
     void runTimesComeFromStamps() {
         auto race = raceWith({{"7"}}, {"7"});

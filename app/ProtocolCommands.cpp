@@ -37,15 +37,13 @@ ProtocolCommands::ProtocolCommands(QWidget* window, SettingsStore& settings, con
     : m_window(window)
     , m_work(new LongWork(progress, window))
     , m_settings(settings)
-    , m_clock(clock) {
-    const QString txt = QStringLiteral("txt"), text = QStringLiteral("Text (*.txt)");
-    m_openDialog = fileDialog(window, QFileDialog::AcceptOpen, QFileDialog::AnyFile, txt, {text});
-    m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
-    m_saveDialog = fileDialog(window, QFileDialog::AcceptSave, QFileDialog::AnyFile, txt, {text});
-    m_saveDialog->setObjectName(QStringLiteral("SaveDialog2"));
-    m_webDialog = fileDialog(window, QFileDialog::AcceptSave, QFileDialog::AnyFile,
-                             QStringLiteral("html"), {QStringLiteral("Web (*.html)")});
-    m_webDialog->setObjectName(QStringLiteral("SaveDialog1"));
+    , m_clock(clock)
+    , m_openDialog(window, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen,
+                   QFileDialog::AnyFile, QStringLiteral("txt"), {QStringLiteral("Text (*.txt)")})
+    , m_saveDialog(window, QStringLiteral("SaveDialog2"), QFileDialog::AcceptSave,
+                   QFileDialog::AnyFile, QStringLiteral("txt"), {QStringLiteral("Text (*.txt)")})
+    , m_webDialog(window, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave,
+                  QFileDialog::AnyFile, QStringLiteral("html"), {QStringLiteral("Web (*.html)")}) {
     m_startNumberDialog = new StartNumberDialog(window);
 }
 
@@ -60,7 +58,7 @@ std::optional<RaceEvents::Replace> ProtocolCommands::replace(const Race& race, i
 
 QString ProtocolCommands::save(const Race& race) {
     const QString path =
-        chooseFile(m_saveDialog, m_settings,
+        chooseFile(m_saveDialog.get(), m_settings,
                    protocolName(QStringLiteral("txt"), race.title(), m_clock.wallTime().date()));
     if (path.isEmpty())
         return path;
@@ -70,7 +68,7 @@ QString ProtocolCommands::save(const Race& race) {
 }
 
 std::optional<RaceEvents::NewProtocol> ProtocolCommands::open(const Race& race) {
-    const QString path = chooseFile(m_openDialog, m_settings);
+    const QString path = chooseFile(m_openDialog.get(), m_settings);
     if (path.isEmpty())
         return std::nullopt;
     const QList<QStringList> texts = readProtocolText(path, race.header());
@@ -97,7 +95,7 @@ void ProtocolCommands::print(const Race& race, const QList<int>& columnWidths) {
 
 void ProtocolCommands::saveWebPage(const Race& race) {
     const QString path =
-        chooseFile(m_webDialog, m_settings,
+        chooseFile(m_webDialog.get(), m_settings,
                    protocolName(QStringLiteral("html"), race.title(), m_clock.wallTime().date()));
     if (path.isEmpty())
         return;

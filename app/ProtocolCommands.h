@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KeptFileDialog.h"
 #include "protocol/RaceEvent.h"
 
 #include <optional>
@@ -51,7 +52,5 @@ private:
     SettingsStore& m_settings;
     const Clock& m_clock;
     StartNumberDialog* m_startNumberDialog;
-    QFileDialog* m_openDialog;
-    QFileDialog* m_saveDialog;
-    QFileDialog* m_webDialog;
+    KeptFileDialog m_openDialog, m_saveDialog, m_webDialog;
 };

@@ -35,18 +35,6 @@ inline QLabel* label(QWidget* parent, QPoint at, const QString& text) {
     return label(parent, at, text, parent->font());
 }
 
-// A file dialog kept from one use to the next, so that it remembers its folder.
-inline QFileDialog* fileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                               QFileDialog::FileMode fileMode, const QString& suffix,
-                               const QStringList& filters) {
-    auto* d = new QFileDialog(parent);
-    d->setAcceptMode(mode);
-    d->setFileMode(fileMode);
-    d->setDefaultSuffix(suffix);
-    d->setNameFilters(filters);
-    return d;
-}
-
 // The file chosen; empty when the dialog was cancelled.
 inline QString chosenFile(QFileDialog* dialog) {
     const int answer = dialog->exec();

@@ -39,6 +39,10 @@ QPushButton* button(QWidget* parent, QRect geometry, const QString& caption, boo
     return b;
 }
 
+QString starterListFilter() {
+    return QStringLiteral("Start Liste (*.stl)");
+}
+
 } // namespace
 
 StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
@@ -46,7 +50,14 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
     : QDialog(parent)
     , m_takeOver(std::move(takeOver))
     , m_confirm(confirm)
-    , m_settings(settings) {
+    , m_settings(settings)
+    , m_openDialog(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen,
+                   QFileDialog::ExistingFile, QStringLiteral("stl"), {starterListFilter()})
+    , m_saveDialog(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave,
+                   QFileDialog::AnyFile, QStringLiteral("stl"), {starterListFilter()})
+    , m_importDialog(this, QStringLiteral("OpenDialog2"), QFileDialog::AcceptOpen,
+                     QFileDialog::ExistingFile, QStringLiteral("xls"),
+                     {QStringLiteral("Excel (*.xls *.xlsx)"), QStringLiteral("Excel (*.xls)")}) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Starterliste"));
     setWindowFlags(fixedDialogFrame(true));
@@ -55,7 +66,6 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
     buildImportBar();
     buildEntryPanel();
     buildList();
-    buildFileDialogs();
     wireButtons();
     writeHeader();
 }
@@ -130,20 +140,6 @@ void StarterListWindow::buildList() {
     m_downButton->setObjectName(QStringLiteral("BitBtn2"));
     m_downButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     m_downButton->setToolTip(QStringLiteral("Nach unten"));
-}
-
-void StarterListWindow::buildFileDialogs() {
-    const QString stl = QStringLiteral("Start Liste (*.stl)");
-    m_openDialog = fileDialog(this, QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
-                              QStringLiteral("stl"), {stl});
-    m_openDialog->setObjectName(QStringLiteral("OpenDialog1"));
-    m_saveDialog = fileDialog(this, QFileDialog::AcceptSave, QFileDialog::AnyFile,
-                              QStringLiteral("stl"), {stl});
-    m_saveDialog->setObjectName(QStringLiteral("SaveDialog1"));
-    m_importDialog =
-        fileDialog(this, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, QStringLiteral("xls"),
-                   {QStringLiteral("Excel (*.xls *.xlsx)"), QStringLiteral("Excel (*.xls)")});
-    m_importDialog->setObjectName(QStringLiteral("OpenDialog2"));
 }
 
 void StarterListWindow::wireButtons() {
@@ -244,7 +240,7 @@ void StarterListWindow::clearList() {
 
 void StarterListWindow::save() {
     const QString path =
-        chooseFile(m_saveDialog, m_settings,
+        chooseFile(m_saveDialog.get(), m_settings,
                    proposedFileName(QStringLiteral("Starterliste"), QStringLiteral("stl"),
                                     m_settings.title(), QDate::currentDate()));
     if (path.isEmpty())
@@ -255,7 +251,7 @@ void StarterListWindow::save() {
 // The list is replaced only by a file chosen and read: cancelling, or a
 // file that cannot be read, leaves what was typed.
 void StarterListWindow::openFile() {
-    const QString path = chooseFile(m_openDialog, m_settings);
+    const QString path = chooseFile(m_openDialog.get(), m_settings);
     if (path.isEmpty())
         return;
     const StarterFileContent content = loadStarterFile(path);
@@ -271,7 +267,7 @@ void StarterListWindow::openFile() {
 }
 
 void StarterListWindow::importWorkbook() {
-    const QString path = chooseFile(m_importDialog, m_settings);
+    const QString path = chooseFile(m_importDialog.get(), m_settings);
     if (path.isEmpty())
         return;
     const QString typed = m_importColumn->text();

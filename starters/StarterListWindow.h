@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeptFileDialog.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -49,7 +51,6 @@ private:
     void buildImportBar();
     void buildEntryPanel();
     void buildList();
-    void buildFileDialogs();
     void wireButtons();
     void activate();
     void fitColumns();
@@ -79,8 +80,6 @@ private:
     StringGrid* m_grid;
     QPushButton* m_upButton;
     QPushButton* m_downButton;
-    QFileDialog* m_openDialog;
-    QFileDialog* m_saveDialog;
-    QFileDialog* m_importDialog;
+    KeptFileDialog m_openDialog, m_saveDialog, m_importDialog;
     bool m_askSaveOnClose = true;
 };

@@ -235,7 +235,6 @@ void MainWindow::buildDialogs() {
         *m_settings, m_secrets, [this] { applySavedSettings(); }, this);
     m_starterList = new StarterListWindow(
         [this](const StringTable& list) { takeOverStarters(list); }, m_confirm, *m_settings, this);
-    m_info = new InfoDialog(this);
 }
 
 void MainWindow::create() {
@@ -378,6 +377,8 @@ void MainWindow::tellPublishingFailed(const QString& reason) {
 }
 
 void MainWindow::showInfo() {
+    if (!m_info) // its picture is decoded only when it is first asked for
+        m_info = new InfoDialog(this);
     m_form.infoButton->setChecked(true);
     m_info->exec();
     m_form.infoButton->setChecked(false);

@@ -70,9 +70,6 @@ SettingsDialog::SettingsDialog(SettingsStore& store, SecretStore& secrets,
     buildBarrierBox();
     buildColourBox();
     buildOutputFields();
-    m_colourDialog = new QColorDialog(Qt::black, this);
-    m_colourDialog->setObjectName(QStringLiteral("ColorDialog1"));
-    m_colourDialog->setOption(QColorDialog::DontUseNativeDialog);
 }
 
 void SettingsDialog::buildBarrierBox() {
@@ -199,6 +196,11 @@ void SettingsDialog::fillPortBox(int com) {
 }
 
 void SettingsDialog::pickColour(QFrame* swatch) {
+    if (!m_colourDialog) { // made once a colour is first chosen, then kept
+        m_colourDialog = new QColorDialog(Qt::black, this);
+        m_colourDialog->setObjectName(QStringLiteral("ColorDialog1"));
+        m_colourDialog->setOption(QColorDialog::DontUseNativeDialog);
+    }
     if (m_colourDialog->exec() == QDialog::Accepted)
         setFill(swatch, m_colourDialog->currentColor());
 }

@@ -49,5 +49,5 @@ private:
     QFrame* m_displayColour;
     QFrame* m_startColour;
     QFrame* m_stopColour;
-    QColorDialog* m_colourDialog;
+    QColorDialog* m_colourDialog = nullptr;
 };

@@ -179,14 +179,14 @@ private slots:
     void infoButtonIsDownWhileTheDialogIsOpen() {
         ManualClock clock;
         auto w = openMainWindow(clock);
-        auto* info = w->findChild<InfoDialog*>();
-        QVERIFY(info);
-        QVERIFY(!part<QLabel>(*info, "Image1")->pixmap().isNull());
-        QCOMPARE(part<QLabel>(*info, "Label4")->text(), QString("Talfix v.1.0 (30.08.2005)"));
         for (bool byKey : {false, true}) {
             for (bool byOk : {true, false}) {
                 bool downWhileOpen = false;
                 onModal([&](QWidget* d) {
+                    QVERIFY(qobject_cast<InfoDialog*>(d));
+                    QVERIFY(!part<QLabel>(*d, "Image1")->pixmap().isNull());
+                    QCOMPARE(part<QLabel>(*d, "Label4")->text(),
+                             QString("Talfix v.1.0 (30.08.2005)"));
                     downWhileOpen = part<QToolButton>(*w, "InfoSB")->isChecked();
                     if (byOk)
                         part<QPushButton>(*d, "Button1")->click();

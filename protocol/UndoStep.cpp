@@ -16,12 +16,6 @@ QString rowName(const QList<ProtocolRow>& rows, int row) {
     return number.isEmpty() ? QStringLiteral("Zeile %1").arg(row) : number;
 }
 
-// A menu entry stays a line of the menu.
-QString shortened(const QString& text) {
-    constexpr qsizetype kLength = 30;
-    return text.size() <= kLength ? text : text.left(kLength - 1) + QStringLiteral("…");
-}
-
 } // namespace
 
 bool isUndoable(const RaceEvent& event) {

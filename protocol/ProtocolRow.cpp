@@ -3,6 +3,8 @@
 #include "platform/AppError.h"
 #include "platform/OneLine.h"
 
+#include <QSet>
+
 const QStringList& protocolHeader() {
     static const QStringList header = {
         QStringLiteral("StNr."),  QStringLiteral("Name, Vorname"), QStringLiteral("Klasse"),
@@ -111,10 +113,18 @@ ProtocolRow ProtocolRow::fromTexts(const QStringList& texts) {
 }
 
 namespace {
+
 QString copied(const QString& text) {
     return text.isEmpty() ? QString() : QString(text.constData(), text.size());
 }
-} // namespace
+
+class CompactRowTexts {
+public:
+    void keep(ProtocolRow& row);
+
+private:
+    QSet<QString> m_shared;
+};
 
 void CompactRowTexts::keep(ProtocolRow& row) {
     for (QString* text : {&row.startNumber, &row.name, &row.place})
@@ -129,6 +139,8 @@ void CompactRowTexts::keep(ProtocolRow& row) {
             *text = *known;
     }
 }
+
+} // namespace
 
 QList<ProtocolRow> protocolRows(const QList<QStringList>& texts) {
     QList<ProtocolRow> rows;

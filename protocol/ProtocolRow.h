@@ -2,7 +2,6 @@
 
 #include "RaceTime.h"
 
-#include <QSet>
 #include <QStringList>
 #include <optional>
 
@@ -46,22 +45,13 @@ struct ProtocolRow {
     bool operator==(const ProtocolRow&) const = default;
 };
 
-// Rows made from texts (a file, a journal, a starter list) keep them
-// compactly: their own texts copied after the texts they came from, so that
-// these, freed, leave no holes between the rows; one copy of each class and
-// club text, as a field of hundreds names a few.
-class CompactRowTexts {
-public:
-    void keep(ProtocolRow& row);
-
-private:
-    QSet<QString> m_shared;
-};
-
 // The header the program writes over the protocol.
 const QStringList& protocolHeader();
 
-// Rows as they come from a file or a journal.
+// Rows as they come from a file, a journal or a starter list, kept
+// compactly: their own texts copied after the texts they came from, so that
+// these, freed, leave no holes between the rows; one copy of each class and
+// club text, as a field of hundreds names a few.
 QList<ProtocolRow> protocolRows(const QList<QStringList>& texts);
 // The protocol as its files show it: the header, then every row's texts.
 QList<QStringList> protocolTexts(const QStringList& header, const QList<ProtocolRow>& rows);

@@ -22,10 +22,11 @@ QRect inkRect(const QFont& font, const QString& text) {
     painter.setPen(Qt::white);
     painter.drawText(origin, text);
     painter.end();
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width(), height = image.height();
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
         const uchar* row = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (!row[x])
                 continue;
             left = std::min(left, x);

@@ -21,7 +21,6 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStringListModel>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -108,7 +107,7 @@ void MainForm::buildRunPanel(QWidget* window) {
     starterListButton = captionButton(startGroup, {4, 4, 41, 41}, QStringLiteral("Start liste"),
                                       QString(), QString());
     starterListButton->setObjectName(QStringLiteral("BitBtn1"));
-    starterListButton->setIcon(window->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    starterListButton->setIcon(listIcon());
     starterListButton->setIconSize(QSize(28, 28));
     starterListLabel = label(startGroup, {54, 16}, QStringLiteral("Starterliste"), arial(15));
     starterListLabel->setObjectName(QStringLiteral("Label11"));
@@ -191,12 +190,10 @@ void MainForm::buildProtocolPanel(QWidget* window) {
     protocolPanel->setObjectName(QStringLiteral("Panel2"));
     label(protocolPanel, {48, 14}, QStringLiteral("Protokoll:"), arial(15))
         ->setObjectName(QStringLiteral("Label8"));
-    QStyle* s = window->style();
-    openButton = toolButton(protocolPanel, {112, 3, 41, 41}, QString(),
-                            s->standardIcon(QStyle::SP_DialogOpenButton));
+    openButton = toolButton(protocolPanel, {112, 3, 41, 41}, QString(), openIcon());
     openButton->setObjectName(QStringLiteral("OpenSB"));
     saveButton = toolButton(protocolPanel, {152, 3, 41, 41}, QStringLiteral("Speichern [Strg+s]"),
-                            s->standardIcon(QStyle::SP_DialogSaveButton));
+                            saveIcon());
     saveButton->setObjectName(QStringLiteral("SaveSB"));
     wordButton = toolButton(protocolPanel, {193, 3, 41, 41}, QStringLiteral("In Word [Strg+w]"),
                             tileIcon(QStringLiteral("W"), QColor(43, 87, 154)));

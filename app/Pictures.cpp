@@ -57,6 +57,76 @@ QIcon lockedIcon() {
     return QIcon(pixmap);
 }
 
+QIcon openIcon() {
+    QPixmap pixmap = canvas();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor amber(226, 160, 60);
+    p.setPen(QPen(amber.darker(150), 1));
+    // The back with its tab, then the front, opened towards the eye.
+    p.setBrush(amber.darker(115));
+    QPainterPath back;
+    back.moveTo(3.5, 8.5);
+    back.lineTo(12.5, 8.5);
+    back.lineTo(15.5, 11.5);
+    back.lineTo(26.5, 11.5);
+    back.lineTo(26.5, 26.5);
+    back.lineTo(3.5, 26.5);
+    back.closeSubpath();
+    p.drawPath(back);
+    p.setBrush(amber);
+    QPainterPath front;
+    front.moveTo(8.5, 15.5);
+    front.lineTo(29.5, 15.5);
+    front.lineTo(26.5, 26.5);
+    front.lineTo(3.5, 26.5);
+    front.closeSubpath();
+    p.drawPath(front);
+    return QIcon(pixmap);
+}
+
+QIcon saveIcon() {
+    QPixmap pixmap = canvas();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue(52, 92, 160);
+    p.setPen(QPen(blue.darker(150), 1));
+    p.setBrush(blue);
+    QPainterPath body;
+    body.moveTo(4.5, 4.5);
+    body.lineTo(24.5, 4.5);
+    body.lineTo(27.5, 7.5);
+    body.lineTo(27.5, 27.5);
+    body.lineTo(4.5, 27.5);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(250, 250, 250)); // the label
+    p.drawRect(QRectF(8, 5, 16, 11));
+    p.setBrush(QColor(60, 62, 68)); // the shutter
+    p.drawRect(QRectF(10, 20, 12, 7));
+    p.setBrush(QColor(200, 200, 200));
+    p.drawRect(QRectF(17, 21, 3, 5));
+    return QIcon(pixmap);
+}
+
+QIcon listIcon() {
+    QPixmap pixmap = canvas();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(QColor(252, 252, 252));
+    p.drawRoundedRect(QRectF(5.5, 3.5, 21, 25), 2, 2);
+    p.setPen(Qt::NoPen);
+    for (int line = 0; line < 5; ++line) {
+        p.setBrush(QColor(40, 110, 200)); // the start number
+        p.drawRect(QRectF(9, 7.5 + line * 4, 3, 2));
+        p.setBrush(QColor(60, 60, 60)); // the name
+        p.drawRect(QRectF(14, 7.5 + line * 4, 9, 2));
+    }
+    return QIcon(pixmap);
+}
+
 QIcon stopwatchIcon() {
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);

@@ -5,12 +5,14 @@
 #include "platform/ScreenUpdates.h"
 
 #include "platform/FileIo.h"
+#include "platform/FontsAhead.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     takeAllFileDescriptors();
     sendScreenUpdatesThroughTheSocket();
+    const FontsAhead fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talfix"));
     QApplication::setDesktopFileName(QStringLiteral("talfix"));

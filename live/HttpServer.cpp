@@ -1,9 +1,9 @@
 #include "HttpServer.h"
 
+#include "MicroHttpdLibrary.h"
 #include "platform/SystemError.h"
 
 #include <cstring>
-#include <microhttpd.h>
 #ifdef Q_OS_WIN
 #include "platform/win/WindowsError.h"
 #include <winsock2.h>
@@ -16,6 +16,11 @@
 #endif
 
 namespace {
+
+// Whatever runs once a server has started finds the library loaded.
+const MicroHttpdLibrary& mhd() {
+    return *microHttpdLibrary();
+}
 
 #ifdef Q_OS_WIN
 QString socketError() {
@@ -95,7 +100,7 @@ MHD_Result countHeader(void* cls, MHD_ValueKind, const char* key, size_t keySize
 
 HeaderCount counted(MHD_Connection* connection, const char* name) {
     HeaderCount c{name};
-    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, countHeader, &c);
+    mhd().get_connection_values_n(connection, MHD_HEADER_KIND, countHeader, &c);
     return c;
 }
 
@@ -118,35 +123,39 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
     if (!*state) {
         *state = &headRead;
         const Prepared refused = server->refusal(request);
-        return refused ? MHD_queue_response(connection, refused->status(), refused->response())
+        return refused ? mhd().queue_response(connection, refused->status(), refused->response())
                        : MHD_YES;
     }
     *bodyBytes = 0;
     const Prepared answer = server->answer(request);
-    return MHD_queue_response(connection, answer->status(), answer->response());
+    return mhd().queue_response(connection, answer->status(), answer->response());
 }
 
 } // namespace
 
 PreparedResponse::PreparedResponse(int status, const QByteArray& type, const QByteArray& body,
                                    const QList<HttpHeader>& headers)
-    : m_status(status) {
+    : m_status(status)
+    , m_response(nullptr) {
+    const MicroHttpdLibrary* lib = microHttpdLibrary();
+    if (!lib)
+        return; // no server can start to send it either
     // The library holds the bytes until the last connection has sent them.
     auto* held = new QByteArray(body);
-    m_response = MHD_create_response_from_buffer_with_free_callback_cls(
-        size_t(held->size()), held->data(), freeBody, held);
+    m_response = lib->create_response(size_t(held->size()), held->data(), freeBody, held);
     if (!type.isEmpty())
-        MHD_add_response_header(m_response, MHD_HTTP_HEADER_CONTENT_TYPE, type.constData());
+        lib->add_response_header(m_response, MHD_HTTP_HEADER_CONTENT_TYPE, type.constData());
     for (const auto& [name, value] : headers)
-        MHD_add_response_header(m_response, name.constData(), value.constData());
+        lib->add_response_header(m_response, name.constData(), value.constData());
 }
 
 PreparedResponse::~PreparedResponse() {
-    MHD_destroy_response(m_response);
+    if (m_response)
+        mhd().destroy_response(m_response);
 }
 
 QByteArray HttpRequest::header(const char* name) const {
-    return QByteArray(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name));
+    return QByteArray(mhd().lookup_connection_value(connection, MHD_HEADER_KIND, name));
 }
 
 namespace {
@@ -171,15 +180,18 @@ HttpServer::HttpServer(Handler handler, HttpLimits limits)
 
 HttpServer::~HttpServer() {
     if (m_daemon)
-        MHD_stop_daemon(m_daemon); // closes the port and every connection
+        mhd().stop_daemon(m_daemon); // closes the port and every connection
 }
 
 QString HttpServer::listen(quint16 port) {
     QString error;
+    const MicroHttpdLibrary* lib = microHttpdLibrary(&error);
+    if (!lib)
+        return error;
     const MHD_socket s = listeningSocket(port, error);
     if (s == MHD_INVALID_SOCKET)
         return error;
-    m_daemon = MHD_start_daemon(
+    m_daemon = lib->start_daemon(
         MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ITC, 0, nullptr, nullptr, onRequest, this,
         MHD_OPTION_LISTEN_SOCKET, s, MHD_OPTION_CONNECTION_LIMIT, unsigned(m_limits.connections),
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(m_limits.perAddress),
@@ -190,7 +202,7 @@ QString HttpServer::listen(quint16 port) {
         closeSocket(s);
         return QStringLiteral("Der Webserver kann nicht starten");
     }
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
+    const MHD_DaemonInfo* info = lib->get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
     m_port = info ? info->port : port;
     return QString();
 }
@@ -198,7 +210,8 @@ QString HttpServer::listen(quint16 port) {
 int HttpServer::connectionCount() const {
     if (!m_daemon)
         return 0;
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
+    const MHD_DaemonInfo* info =
+        mhd().get_daemon_info(m_daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
     return info ? int(info->num_connections) : 0;
 }
 

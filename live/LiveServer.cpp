@@ -1,6 +1,7 @@
 #include "LiveServer.h"
 
 #include "LivePage.h"
+#include "MicroHttpdLibrary.h"
 #include "formats/Gzip.h"
 #include "platform/AppError.h"
 #include "platform/Descriptors.h"
@@ -58,7 +59,6 @@ LiveServer::LiveServer()
     : m_threadContext(new QObject) {
     m_thread.setObjectName(QStringLiteral("Live-Ergebnisse"));
     m_threadContext->moveToThread(&m_thread);
-    rebuild(Standings()); // served until the first results arrive
     m_thread.start();
 }
 
@@ -77,6 +77,16 @@ void LiveServer::start(quint16 port) {
         throw AppError(QStringLiteral("Live-Ergebnisse: das System erlaubt dem Programm zu wenige "
                                       "offene Dateien (%1)")
                            .arg(descriptorLimit()));
+    QString missing;
+    if (!microHttpdLibrary(&missing))
+        throw AppError(QStringLiteral("Live-Ergebnisse: ") + missing);
+    {
+        // Served until the first results arrive; made only now, when the
+        // server's library is there to hold them.
+        std::lock_guard lock(m_answersLock);
+        if (!m_answers)
+            m_answers = answersFor(Standings(), resultsJson(Standings()), 0);
+    }
     auto server =
         std::make_unique<HttpServer>([this](const HttpRequest& r) { return route(r); }, limits);
     const QString error = server->listen(port);
@@ -129,15 +139,20 @@ void LiveServer::rebuild(const Standings& r) {
         return;
     m_lastResults = json;
     ++m_version;
-    const QByteArray tag = '"' + QByteArray::number(m_version) + '"';
-    const QList<HttpHeader> etag{{"ETag", tag}};
-    auto answers = std::make_shared<const Answers>(
-        Answers{tag, Packable("text/html; charset=utf-8", resultsPage(r, m_version)),
-                Packable("application/json; charset=utf-8", withVersion(json, m_version), etag),
-                Packable("text/html; charset=utf-8", resultListPage(r)),
-                prepared("application/json; charset=utf-8", QByteArray(), etag, 304)});
+    auto answers = answersFor(r, json, m_version);
     std::lock_guard lock(m_answersLock);
     m_answers = std::move(answers);
+}
+
+std::shared_ptr<const LiveServer::Answers>
+LiveServer::answersFor(const Standings& r, const QByteArray& json, quint64 version) {
+    const QByteArray tag = '"' + QByteArray::number(version) + '"';
+    const QList<HttpHeader> etag{{"ETag", tag}};
+    return std::make_shared<const Answers>(
+        Answers{tag, Packable("text/html; charset=utf-8", resultsPage(r, version)),
+                Packable("application/json; charset=utf-8", withVersion(json, version), etag),
+                Packable("text/html; charset=utf-8", resultListPage(r)),
+                prepared("application/json; charset=utf-8", QByteArray(), etag, 304)});
 }
 
 QString LiveServer::address() const {

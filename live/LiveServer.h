@@ -43,6 +43,8 @@ private:
     struct Answers;
     Prepared route(const HttpRequest& request) const; // in the web server's thread
     void rebuild(const Standings& results);           // in m_thread
+    static std::shared_ptr<const Answers> answersFor(const Standings& results,
+                                                     const QByteArray& json, quint64 version);
 
     QThread m_thread;
     QObject* m_threadContext; // lives in m_thread; what runs there is queued on it

@@ -1,7 +1,5 @@
 #include "CurlTransfer.h"
 
-#include <mutex>
-
 namespace {
 
 int cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -9,54 +7,64 @@ int cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return cancel && cancel->load() ? 1 : 0;
 }
 
-curl_slist* listOf(const QList<QByteArray>& lines) {
+curl_slist* listOf(const CurlLibrary& lib, const QList<QByteArray>& lines) {
     curl_slist* list = nullptr;
     for (const QByteArray& line : lines)
-        list = curl_slist_append(list, line.constData());
+        list = lib.slist_append(list, line.constData());
     return list;
+}
+
+// libcurl's own words for a failure it has no German text here for.
+const char* curlText(CURLcode code) {
+    const CurlLibrary* lib = curlLibrary();
+    return lib ? lib->easy_strerror(code) : "libcurl fehlt";
 }
 
 } // namespace
 
 CurlTransfer::CurlTransfer(const QByteArray& url, const PublishSettings& settings,
                            const std::atomic<bool>* cancel)
-    : m_curl(nullptr, curl_easy_cleanup)
-    , m_headers(nullptr, curl_slist_free_all)
-    , m_after(nullptr, curl_slist_free_all)
-    , m_before(nullptr, curl_slist_free_all) {
-    static std::once_flag once; // libcurl's global start is not safe in several threads at once
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_curl.reset(curl_easy_init());
-    CURL* c = m_curl.get();
-    if (!c)
+    : m_lib(curlLibrary(&m_failure))
+    , m_curl(nullptr, m_lib ? m_lib->easy_cleanup : nullptr)
+    , m_headers(nullptr, m_lib ? m_lib->slist_free_all : nullptr)
+    , m_after(nullptr, m_lib ? m_lib->slist_free_all : nullptr)
+    , m_before(nullptr, m_lib ? m_lib->slist_free_all : nullptr) {
+    if (!m_lib)
         return;
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L); // a stalled link ends the try
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 20L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, keepAnswer);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,sftp");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, cancelled);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    m_curl.reset(m_lib->easy_init());
+    if (!m_curl) {
+        m_failure = QStringLiteral("libcurl lässt sich nicht starten");
+        return;
+    }
+    set(CURLOPT_URL, url.constData());
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_CONNECTTIMEOUT, 10L);
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L); // a stalled link ends the try
+    set(CURLOPT_LOW_SPEED_TIME, 20L);
+    set(CURLOPT_WRITEFUNCTION, keepAnswer);
+    set(CURLOPT_WRITEDATA, this);
+    set(CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,sftp");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    set(CURLOPT_XFERINFOFUNCTION, cancelled);
+    set(CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    set(CURLOPT_NOPROGRESS, 0L);
     if (!settings.user.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, settings.user.toUtf8().constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, settings.secret.toUtf8().constData());
+        set(CURLOPT_USERNAME, settings.user.toUtf8().constData());
+        set(CURLOPT_PASSWORD, settings.secret.toUtf8().constData());
     }
     if (!settings.caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, settings.caFile.toLocal8Bit().constData());
+        set(CURLOPT_CAINFO, settings.caFile.toLocal8Bit().constData());
 #ifdef Q_OS_WIN
     // Windows keeps its trusted authorities in its own store, not in a file.
-    curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
+    set(CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
 #endif
 }
 
 void CurlTransfer::addHeader(const QByteArray& line) {
-    m_headers.reset(curl_slist_append(m_headers.release(), line.constData()));
-    curl_easy_setopt(m_curl.get(), CURLOPT_HTTPHEADER, m_headers.get());
+    if (!m_curl)
+        return;
+    m_headers.reset(m_lib->slist_append(m_headers.release(), line.constData()));
+    set(CURLOPT_HTTPHEADER, m_headers.get());
 }
 
 size_t CurlTransfer::readBody(char* to, size_t size, size_t count, void* self) {
@@ -86,41 +94,46 @@ int CurlTransfer::rewindBody(void* self, curl_off_t offset, int origin) {
 void CurlTransfer::setBody(const QByteArray& bytes) {
     m_body = &bytes;
     m_sent = 0;
-    CURL* c = m_curl.get();
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, readBody);
-    curl_easy_setopt(c, CURLOPT_READDATA, this);
-    curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, rewindBody);
-    curl_easy_setopt(c, CURLOPT_SEEKDATA, this);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(bytes.size()));
+    set(CURLOPT_UPLOAD, 1L);
+    set(CURLOPT_READFUNCTION, readBody);
+    set(CURLOPT_READDATA, this);
+    set(CURLOPT_SEEKFUNCTION, rewindBody);
+    set(CURLOPT_SEEKDATA, this);
+    set(CURLOPT_INFILESIZE_LARGE, curl_off_t(bytes.size()));
 }
 
 void CurlTransfer::setCommandsAfter(const QList<QByteArray>& commands) {
-    m_after.reset(listOf(commands));
-    curl_easy_setopt(m_curl.get(), CURLOPT_POSTQUOTE, m_after.get());
+    if (!m_curl)
+        return;
+    m_after.reset(listOf(*m_lib, commands));
+    set(CURLOPT_POSTQUOTE, m_after.get());
 }
 
 void CurlTransfer::setCommandsBefore(const QList<QByteArray>& commands) {
-    m_before.reset(listOf(commands));
-    curl_easy_setopt(m_curl.get(), CURLOPT_QUOTE, m_before.get());
+    if (!m_curl)
+        return;
+    m_before.reset(listOf(*m_lib, commands));
+    set(CURLOPT_QUOTE, m_before.get());
 }
 
 UploadResult CurlTransfer::perform() {
+    // Without the library no try would go better: a hard failure, until it is installed.
     if (!m_curl)
-        return {false, false, QStringLiteral("libcurl lässt sich nicht starten"), {}};
-    m_code = curl_easy_perform(m_curl.get());
+        return {false, m_lib == nullptr, m_failure, {}};
+    m_code = m_lib->easy_perform(m_curl.get());
     if (m_code != CURLE_OK)
         return curlFailure(m_code);
     const long s = status();
     const char* scheme = nullptr;
-    curl_easy_getinfo(m_curl.get(), CURLINFO_SCHEME, &scheme);
+    m_lib->easy_getinfo(m_curl.get(), CURLINFO_SCHEME, &scheme);
     const bool http = scheme && (qstricmp(scheme, "http") == 0 || qstricmp(scheme, "https") == 0);
     return !http || s / 100 == 2 ? UploadResult() : httpFailure(s);
 }
 
 long CurlTransfer::status() const {
     long s = 0;
-    curl_easy_getinfo(m_curl.get(), CURLINFO_RESPONSE_CODE, &s);
+    if (m_curl)
+        m_lib->easy_getinfo(m_curl.get(), CURLINFO_RESPONSE_CODE, &s);
     return s;
 }
 
@@ -157,8 +170,7 @@ UploadResult curlFailure(CURLcode code) {
     default:
         return {false,
                 false,
-                QStringLiteral("Keine Verbindung (%1)")
-                    .arg(QString::fromUtf8(curl_easy_strerror(code))),
+                QStringLiteral("Keine Verbindung (%1)").arg(QString::fromUtf8(curlText(code))),
                 {}};
     }
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "CurlLibrary.h"
 #include "UploadTarget.h"
 
 #include <QByteArray>
 #include <QList>
-#include <curl/curl.h>
 #include <memory>
+#include <type_traits>
 
 // One libcurl transfer with what every target sets alike: time-outs, a
 // stalled link ending the try, the login, the certificates trusted, the
@@ -15,7 +16,14 @@ public:
     CurlTransfer(const QByteArray& url, const PublishSettings& settings,
                  const std::atomic<bool>* cancel);
 
-    CURL* handle() const { return m_curl.get(); }
+    // One option; libcurl reads a long, a curl_off_t or a pointer, as the option says.
+    template <class Value> void set(CURLoption option, Value value) const {
+        static_assert(std::is_same_v<Value, long> || std::is_same_v<Value, unsigned long> ||
+                          std::is_same_v<Value, curl_off_t> || std::is_pointer_v<Value>,
+                      "libcurl reads an option's value as a long, a curl_off_t or a pointer");
+        if (m_curl)
+            m_lib->easy_setopt(m_curl.get(), option, value);
+    }
     void addHeader(const QByteArray& line);
     // Sends `bytes` (kept by the caller until perform() returns).
     void setBody(const QByteArray& bytes);
@@ -34,6 +42,8 @@ private:
     using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
     using List = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
+    QString m_failure; // why there is no transfer; before m_lib, which sets it
+    const CurlLibrary* m_lib;
     Handle m_curl;
     List m_headers, m_after, m_before;
     const QByteArray* m_body = nullptr;

@@ -14,8 +14,7 @@ UploadResult FtpTarget::upload(const PublishedFile& file) const {
     const QString temporary = temporaryName(file.name);
     const auto ftpTransfer = [&](const QUrl& url) {
         auto t = transfer(url);
-        curl_easy_setopt(t->handle(), CURLOPT_USE_SSL,
-                         encrypted ? CURLUSESSL_ALL : CURLUSESSL_NONE);
+        t->set(CURLOPT_USE_SSL, long(encrypted ? CURLUSESSL_ALL : CURLUSESSL_NONE));
         return t;
     };
     auto put = ftpTransfer(folder.resolved(QUrl(temporary)));
@@ -25,7 +24,7 @@ UploadResult FtpTarget::upload(const PublishedFile& file) const {
     const UploadResult r = put->perform();
     if (put->code() == CURLE_QUOTE_ERROR) { // up, but not renamed: no temporary file left behind
         auto remove = ftpTransfer(folder);
-        curl_easy_setopt(remove->handle(), CURLOPT_NOBODY, 1L);
+        remove->set(CURLOPT_NOBODY, 1L);
         remove->setCommandsBefore({"DELE " + temporary.toUtf8()});
         remove->perform();
         return {false, true, QStringLiteral("Der Server lässt die Datei nicht umbenennen"), {}};

@@ -65,7 +65,7 @@ UploadResult S3Target::upload(const PublishedFile& file) const {
         return {false, true, QStringLiteral("Unverschlüsselt (http) nur, wenn es erlaubt ist"), {}};
     const auto put = transfer(url);
     const QByteArray signing = "aws:amz:" + region(m_settings).toUtf8() + ":s3";
-    curl_easy_setopt(put->handle(), CURLOPT_AWS_SIGV4, signing.constData());
+    put->set(CURLOPT_AWS_SIGV4, signing.constData());
     put->setBody(file.bytes);
     put->addHeader("Content-Type: " + file.contentType);
     put->addHeader("Cache-Control: " + file.cacheControl);

@@ -67,23 +67,21 @@ UploadResult SftpTarget::upload(const PublishedFile& file) const {
     const QString temporary = temporaryName(file.name);
     const auto sshTransfer = [&](const QUrl& url, HostCheck& check) {
         auto t = transfer(url);
-        CURL* c = t->handle();
         if (!m_settings.knownHosts.isEmpty()) {
             QDir().mkpath(QFileInfo(m_settings.knownHosts).absolutePath());
-            curl_easy_setopt(c, CURLOPT_SSH_KNOWNHOSTS,
-                             QFile::encodeName(m_settings.knownHosts).constData());
+            t->set(CURLOPT_SSH_KNOWNHOSTS, QFile::encodeName(m_settings.knownHosts).constData());
         }
-        curl_easy_setopt(c, CURLOPT_SSH_KEYFUNCTION, checkHostKey);
-        curl_easy_setopt(c, CURLOPT_SSH_KEYDATA, &check);
+        t->set(CURLOPT_SSH_KEYFUNCTION, checkHostKey);
+        t->set(CURLOPT_SSH_KEYDATA, &check);
         const QString key = ownKey();
         long ways = CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD;
         if (!key.isEmpty()) {
             ways |= CURLSSH_AUTH_PUBLICKEY;
-            curl_easy_setopt(c, CURLOPT_SSH_PRIVATE_KEYFILE, QFile::encodeName(key).constData());
-            curl_easy_setopt(c, CURLOPT_SSH_PUBLIC_KEYFILE, ""); // derived from the private one
-            curl_easy_setopt(c, CURLOPT_KEYPASSWD, m_settings.secret.toUtf8().constData());
+            t->set(CURLOPT_SSH_PRIVATE_KEYFILE, QFile::encodeName(key).constData());
+            t->set(CURLOPT_SSH_PUBLIC_KEYFILE, ""); // derived from the private one
+            t->set(CURLOPT_KEYPASSWD, m_settings.secret.toUtf8().constData());
         }
-        curl_easy_setopt(c, CURLOPT_SSH_AUTH_TYPES, ways);
+        t->set(CURLOPT_SSH_AUTH_TYPES, ways);
         return t;
     };
     HostCheck check{m_settings.acceptedHostKey, {}, {}};
@@ -111,7 +109,7 @@ UploadResult SftpTarget::upload(const PublishedFile& file) const {
     if (put->code() == CURLE_QUOTE_ERROR) { // up, but not renamed: no temporary file left behind
         HostCheck again{m_settings.acceptedHostKey, {}, {}};
         auto remove = sshTransfer(folder, again);
-        curl_easy_setopt(remove->handle(), CURLOPT_NOBODY, 1L);
+        remove->set(CURLOPT_NOBODY, 1L);
         remove->setCommandsBefore({"rm " + from});
         remove->perform();
         return {false, true, QStringLiteral("Der Server lässt die Datei nicht umbenennen"), {}};

@@ -15,9 +15,9 @@ UploadResult WebDavTarget::upload(const PublishedFile& file) const {
         auto request = transfer(url);
         // Over TLS the login goes with the first request; in the clear only
         // as a digest, where the server offers one.
-        curl_easy_setopt(request->handle(), CURLOPT_HTTPAUTH,
-                         encrypted ? CURLAUTH_BASIC : CURLAUTH_BASIC | CURLAUTH_DIGEST);
-        curl_easy_setopt(request->handle(), CURLOPT_CUSTOMREQUEST, method);
+        request->set(CURLOPT_HTTPAUTH,
+                     encrypted ? CURLAUTH_BASIC : CURLAUTH_BASIC | CURLAUTH_DIGEST);
+        request->set(CURLOPT_CUSTOMREQUEST, method);
         return request;
     };
     auto put = request(temporary, "PUT");

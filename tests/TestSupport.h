@@ -31,6 +31,12 @@ private:
     QString m_bootId = QStringLiteral("eine Sitzung");
 };
 
+// Whether a library whose file name contains `name` is loaded into this process (Linux).
+inline bool libraryLoaded(const char* name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
 // The settings file every test of this executable works on.
 inline QSettings testSettings() {
     return programSettings();

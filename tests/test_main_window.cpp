@@ -119,6 +119,11 @@ private slots:
         QVERIFY(w->race().run().finishLocked);
         QVERIFY(part<QRadioButton>(*w, "RadioButton1")->isChecked());
         QVERIFY(part<QStatusBar>(*w, "StatusBar1")->currentMessage().contains("http"));
+#ifndef Q_OS_WIN
+        // Publishing and the live results are off: their libraries wait until switched on.
+        QVERIFY(!libraryLoaded("libcurl"));
+        QVERIFY(!libraryLoaded("libmicrohttpd"));
+#endif
     }
 
     void controlStatesFollowTheEvents_data() {

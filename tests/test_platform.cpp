@@ -5,6 +5,9 @@
 #include "platform/DisplayFont.h"
 #include "platform/ErrorBox.h"
 #include "platform/FileIo.h"
+#ifndef Q_OS_WIN
+#include "platform/OnDemandLibrary.h"
+#endif
 #include "platform/StringGrid.h"
 
 #include <QFontDatabase>
@@ -111,6 +114,38 @@ private slots:
         }
         QVERIFY(!QFontDatabase::families().contains("LCD2"));
     }
+
+#ifndef Q_OS_WIN
+    // A library opened at first use: its functions found, or the reason why not (the start of it).
+    void onDemandLibraryFindsOrSaysWhy_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("function");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("found") << QByteArray("libc.so.6") << QByteArray("strlen") << QString();
+        QTest::newRow("no such library") // the loader's own reason follows in brackets
+            << QByteArray("libtalfix-gibt-es-nicht.so.1") << QByteArray("strlen")
+            << QString("Die Programmbibliothek „libtalfix-gibt-es-nicht.so.1“ lässt sich nicht "
+                       "laden (libtalfix-gibt-es-nicht.so.1: ");
+        QTest::newRow("no such function")
+            << QByteArray("libc.so.6") << QByteArray("talfix_gibt_es_nicht")
+            << QString("Der Programmbibliothek „libc.so.6“ fehlt „talfix_gibt_es_nicht“; sie ist "
+                       "zu alt");
+    }
+    void onDemandLibraryFindsOrSaysWhy() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, function);
+        QFETCH(QString, failure);
+        OnDemandLibrary library(file.constData());
+        size_t (*length)(const char*) = nullptr;
+        library.find(length, function.constData());
+        QVERIFY2(library.failure().startsWith(failure) &&
+                     library.failure().isEmpty() == failure.isEmpty(),
+                 qPrintable(library.failure()));
+        QCOMPARE(length != nullptr, failure.isEmpty());
+        if (length)
+            QCOMPARE(length("Talfix"), size_t(6));
+    }
+#endif
 
     // A member is read in pieces up to a limit, never on the size the archive claims.
     void zipMembersHaveALimit() {

@@ -351,6 +351,9 @@ private slots:
         });
         QCOMPARE(testSettings().value("LivePort").toInt(), int(port));
         QVERIFY(address->isVisible());
+#ifndef Q_OS_WIN
+        QVERIFY(libraryLoaded("libmicrohttpd")); // opened when first switched on
+#endif
         QVERIFY2(address->text().startsWith("Live-Ergebnisse: http://") &&
                      address->text().endsWith(QString(":%1/").arg(port)),
                  qPrintable(address->text()));

@@ -1,0 +1,36 @@
+#include "MicroHttpdLibrary.h"
+
+#include "platform/OnDemandLibrary.h"
+
+namespace {
+
+struct Loaded {
+    MicroHttpdLibrary functions{};
+    QString failure;
+};
+
+Loaded load() {
+    OnDemandLibrary library("libmicrohttpd.so.12");
+    Loaded l;
+    MicroHttpdLibrary& f = l.functions;
+    library.find(f.start_daemon, "MHD_start_daemon");
+    library.find(f.stop_daemon, "MHD_stop_daemon");
+    library.find(f.get_daemon_info, "MHD_get_daemon_info");
+    library.find(f.create_response, "MHD_create_response_from_buffer_with_free_callback_cls");
+    library.find(f.add_response_header, "MHD_add_response_header");
+    library.find(f.destroy_response, "MHD_destroy_response");
+    library.find(f.queue_response, "MHD_queue_response");
+    library.find(f.lookup_connection_value, "MHD_lookup_connection_value");
+    library.find(f.get_connection_values_n, "MHD_get_connection_values_n");
+    l.failure = library.failure();
+    return l;
+}
+
+} // namespace
+
+const MicroHttpdLibrary* microHttpdLibrary(QString* failure) {
+    static const Loaded loaded = load();
+    if (failure)
+        *failure = loaded.failure;
+    return loaded.failure.isEmpty() ? &loaded.functions : nullptr;
+}

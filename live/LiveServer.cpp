@@ -1,12 +1,11 @@
 #include "LiveServer.h"
 
 #include "LivePage.h"
+#include "LocalAddress.h"
 #include "MicroHttpdLibrary.h"
 #include "formats/Gzip.h"
 #include "platform/AppError.h"
 #include "platform/Descriptors.h"
-
-#include <QNetworkInterface>
 
 namespace {
 
@@ -156,15 +155,5 @@ LiveServer::answersFor(const Standings& r, const QByteArray& json, quint64 versi
 }
 
 QString LiveServer::address() const {
-    QString host = QStringLiteral("127.0.0.1");
-    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-        if (!(i.flags() & QNetworkInterface::IsUp) || (i.flags() & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& e : i.addressEntries())
-            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) {
-                host = e.ip().toString();
-                return QStringLiteral("http://%1:%2/").arg(host).arg(m_port);
-            }
-    }
-    return QStringLiteral("http://%1:%2/").arg(host).arg(m_port);
+    return QStringLiteral("http://%1:%2/").arg(localNetworkAddress()).arg(m_port);
 }

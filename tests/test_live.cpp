@@ -4,6 +4,7 @@
 #include "live/HttpServer.h"
 #include "live/LivePage.h"
 #include "live/LiveServer.h"
+#include "live/LocalAddress.h"
 #include "platform/AppError.h"
 #include "platform/StringTable.h"
 #include "protocol/Standings.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QThread>
 
@@ -307,6 +309,27 @@ private slots:
         QCOMPARE(answers.mid(9, 3).toInt(), status);
         QCOMPARE(answers.contains("ok /danach"), false);
         QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+    }
+
+    // The address spectators are shown: the first IPv4 address of an interface
+    // that is up and not the loopback, in the order Qt's own list has them.
+    void addressIsTheLocalNetworks() {
+        QString expected = "127.0.0.1";
+        const auto firstAddress = [&] {
+            for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
+                if ((i.flags() & QNetworkInterface::IsUp) &&
+                    !(i.flags() & QNetworkInterface::IsLoopBack))
+                    for (const QNetworkAddressEntry& e : i.addressEntries())
+                        if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) {
+                            expected = e.ip().toString();
+                            return;
+                        }
+        };
+        firstAddress();
+        QCOMPARE(localNetworkAddress(), expected);
+        LiveServer server;
+        server.start(0);
+        QCOMPARE(server.address(), QString("http://%1:%2/").arg(expected).arg(server.port()));
     }
 
     void portInUse() {

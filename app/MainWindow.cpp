@@ -206,6 +206,8 @@ void MainWindow::wireRace() {
     bind(&m_desk, &TimingDesk::participantsArrived, [](MainWindow* w) {
         if (w->m_starterList)
             w->m_starterList->showParticipants(w->m_race.rows());
+        else
+            w->m_arrivedParticipants = w->m_race.rows();
     });
     for (auto signal : {&TimingDesk::started, &TimingDesk::protocolReplaced})
         bind(&m_desk, signal, [](MainWindow* w) { w->arrangeLayout(); });
@@ -233,8 +235,18 @@ void MainWindow::buildDialogs() {
     askThrough(*m_confirm, m_desk);
     m_settingsDialog = new SettingsDialog(
         *m_settings, m_secrets, [this] { applySavedSettings(); }, this);
-    m_starterList = new StarterListWindow(
-        [this](const StringTable& list) { takeOverStarters(list); }, m_confirm, *m_settings, this);
+}
+
+StarterListWindow& MainWindow::starterList() {
+    if (!m_starterList) {
+        buildDialogs(); // the questions it asks
+        m_starterList =
+            new StarterListWindow([this](const StringTable& list) { takeOverStarters(list); },
+                                  m_confirm, *m_settings, this);
+        if (m_arrivedParticipants)
+            m_starterList->showParticipants(*std::exchange(m_arrivedParticipants, std::nullopt));
+    }
+    return *m_starterList;
 }
 
 void MainWindow::create() {
@@ -286,7 +298,7 @@ void MainWindow::tick() {
 }
 
 void MainWindow::showStarterList() {
-    m_starterList->exec();
+    starterList().exec();
     m_desk.starterListClosed();
 }
 

@@ -14,6 +14,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class BarrierStatus;
 class Clock;
@@ -47,6 +48,9 @@ public:
     bool portOpen() const { return m_barriers->isOpen(); }
     const BarrierWatcher& barriers() const { return *m_barriers; }
     SettingsStore& settings() { return *m_settings; }
+    // The starter list's window, made when first opened: at the start it would
+    // cost the memory of its editors and its file dialogs.
+    StarterListWindow& starterList();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -110,6 +114,8 @@ private:
     ConfirmDialog* m_confirm = nullptr;
     SettingsDialog* m_settingsDialog = nullptr;
     StarterListWindow* m_starterList = nullptr;
+    // Participants that arrived while the starter list was not made yet; it shows them when it is.
+    std::optional<QList<ProtocolRow>> m_arrivedParticipants;
     InfoDialog* m_info = nullptr;
     Scoreboard* m_scoreboard = nullptr;
     std::unique_ptr<ProtocolCommands> m_protocol;

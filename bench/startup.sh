@@ -14,7 +14,7 @@ export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$hom
 mkdir -p "$XDG_CONFIG_HOME"
 printf '[General]\nCOM=-1\n' > "$XDG_CONFIG_HOME/Talfix.conf"
 measure() { # program, window title pattern
-  local times=() rss=()
+  local times=()
   for ((i = 0; i < starts; i++)); do
     begin=$(date +%s%N)
     "$1" >/dev/null 2>&1 &
@@ -24,13 +24,17 @@ measure() { # program, window title pattern
     times+=($(((end - begin) / 1000000)))
     if ((i == 0)); then
       sleep 3
-      rss=$(awk '/^VmRSS/ { print int($2 / 1024) }' "/proc/$pid/status")
+      rss=$(awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status")
     fi
     kill "$pid"; wait "$pid" 2>/dev/null || true
   done
   sorted=$(printf '%s\n' "${times[@]}" | sort -n)
+  median=$(echo "$sorted" | sed -n "$((starts / 2 + 1))p")
   echo "$(basename "$1"): start-up to window shown, ms over $starts starts: min $(echo "$sorted" | head -1)," \
-       "median $(echo "$sorted" | sed -n "$((starts / 2 + 1))p"), max $(echo "$sorted" | tail -1); idle RSS $rss MB"
+       "median $median, max $(echo "$sorted" | tail -1); idle RSS $rss MB"
 }
 measure "$empty" '^Leeres Fenster'
+empty_median=$median empty_rss=$rss
 measure "$program" '^Talfix v\.1\.0'
+awk -v t="$median" -v e="$empty_median" -v r="$rss" -v er="$empty_rss" \
+  'BEGIN { printf "ratio: start-up %.2f×, idle memory %.2f×\n", t / e, r / er }'

@@ -6,6 +6,7 @@
 #include "protocol/ProtocolFile.h"
 #include "protocol/Ranking.h"
 #include "protocol/StartNumberDialog.h"
+#include "starters/StarterListWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -430,6 +431,22 @@ private slots:
               (QWidget*)part<QToolButton>(*w, "ZeroBitBtn"),
               (QWidget*)part<QToolButton>(*w, "OptionSB")})
             QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
+    }
+
+    // The starter list's window is made when it is first opened: the
+    // participants of a protocol opened before reach it all the same.
+    void participantsOpenedBeforeReachTheStarterList() {
+        openWindow();
+        const QString path = dir.filePath("teilnehmer.txt");
+        writeBytes(path, kHeaderLine + line({"4", "Neu", "A", "RSV"}) + line({"7", "Alt"}));
+        QVERIFY(!w->findChild<StarterListWindow*>()); // not made at the start
+        answerFileDialog(path);
+        answerConfirmation(false); // "Protokoll wird gelöscht!": the opening goes on
+        QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        const auto* list =
+            qobject_cast<StringTable*>(part<StringGrid>(w->starterList(), "StringGrid1")->model());
+        QCOMPARE(list->dataRows(1, list->rows() - 2),
+                 QList<QStringList>({{"4", "Neu", "A", "RSV"}, {"7", "Alt", "", ""}}));
     }
 
     void openingAsksToClearFirstButOpensEitherWay() {

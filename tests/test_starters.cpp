@@ -162,8 +162,7 @@ class TestStarters : public QObject {
 private slots:
     void init() {
         w = openMainWindow(clock);
-        f5 = w->findChild<StarterListWindow*>();
-        QVERIFY(f5);
+        f5 = &w->starterList();
     }
     void cleanup() { w.reset(); }
 

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "CaptionButton.h"
 #include "CoursePanel.h"
 #include "Layout.h"
 #include "Pictures.h"
@@ -54,19 +55,13 @@ QToolButton* toolButton(QWidget* parent, QRect geometry, const QString& hint, co
 // The run buttons carry their words as a coloured caption.
 QPushButton* captionButton(QWidget* parent, QRect geometry, const QString& hint,
                            const QString& caption, const QString& colour) {
-    auto* b = make<QPushButton>(parent, geometry);
+    QPushButton* b =
+        colour.isEmpty() ? new QPushButton(parent) : new CaptionButton(QColor(colour), parent);
+    b->setGeometry(geometry);
     b->setCursor(Qt::PointingHandCursor);
     b->setToolTip(hint);
     b->setText(caption);
     b->setFocusPolicy(Qt::NoFocus);
-    if (!colour.isEmpty())
-        b->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: white; font: bold 15px Arial;"
-                           " border: 1px solid #333; border-radius: 3px; }"
-                           "QPushButton:pressed { background: #333; }"
-                           "QPushButton:disabled { background: #c8c8c8; color: #8a8a8a;"
-                           " border-color: #aaa; }")
-                .arg(colour));
     return b;
 }
 

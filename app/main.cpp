@@ -8,6 +8,7 @@
 #include "platform/FontsAhead.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     takeAllFileDescriptors();
@@ -17,9 +18,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Talfix"));
     QApplication::setDesktopFileName(QStringLiteral("talfix"));
     useGermanTexts();
-    startHelp(helpFilePath());
     SteadyClock clock;
     MainWindow window(clock);
     window.show();
+    // The help file is looked at once the window is there: its warning, if
+    // any, then sits over the window.
+    QTimer::singleShot(0, [] { startHelp(helpFilePath()); });
     return app.exec();
 }

@@ -257,8 +257,6 @@ void MainWindow::create() {
     // The race begins with the stored title; the journal's first protocol holds it.
     m_race.apply(RaceEvents::SetTitle{m_settings->title()});
     m_form.setDisplayFont(m_displayFont.install());
-    m_scoreboard = new Scoreboard(m_race, m_clock, m_form.runningDisplay->font().family(), this);
-    m_scoreboard->setTies(m_settings->ties());
     m_live.setTies(m_settings->ties());
     applyLivePort();
 }
@@ -273,6 +271,9 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::activate() {
+    // The spectators' board, hidden until F8, is no part of the window's first picture.
+    m_scoreboard = new Scoreboard(m_race, m_clock, m_form.runningDisplay->font().family(), this);
+    m_scoreboard->setTies(m_settings->ties());
     buildDialogs();
     m_form.activate();
     // Before the barriers can change the protocol; whatever becomes of it,

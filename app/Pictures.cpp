@@ -2,8 +2,8 @@
 
 #include <QFont>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 
 namespace {
 
@@ -65,23 +65,10 @@ QIcon openIcon() {
     p.setPen(QPen(amber.darker(150), 1));
     // The back with its tab, then the front, opened towards the eye.
     p.setBrush(amber.darker(115));
-    QPainterPath back;
-    back.moveTo(3.5, 8.5);
-    back.lineTo(12.5, 8.5);
-    back.lineTo(15.5, 11.5);
-    back.lineTo(26.5, 11.5);
-    back.lineTo(26.5, 26.5);
-    back.lineTo(3.5, 26.5);
-    back.closeSubpath();
-    p.drawPath(back);
+    p.drawPolygon(QPolygonF(
+        {{3.5, 8.5}, {12.5, 8.5}, {15.5, 11.5}, {26.5, 11.5}, {26.5, 26.5}, {3.5, 26.5}}));
     p.setBrush(amber);
-    QPainterPath front;
-    front.moveTo(8.5, 15.5);
-    front.lineTo(29.5, 15.5);
-    front.lineTo(26.5, 26.5);
-    front.lineTo(3.5, 26.5);
-    front.closeSubpath();
-    p.drawPath(front);
+    p.drawPolygon(QPolygonF({{8.5, 15.5}, {29.5, 15.5}, {26.5, 26.5}, {3.5, 26.5}}));
     return QIcon(pixmap);
 }
 
@@ -92,14 +79,7 @@ QIcon saveIcon() {
     const QColor blue(52, 92, 160);
     p.setPen(QPen(blue.darker(150), 1));
     p.setBrush(blue);
-    QPainterPath body;
-    body.moveTo(4.5, 4.5);
-    body.lineTo(24.5, 4.5);
-    body.lineTo(27.5, 7.5);
-    body.lineTo(27.5, 27.5);
-    body.lineTo(4.5, 27.5);
-    body.closeSubpath();
-    p.drawPath(body);
+    p.drawPolygon(QPolygonF({{4.5, 4.5}, {24.5, 4.5}, {27.5, 7.5}, {27.5, 27.5}, {4.5, 27.5}}));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(250, 250, 250)); // the label
     p.drawRect(QRectF(8, 5, 16, 11));

@@ -4,14 +4,9 @@
 
 namespace {
 
-struct Loaded {
-    MicroHttpdLibrary functions{};
-    QString failure;
-};
-
-Loaded load() {
+LoadedFunctions<MicroHttpdLibrary> load() {
     OnDemandLibrary library("libmicrohttpd.so.12");
-    Loaded l;
+    LoadedFunctions<MicroHttpdLibrary> l;
     MicroHttpdLibrary& f = l.functions;
     library.find(f.start_daemon, "MHD_start_daemon");
     library.find(f.stop_daemon, "MHD_stop_daemon");
@@ -29,8 +24,6 @@ Loaded load() {
 } // namespace
 
 const MicroHttpdLibrary* microHttpdLibrary(QString* failure) {
-    static const Loaded loaded = load();
-    if (failure)
-        *failure = loaded.failure;
-    return loaded.failure.isEmpty() ? &loaded.functions : nullptr;
+    static const LoadedFunctions<MicroHttpdLibrary> loaded = load();
+    return loaded.get(failure);
 }

@@ -25,3 +25,16 @@ private:
     void* m_handle;
     QString m_failure;
 };
+
+// A table of a library's functions as it was filled once, or why it could not be.
+template <class Functions> struct LoadedFunctions {
+    Functions functions{};
+    QString failure;
+
+    // The table; nullptr when it could not be filled, the reason in `why`.
+    const Functions* get(QString* why) const {
+        if (why)
+            *why = failure;
+        return failure.isEmpty() ? &functions : nullptr;
+    }
+};

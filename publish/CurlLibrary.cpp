@@ -4,14 +4,9 @@
 
 namespace {
 
-struct Loaded {
-    CurlLibrary functions{};
-    QString failure;
-};
-
-Loaded load() {
+LoadedFunctions<CurlLibrary> load() {
     OnDemandLibrary library("libcurl.so.4");
-    Loaded l;
+    LoadedFunctions<CurlLibrary> l;
     CurlLibrary& f = l.functions;
     library.find(f.global_init, "curl_global_init");
     library.find(f.easy_init, "curl_easy_init");
@@ -32,8 +27,6 @@ Loaded load() {
 } // namespace
 
 const CurlLibrary* curlLibrary(QString* failure) {
-    static const Loaded loaded = load();
-    if (failure)
-        *failure = loaded.failure;
-    return loaded.failure.isEmpty() ? &loaded.functions : nullptr;
+    static const LoadedFunctions<CurlLibrary> loaded = load();
+    return loaded.get(failure);
 }

@@ -27,17 +27,6 @@ CoursePanel::CoursePanel(const Race& race, QWidget* parent)
     , m_race(race) {
     setObjectName(QStringLiteral("CoursePanel"));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_list = make<QTreeWidget>(this, {4, 4, 560, kHeight - 8});
-    m_list->setObjectName(QStringLiteral("CourseList"));
-    m_list->setRootIsDecorated(false);
-    m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setHeaderLabels({QStringLiteral("Auf der Strecke: Start-Nr."), QStringLiteral("Name"),
-                             QStringLiteral("Lauf"), QStringLiteral("Laufzeit")});
-    m_list->setColumnWidth(Number, 170);
-    m_list->setColumnWidth(Name, 200);
-    m_list->setColumnWidth(RunColumn, 70);
-    m_list->header()->setStretchLastSection(true);
-    m_list->setFont(arial(13));
     notFinishedButton = button(this, {572, 4, 100, 45}, QStringLiteral("NiZ"),
                                QStringLiteral("Nicht im Ziel: „NiZ“ für das gewählte Fahrzeug"));
     notFinishedButton->setObjectName(QStringLiteral("NotFinishedBtn"));
@@ -50,32 +39,53 @@ CoursePanel::CoursePanel(const Race& race, QWidget* parent)
     moveFinishButton = button(this, {680, 54, 104, 45}, QStringLiteral("Ziel verschieben…"),
                               QStringLiteral("Eine Zielzeit einem anderen Fahrzeug geben"));
     moveFinishButton->setObjectName(QStringLiteral("MoveFinishBtn"));
+}
+
+// Made when the course is first shown: most races never have two cars out
+// there, and the list's header would cost every start the measuring of its texts.
+QTreeWidget* CoursePanel::list() {
+    if (m_list)
+        return m_list;
+    m_list = make<QTreeWidget>(this, {4, 4, 560, kHeight - 8});
+    m_list->setObjectName(QStringLiteral("CourseList"));
+    m_list->setRootIsDecorated(false);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFont(arial(13));
+    m_list->setHeaderLabels({QStringLiteral("Auf der Strecke: Start-Nr."), QStringLiteral("Name"),
+                             QStringLiteral("Lauf"), QStringLiteral("Laufzeit")});
+    m_list->setColumnWidth(Number, 170);
+    m_list->setColumnWidth(Name, 200);
+    m_list->setColumnWidth(RunColumn, 70);
+    m_list->header()->setStretchLastSection(true);
+    m_list->show(); // with the panel
     // The list shows the course as it stands: its rows are the cars in their order.
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         const int i = m_list->indexOfTopLevelItem(item);
         const QList<CarOnCourse>& course = m_race.run().course;
         m_chosen = i >= 0 && i < course.size() ? std::optional(course.at(i)) : std::nullopt;
     });
+    return m_list;
 }
 
 void CoursePanel::showCourse() {
     const RunState& run = m_race.run();
     const CarOnCourse* matched = run.matchedCar();
-    const QSignalBlocker block(m_list);
-    m_list->clear();
+    QTreeWidget* const shown = list();
+    const QSignalBlocker block(shown);
+    shown->clear();
     for (const CarOnCourse& car : run.course) {
-        auto* item = new QTreeWidgetItem(m_list);
+        auto* item = new QTreeWidgetItem(shown);
         item->setText(Number, carNumberText(car.startNumber));
         item->setText(Name, m_race.nameOf(car.startNumber));
         item->setText(RunColumn, runName(car.run));
-        QFont font = m_list->font();
+        QFont font = shown->font();
         font.setBold(matched && car == *matched); // the next finish goes to it
         for (int c = Number; c <= Time; ++c)
             item->setFont(c, font);
         if (m_chosen && car == *m_chosen)
-            m_list->setCurrentItem(item);
+            shown->setCurrentItem(item);
     }
-    if (!m_list->currentItem())
+    if (!shown->currentItem())
         m_chosen.reset(); // it left the course
     notFinishedButton->setEnabled(!run.course.isEmpty());
     cancelButton->setEnabled(!run.course.isEmpty());
@@ -84,6 +94,8 @@ void CoursePanel::showCourse() {
 }
 
 void CoursePanel::showRunningTimes(Stamp now) {
+    if (!m_list)
+        return; // the course never shown yet
     const QList<CarOnCourse>& course = m_race.run().course;
     for (int i = 0; i < m_list->topLevelItemCount() && i < course.size(); ++i)
         m_list->topLevelItem(i)->setText(

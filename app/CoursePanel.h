@@ -31,6 +31,8 @@ public:
 
 private:
     const Race& m_race;
-    QTreeWidget* m_list;
+    QTreeWidget* list();
+
+    QTreeWidget* m_list = nullptr;
     std::optional<CarOnCourse> m_chosen; // by the operator, in the list
 };

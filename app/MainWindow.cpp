@@ -205,9 +205,9 @@ void MainWindow::wireRace() {
     connect(&m_desk, &TimingDesk::finishBooked, m_form.grid, &StringGrid::showCell);
     bind(&m_desk, &TimingDesk::participantsArrived, [](MainWindow* w) {
         if (w->m_starterList)
-            w->m_starterList->showParticipants(w->m_race.rows());
+            w->m_starterList->showParticipants(participantsOf(w->m_race.rows()));
         else
-            w->m_arrivedParticipants = w->m_race.rows();
+            w->m_arrivedParticipants = participantsOf(w->m_race.rows());
     });
     for (auto signal : {&TimingDesk::started, &TimingDesk::protocolReplaced})
         bind(&m_desk, signal, [](MainWindow* w) { w->arrangeLayout(); });

@@ -114,8 +114,10 @@ private:
     ConfirmDialog* m_confirm = nullptr;
     SettingsDialog* m_settingsDialog = nullptr;
     StarterListWindow* m_starterList = nullptr;
-    // Participants that arrived while the starter list was not made yet; it shows them when it is.
-    std::optional<QList<ProtocolRow>> m_arrivedParticipants;
+    // Participants that arrived while the starter list was not made yet; it
+    // shows them when it is. Their texts, not the rows: a copy of the rows
+    // would cost the race a copy of all of them at its next change.
+    std::optional<QList<QStringList>> m_arrivedParticipants;
     InfoDialog* m_info = nullptr;
     Scoreboard* m_scoreboard = nullptr;
     std::unique_ptr<ProtocolCommands> m_protocol;

@@ -286,11 +286,15 @@ void StarterListWindow::importWorkbook() {
     }
 }
 
-void StarterListWindow::showParticipants(const QList<ProtocolRow>& protocol) {
+QList<QStringList> participantsOf(const QList<ProtocolRow>& protocol) {
     QList<QStringList> participants;
     for (const ProtocolRow& row : protocol)
         if (!row.isUnassigned() || !row.name.isEmpty())
             participants << QStringList{row.startNumber, row.name, row.raceClass, row.club};
+    return participants;
+}
+
+void StarterListWindow::showParticipants(const QList<QStringList>& participants) {
     clearList();
     m_list->setDataRows(participants + QList<QStringList>{QStringList()}); // the entry row last
 }

@@ -39,9 +39,9 @@ public:
     void takeOver();
 
     void done(int result) override;
-    // The list replaced by the protocol's participants, so that "OK" starts
-    // from what the protocol holds.
-    void showParticipants(const QList<ProtocolRow>& protocol);
+    // The list replaced by the protocol's participants (participantsOf), so
+    // that "OK" starts from what the protocol holds.
+    void showParticipants(const QList<QStringList>& participants);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,3 +83,7 @@ private:
     KeptFileDialog m_openDialog, m_saveDialog, m_importDialog;
     bool m_askSaveOnClose = true;
 };
+
+// A protocol's participants as the starter list shows them: start number,
+// name, class and club of every row that is not an empty, unassigned one.
+QList<QStringList> participantsOf(const QList<ProtocolRow>& protocol);

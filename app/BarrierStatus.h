@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <optional>
 
 class BarrierWatcher;
 class QLabel;
@@ -14,13 +16,24 @@ public:
     BarrierStatus(BarrierWatcher& watcher, const SettingsStore& settings, QLabel* label,
                   QObject* parent = nullptr);
 
-    // Opens the stored port; the status bar follows also when it cannot be opened.
-    void openStoredPort();
+    // The stored port and barrier modes taken into use: the port opened again
+    // only where it changed; the status bar follows also when it cannot be opened.
+    void applyStored();
+    // The stored port or modes differ from those in use.
+    bool storedChanged() const;
 
 private:
+    struct Setup {
+        int com = -1;
+        QString portName;
+        int startMode = 0, finishMode = 0;
+        bool operator==(const Setup&) const = default;
+    };
+    Setup stored() const;
     void show();
 
     BarrierWatcher& m_watcher;
     const SettingsStore& m_settings;
     QLabel* m_label;
+    std::optional<Setup> m_applied;
 };

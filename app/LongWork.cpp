@@ -74,7 +74,7 @@ void LongWork::finished(const QString& made, const QString& error,
     if (--m_pending == 0)
         m_bar->hide();
     if (!error.isEmpty())
-        showErrorBox(error);
+        showNotice(error); // the file was asked for earlier: the table goes on meanwhile
     else if (done)
         guarded([&] { done(made); });
 }

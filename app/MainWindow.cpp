@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "BarrierStatus.h"
+#include "BesideWindows.h"
 #include "CoursePanel.h"
 #include "DeskQuestions.h"
 #include "JournalChooser.h"
@@ -42,6 +43,12 @@
 #include <QToolButton>
 #include <QWindow>
 
+namespace {
+
+constexpr int kNoteMs = 60000; // a note to be read between two runs
+
+} // namespace
+
 MainWindow::MainWindow(Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_clock(clock)
@@ -63,7 +70,8 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     m_title = new TitleEdits(m_form.titleEdit, this);
     m_barrierStatus = new BarrierStatus(*m_barriers, *m_settings, m_form.barrierPort, this);
 
-    bind(m_form.displayTimer, &QTimer::timeout, [](MainWindow* w) { w->tick(); });
+    // Not bound: a title being typed is no command, and the tick comes a hundred times a second.
+    connect(m_form.displayTimer, &QTimer::timeout, this, [this] { guarded([this] { tick(); }); });
     wireRunControls();
     wireProtocol();
     wireRace();
@@ -79,11 +87,19 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
         box->view()->installEventFilter(this);
         firstDownPicksFirst(box);
     }
+    setNoticePresenter([this](const QString& text) {
+        showNoticeBeside(this, QApplication::applicationDisplayName(), text,
+                         QStringLiteral("Notice"), [this](QWidget* b) { passRunKeys(b); });
+    });
     guarded([this] { create(); });
 }
 
 // The grid goes first: an editor it closes on the way must not reach a race that is gone.
 MainWindow::~MainWindow() {
+    setNoticePresenter({});
+    // The windows beside go with this one, after its members.
+    for (QObject* beside : std::as_const(m_keyWindows))
+        disconnect(beside, nullptr, this, nullptr);
     disconnect(&m_protocolModel, nullptr, this, nullptr);
     disconnect(m_form.titleEdit, nullptr, this, nullptr);
     delete m_form.grid;
@@ -196,8 +212,11 @@ void MainWindow::wireRace() {
          [](MainWindow* w, BarrierCall call, qint64 stampMs, int uncertaintyMs) {
              w->m_desk.barrier(call, stampAt(stampMs), Uncertainty(uncertaintyMs));
          });
-    connect(&m_race, &Race::applied, m_barriers,
-            [this] { m_barriers->setStartOnChangeOnly(m_race.run().severalCars); });
+    connect(&m_race, &Race::applied, m_barriers, [this] {
+        m_barriers->setStartOnChangeOnly(m_race.run().severalCars);
+        if (m_barriersWaiting && !m_race.run().carOnCourse()) // after the event, not inside it
+            QTimer::singleShot(0, this, [this] { applyWaitingBarrierSettings(); });
+    });
     bind(m_barriers, &BarrierWatcher::wayChanged, [](MainWindow* w) {
         w->m_recorder.setBarrierWay({w->m_barriers->portName(), w->m_barriers->way()});
     });
@@ -281,8 +300,7 @@ void MainWindow::activate() {
     guarded([this] { offerRestore(*m_confirm, m_desk, m_race, m_clock, m_form.statusBar); });
     // After the restore: the race it brings back is timed as the settings say.
     guarded([this] { applyTimingSettings(); });
-    m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
-    m_barrierStatus->openStoredPort();
+    m_barrierStatus->applyStored();
     // With the race restored, if there was one to restore: publishing carries on with it.
     guarded([this] { applyPublishing(); });
 }
@@ -317,24 +335,52 @@ void MainWindow::applySettings() {
     m_form.setDisplayBackground(m_settings->displayColour());
 }
 
-// The port is closed while the dialog is open and opened again from the
-// stored value after it, however the dialog was left.
+// The barriers stay watched while the dialog is open: a car may finish meanwhile.
 void MainWindow::showSettings() {
-    m_barriers->close();
     m_form.settingsButton->setChecked(true);
     m_settingsDialog->exec();
     m_form.settingsButton->setChecked(false);
-    m_barrierStatus->openStoredPort();
 }
 
 // "OK" in the settings dialog: the stored title comes back with the colours.
 void MainWindow::applySavedSettings() {
-    m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
+    guarded([this] { applyBarrierSettings(); }); // a port not there stops none of the rest
     applyTimingSettings();
     applySettings();
     m_desk.setTitle(m_settings->title());
     applyLivePort();
     applyPublishing();
+}
+
+// Another port or barrier mode while a car is out could lose its finish: the
+// operator says whether now, or once the course is clear.
+void MainWindow::applyBarrierSettings() {
+    m_barriersWaiting = false;
+    if (!m_barrierStatus->storedChanged())
+        return;
+    if (m_race.run().carOnCourse() &&
+        !m_confirm->yes(72,
+                        QStringLiteral("%1 auf der Strecke. Die Lichtschranken jetzt umstellen?\n"
+                                       "Ein Zielimpuls während des Umstellens kann verloren gehen.")
+                            .arg(carsOutText(m_race.run())),
+                        true)) {
+        m_barriersWaiting = true;
+        m_form.statusBar->showMessage(
+            QStringLiteral("Lichtschranken: die neuen Einstellungen gelten, sobald kein Fahrzeug "
+                           "mehr auf der Strecke ist"),
+            kNoteMs);
+        return;
+    }
+    m_barrierStatus->applyStored();
+}
+
+// The barrier settings that waited for a clear course; a port that cannot be
+// opened then is told beside the table, as it was not asked for at that moment.
+void MainWindow::applyWaitingBarrierSettings() {
+    if (!m_barriersWaiting || m_race.run().carOnCourse())
+        return;
+    m_barriersWaiting = false;
+    guardedBeside([this] { m_barrierStatus->applyStored(); });
 }
 
 void MainWindow::applyTimingSettings() {
@@ -356,37 +402,47 @@ void MainWindow::applyPublishing() {
         return;
     }
     m_secrets.read(secretAccount(settings), [this, settings](std::optional<QString> secret) {
-        PublishSettings withSecret = settings;
-        withSecret.secret = secret ? *secret : askSecret(settings);
-        m_live.applyPublishing(withSecret);
+        if (secret)
+            return publishWith(settings, *secret);
+        askSecret(settings);
     });
 }
 
-// Where the system keeps no secrets, the operator gives it once after each start.
-QString MainWindow::askSecret(const PublishSettings& settings) {
+void MainWindow::publishWith(PublishSettings settings, const QString& secret) {
+    settings.secret = secret;
+    m_live.applyPublishing(settings);
+}
+
+// Where the system keeps no secrets, the operator gives it once after each
+// start: asked beside the table, so that the race goes on while it waits.
+void MainWindow::askSecret(const PublishSettings& settings) {
     const bool store = settings.address.scheme() == QLatin1String("s3");
-    const QString secret = QInputDialog::getText(
-        this, QStringLiteral("Veröffentlichen im Internet"),
+    const QString question =
         QStringLiteral("%1 für %2 (Benutzer %3):")
             .arg(store ? QStringLiteral("Geheimer Schlüssel") : QStringLiteral("Passwort"),
-                 shownAddress(settings.address), settings.user),
-        QLineEdit::Password);
-    if (!secret.isEmpty())
-        m_secrets.write(secretAccount(settings), secret);
-    return secret;
+                 shownAddress(settings.address), settings.user);
+    delete m_secretPrompt; // a newer question replaces one still open
+    m_secretPrompt = askSecretBeside(
+        this, QStringLiteral("Veröffentlichen im Internet"), question,
+        [this, settings](const QString& secret) {
+            guarded([&] {
+                if (!secret.isEmpty())
+                    m_secrets.write(secretAccount(settings), secret);
+                // A newer set of settings may have come while it was open.
+                if (m_settings->publishSettings() == settings)
+                    publishWith(settings, secret);
+            });
+        },
+        [this](QWidget* b) { passRunKeys(b); });
 }
 
 // Told once; the status bar keeps saying it. The window stays usable meanwhile.
 void MainWindow::tellPublishingFailed(const QString& reason) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Veröffentlichen im Internet"),
-                                reason + QStringLiteral(".\n\nDie Zeitmessung läuft weiter; die "
-                                                        "Ergebnisse gehen wieder ins Internet, "
-                                                        "sobald die Einstellungen stimmen."),
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("PublishFailure"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    showNoticeBeside(this, QStringLiteral("Veröffentlichen im Internet"),
+                     reason + QStringLiteral(".\n\nDie Zeitmessung läuft weiter; die "
+                                             "Ergebnisse gehen wieder ins Internet, "
+                                             "sobald die Einstellungen stimmen."),
+                     QStringLiteral("PublishFailure"), [this](QWidget* b) { passRunKeys(b); });
 }
 
 void MainWindow::showInfo() {
@@ -398,19 +454,56 @@ void MainWindow::showInfo() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
     const bool inList =
         watched == m_form.startNumberBox->view() || watched == m_form.starterBox->view();
-    if (event->type() != QEvent::KeyPress || (watched != windowHandle() && !inList))
+    const bool inWindow = watched == windowHandle();
+    const bool beside = m_keyWindows.contains(watched);
+    if (!inWindow && !inList && !beside)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    // Esc in an open number list closes the list, nothing more.
-    if (inList && key->key() == Qt::Key_Escape)
+    const KeyCommand c = keyCommand(key->key(), key->modifiers());
+    if (!takesKey(c, inWindow))
         return false;
     guarded([&] {
         m_title->settle();
-        command(keyCommand(key->key(), key->modifiers()), RunSource::Key);
+        command(c, RunSource::Key);
     });
-    return false;
+    // The program's keys win over a text field's own (Ctrl+U, Ctrl+X there
+    // would erase or cut the title while the file is made).
+    return true;
+}
+
+// Which of the program's keys act here, and which the focused control keeps.
+bool MainWindow::takesKey(KeyCommand c, bool inWindow) const {
+    switch (c) {
+    case KeyCommand::None:
+        return false;
+    // Esc closes an open number list, cancels a cell being typed or closes a
+    // window beside the table; only where nothing of the kind is open does it quit.
+    case KeyCommand::Close:
+        return inWindow && !m_form.grid->isEditing();
+    // In a text being typed, the keys take back the typing.
+    case KeyCommand::Undo:
+        return !typing(&QLineEdit::isUndoAvailable);
+    case KeyCommand::Redo:
+        return !typing(&QLineEdit::isRedoAvailable);
+    default:
+        // From a window beside the table (a notice, a question that waits),
+        // the run's keys only: the rest are that window's.
+        return inWindow || isRunKey(c);
+    }
+}
+
+// A window beside the table (a notice, a question that waits for the
+// operator) passes the run's keys on to the table: it never holds up a start.
+void MainWindow::passRunKeys(QWidget* beside) {
+    beside->winId();
+    QWindow* window = beside->windowHandle();
+    window->installEventFilter(this);
+    m_keyWindows.insert(window);
+    connect(window, &QObject::destroyed, this, [this, window] { m_keyWindows.remove(window); });
 }
 
 // Every command of the window, the same by key, button and menu.
@@ -442,10 +535,10 @@ void MainWindow::command(KeyCommand c, RunSource source) {
         return m_desk.start(source);
     case KeyCommand::Finish:
         return m_desk.finish(source);
-    case KeyCommand::Undo: // in a text being typed, the keys take back the typing
-        return typing(&QLineEdit::isUndoAvailable) ? void() : m_desk.undo();
+    case KeyCommand::Undo:
+        return m_desk.undo();
     case KeyCommand::Redo:
-        return typing(&QLineEdit::isRedoAvailable) ? void() : m_desk.redo();
+        return m_desk.redo();
     default:
         break;
     }

@@ -12,6 +12,8 @@
 #include "timing/KeyTable.h"
 #include "timing/TimingDesk.h"
 
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 class BarrierStatus;
 class Clock;
 class ConfirmDialog;
+class QDialog;
 class InfoDialog;
 class QLineEdit;
 class ProtocolCommands;
@@ -73,6 +76,8 @@ private:
     void activate();
     void command(KeyCommand command, RunSource source = RunSource::Button);
     bool typing(bool (QLineEdit::*hasTyping)() const) const;
+    bool takesKey(KeyCommand command, bool inWindow) const;
+    void passRunKeys(QWidget* beside);
     void arrangeLayout();
     bool mayQuit();
     void shutDown();
@@ -80,6 +85,8 @@ private:
     void applySettings();
     void showSettings();
     void applySavedSettings();
+    void applyBarrierSettings();
+    void applyWaitingBarrierSettings();
     // Several cars on the course or one, and the start order with them.
     void applyTimingSettings();
     void showStarterList();
@@ -92,7 +99,8 @@ private:
     // Publishing to the web, with the secret from the system's store, or
     // asked for once where it has none.
     void applyPublishing();
-    QString askSecret(const PublishSettings& settings);
+    void askSecret(const PublishSettings& settings);
+    void publishWith(PublishSettings settings, const QString& secret);
     void tellPublishingFailed(const QString& reason);
 
     Clock& m_clock;
@@ -107,6 +115,7 @@ private:
     SecretStore m_secrets;
     DisplayFont m_displayFont;
     bool m_activated = false;
+    bool m_barriersWaiting = false; // changed barrier settings wait for a clear course
     MainForm m_form;
     RaceView m_view;
     TitleEdits* m_title;
@@ -119,6 +128,8 @@ private:
     // would cost the race a copy of all of them at its next change.
     std::optional<QList<QStringList>> m_arrivedParticipants;
     InfoDialog* m_info = nullptr;
+    QPointer<QDialog> m_secretPrompt;
     Scoreboard* m_scoreboard = nullptr;
     std::unique_ptr<ProtocolCommands> m_protocol;
+    QSet<QObject*> m_keyWindows; // windows beside the table whose run keys act here
 };

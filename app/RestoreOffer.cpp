@@ -48,10 +48,10 @@ void offerRestore(ConfirmDialog& confirm, TimingDesk& desk, const Race& race, co
     // Said once the window is ready, not in the middle of activation.
     if (!restored->skipped.isEmpty())
         QTimer::singleShot(0, statusBar,
-                           [text = skippedText(restored->skipped)] { showErrorBox(text); });
+                           [text = skippedText(restored->skipped)] { showNotice(text); });
     if (!restored->lostRuns.isEmpty())
         QTimer::singleShot(0, statusBar,
-                           [text = lostRunText(restored->lostRuns)] { showErrorBox(text); });
+                           [text = lostRunText(restored->lostRuns)] { showNotice(text); });
 }
 
 void reportJournalFailure(const QString& error) {
@@ -59,5 +59,5 @@ void reportJournalFailure(const QString& error) {
         QStringLiteral("Das Rennjournal kann nicht geschrieben werden: %1. Die Zeitnahme geht "
                        "weiter; speichern Sie das Protokoll von Hand.")
             .arg(error);
-    QTimer::singleShot(0, qApp, [message] { showErrorBox(message); });
+    QTimer::singleShot(0, qApp, [message] { showNotice(message); });
 }

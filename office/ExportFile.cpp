@@ -30,8 +30,8 @@ QString newExportPath(const QString& suffix, const QDateTime& now, const QString
 
 void openExport(const QString& path) {
     shellOpen(path, [path] {
-        showErrorBox(QStringLiteral("Kein Programm zum Öffnen von .%1-Dateien gefunden. "
-                                    "Die Datei liegt in „%2“")
-                         .arg(QFileInfo(path).suffix(), QDir::toNativeSeparators(path)));
+        showNotice(QStringLiteral("Kein Programm zum Öffnen von .%1-Dateien gefunden. "
+                                  "Die Datei liegt in „%2“")
+                       .arg(QFileInfo(path).suffix(), QDir::toNativeSeparators(path)));
     });
 }

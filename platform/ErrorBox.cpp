@@ -15,3 +15,23 @@ void showErrorBox(const QString& message) {
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();
 }
+
+namespace {
+
+NoticePresenter& noticePresenter() {
+    static NoticePresenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+void setNoticePresenter(NoticePresenter presenter) {
+    noticePresenter() = std::move(presenter);
+}
+
+void showNotice(const QString& message) {
+    if (noticePresenter())
+        noticePresenter()(errorBoxText(message));
+    else
+        showErrorBox(message);
+}

@@ -44,6 +44,37 @@ inline void answerErrorBox(QString* text) {
         &QMessageBox::staticMetaObject);
 }
 
+// Answers the next notice beside the table (a message that is not modal) and
+// keeps its text; `name` is its object name.
+inline void answerNotice(QString* text, const QString& name = "Notice") {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    const QByteArray owner = QTest::currentTestFunction();
+    QObject::connect(timer, &QTimer::timeout, [timer, text, name, owner] {
+        if (owner != QTest::currentTestFunction()) {
+            timer->deleteLater();
+            return;
+        }
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || box->objectName() != name || !box->isVisible() || box->isModal())
+                continue;
+            timer->deleteLater();
+            *text = box->text();
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+    });
+    timer->start();
+}
+
+inline int visibleNotices(const QString& name = "Notice") {
+    int shown = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        shown += top->objectName() == name && top->isVisible();
+    return shown;
+}
+
 // Shows the starter list and closes it, answering "Ja" to its question:
 // Start becomes available.
 inline void openStarterList(MainWindow& w) {

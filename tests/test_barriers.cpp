@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -387,18 +389,13 @@ private slots:
         openWindow(0, 0, link);
         makeReady(*w);
         QVERIFY(statusText().contains("verbunden"));
-        QStringList said;
-        onModal(
-            [&](QWidget* d) {
-                said << qobject_cast<QMessageBox*>(d)->text();
-                qobject_cast<QMessageBox*>(d)->accept();
-            },
-            &QMessageBox::staticMetaObject);
-        ::close(master); // pulled out
-        QTRY_COMPARE(said.size(), 1);
-        QCOMPARE(said[0], QString("Lichtschranken: Verbindung zur Schnittstelle %1 verloren "
-                                  "(Ein-/Ausgabefehler).")
-                              .arg(link));
+        QString said;
+        answerNotice(&said); // beside the table: the keys go on timing meanwhile
+        ::close(master);     // pulled out
+        QTRY_VERIFY(!said.isEmpty());
+        QCOMPARE(said, QString("Lichtschranken: Verbindung zur Schnittstelle %1 verloren "
+                               "(Ein-/Ausgabefehler).")
+                           .arg(link));
         QVERIFY(!w->portOpen());
         QVERIFY2(statusText().contains("getrennt"), qPrintable(statusText()));
         QTest::keyClick(w->windowHandle(), Qt::Key_F5);
@@ -414,7 +411,7 @@ private slots:
         lines(false, false);
         lines(true, false);
         QVERIFY(running());
-        QCOMPARE(said.size(), 1); // said once
+        QCOMPARE(visibleNotices(), 0); // said once
         ::close(master);
         w.reset();
     }
@@ -479,20 +476,78 @@ private slots:
             QString("\tLichtschranken\t%1\tFlanken vom Treiber, ").arg(m_slave)));
     }
 
-    void settingsCommandClosesAndReopensThePort() {
+    // The barriers stay watched while the settings are open: a finish then is
+    // booked. Changed barrier settings take effect at "OK"; with a car on the
+    // course only after a question that names it, else once the course is clear.
+    void settingsKeepTheBarriersWatched() {
+        QTemporaryDir dir;
+        const QString other = dir.filePath("andere");
+        const int otherMaster = newPty(other);
+        const auto closeOther = qScopeGuard([&] { ::close(otherMaster); });
         openWindow();
         makeReady(*w);
-        w->desk().start(RunSource::Button); // F2 works during a run, too
-        bool openWhileShown = true;
-        onModal([&](QWidget* d) {
-            openWhileShown = w->portOpen();
-            QVERIFY(part<QToolButton>(*w, "OptionSB")->isChecked());
+        participant("7");
+        const auto settings = [&](std::function<void(QWidget*)> use) {
+            onModal([&, use](QWidget* d) {
+                QVERIFY(w->portOpen());
+                QVERIFY(part<QToolButton>(*w, "OptionSB")->isChecked());
+                use(d);
+            });
+            QTest::keyClick(w->windowHandle(), Qt::Key_F2);
+            QVERIFY(!part<QToolButton>(*w, "OptionSB")->isChecked());
+        };
+        lines(true, false);
+        lines(false, false);
+        settings([&](QWidget* d) {
+            clock.advance(41000);
+            lines(false, true); // the finish, with the dialog open
+            QVERIFY(!running());
             d->findChild<QPushButton*>("Button2")->click(); // "Abbrechen"
         });
-        QTest::keyClick(w->windowHandle(), Qt::Key_F2);
-        QVERIFY(!openWhileShown);
+        QCOMPARE(w->race().cell(4, 1), QString("00.41,00"));
+
+        // Another start mode, a car out, "Nein": it waits for the course to be clear.
+        lines(false, false);
+        part<QComboBox>(*w, "ComboBox2")->setCurrentIndex(0);
+        lines(true, false);
+        QVERIFY(running());
+        QString asked;
+        settings([&](QWidget* d) {
+            d->findChild<QComboBox*>("ComboBox2")->setCurrentIndex(1); // start "Aus"
+            answerConfirmation(false, &asked);
+            d->findChild<QPushButton*>("Button1")->click(); // "OK"
+        });
+        QCOMPARE(asked, QString("Ein Fahrzeug (Ziel Start-Nr. 7) ist auf der Strecke. Die "
+                                "Lichtschranken jetzt umstellen?\nEin Zielimpuls während des "
+                                "Umstellens kann verloren gehen.|Ja|Nein|question"));
+        QCOMPARE(w->barriers().startMode(), 0);
+        clock.advance(42000);
+        lines(true, true); // the finish
+        QVERIFY(!running());
+        QCOMPARE(w->race().cell(4, w->race().rowCount() - 1),
+                 QString("00.42,00")); // a row of its own
+        QTRY_COMPARE(w->barriers().startMode(), 1);
+
+        // Another port with a car out, "Ja": watched from then on.
+        w->desk().start(RunSource::Button);
+        testSettings().setValue("ComName", other);
+        settings([&](QWidget* d) {
+            answerConfirmation(true, &asked);
+            d->findChild<QPushButton*>("Button1")->click();
+        });
+        QVERIFY(asked.startsWith("Ein Fahrzeug ist auf der Strecke."));
+        QCOMPARE(w->barriers().portName(), other);
         QVERIFY(w->portOpen());
-        QVERIFY(!part<QToolButton>(*w, "OptionSB")->isChecked());
+
+        // Nothing changed: no question, the port is not opened again.
+        QTRY_VERIFY(!w->barriers().way().isEmpty()); // the new port's thread has begun
+        QTest::qWait(20);
+        QSignalSpy reopened(const_cast<BarrierWatcher*>(&w->barriers()),
+                            &BarrierWatcher::wayChanged);
+        settings([&](QWidget* d) { d->findChild<QPushButton*>("Button1")->click(); });
+        QTest::qWait(50);
+        QCOMPARE(reopened.count(), 0);
+        QVERIFY(running());
     }
 
     void missingPortIsReportedAndTheProgramCarriesOn() {

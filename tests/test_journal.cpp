@@ -325,7 +325,7 @@ private slots:
 
         clock.reboot("nach dem Neustart");
         QString said;
-        answerErrorBox(&said);
+        answerNotice(&said);
         answerConfirmation(true);
         startProgram();
         QTRY_COMPARE(said, QString("Der Lauf von Startnummer 12 war beim Absturz unterwegs; seine "
@@ -384,7 +384,7 @@ private slots:
         writeBytes(journalFolder() + "/Journal 2026-05-01 10-00-00.000.txt", journal(lines));
 
         QString said;
-        answerErrorBox(&said);
+        answerNotice(&said);
         answerConfirmation(true);
         startProgram();
         QTRY_VERIFY(!said.isEmpty());
@@ -467,24 +467,16 @@ private slots:
         writeBytes(journalFolder(), "eine Datei, wo der Ordner hin soll");
         const auto removeFile = qScopeGuard([] { QFile::remove(journalFolder()); });
         startProgram();
-        QStringList said;
-        const auto collect = [&] {
-            onModal(
-                [&](QWidget* d) {
-                    said << qobject_cast<QMessageBox*>(d)->text();
-                    qobject_cast<QMessageBox*>(d)->accept();
-                },
-                &QMessageBox::staticMetaObject);
-        };
-        collect();
+        QString said;
+        answerNotice(&said);
         takeOver({{"7", "Anna Berg"}});
-        QTRY_COMPARE(said.size(), 1);
-        QVERIFY2(said[0].startsWith("Das Rennjournal kann nicht geschrieben werden: "),
-                 qPrintable(said[0]));
+        QTRY_VERIFY(!said.isEmpty());
+        QVERIFY2(said.startsWith("Das Rennjournal kann nicht geschrieben werden: "),
+                 qPrintable(said));
         run("7", 41000);
         run("7", 42000);
         QTest::qWait(50);
-        QCOMPARE(said.size(), 1); // once
+        QCOMPARE(visibleNotices(), 0); // once
         QCOMPARE(protocol().cell(4, 1), QString("00.41,00"));
         QCOMPARE(protocol().cell(4, 2), QString("00.42,00")); // never overwritten
     }
@@ -494,7 +486,7 @@ private slots:
 #ifdef Q_OS_LINUX
         startProgram();
         QString said;
-        answerErrorBox(&said);
+        answerNotice(&said);
         takeOver({{ "7", "Anna Berg" }});
         // Every write to the open journal from now on fails as on a full disk.
         int swapped = 0;

@@ -559,15 +559,24 @@ private slots:
         QCOMPARE(part<ClockDisplay>(*w, "Label1")->text(), QString("00.02,50")); // the run goes on
     }
 
-    // A title typed letter by letter is one change: one journal line, one
-    // write of the settings, once typing pauses (or the field is left).
+    // A title typed letter by letter, as the desktop delivers the keys (to the
+    // window), is one change: one journal line, one write of the settings,
+    // once typing pauses (or the field is left); a car on the course, its
+    // display ticking, changes nothing of it.
     void typedTitleIsOneChange() {
         ready();
+        w->desk().start(RunSource::Button);
+        part<QTimer>(*w, "Timer1")->start(); // the display ticks as at the table
         auto* title = part<QLineEdit>(*w, "Edit1");
+        QApplication::setActiveWindow(w.get());
+        title->setFocus();
         title->selectAll();
         int writes = 0;
         connect(&w->settings(), &SettingsStore::changed, [&] { ++writes; });
-        QTest::keyClicks(title, "Kistenrennen 26");
+        for (const QChar c : QString("Kistenrennen 26")) {
+            key(c.toLatin1());
+            QTest::qWait(15);
+        }
         QCOMPARE(title->text(), QString("Kistenrennen 26"));
         QCOMPARE(w->race().title(), QString("Titul:"));
         QTRY_COMPARE_WITH_TIMEOUT(w->race().title(), QString("Kistenrennen 26"), 5000);
@@ -576,10 +585,75 @@ private slots:
         QCOMPARE(journalText().count("\tTitel\tK"), 1);
         QCOMPARE(testSettings().value("Titul").toString(), QString("Kistenrennen 26"));
         // A command given before the pause sees the title as typed.
-        QTest::keyClicks(title, "!");
+        key('!');
         key(Qt::Key_F11);
         QCOMPARE(w->race().title(), QString("Kistenrennen 26!"));
         QCOMPARE(writes, 2);
+        // Leaving the field settles it at once.
+        key('?');
+        part<StringGrid>(*w, "StringGrid1")->setFocus();
+        QCOMPARE(w->race().title(), QString("Kistenrennen 26!?"));
+        QCOMPARE(writes, 3);
+    }
+
+    // Esc in a cell being typed cancels the typing, nothing more: the cell
+    // keeps its text and nobody is asked to quit, a car on the course or not.
+    void escapeInACellCancelsTheTypingOnly() {
+        ready();
+        setParticipants({"4", "7"});
+        w->desk().start(RunSource::Button);
+        auto* grid = part<StringGrid>(*w, "StringGrid1");
+        QApplication::setActiveWindow(w.get());
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(grid->isEditing());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText("Falsch, Fritz");
+        QString asked;
+        onModal([&](QWidget* d) {
+            asked = part<QLabel>(*d, "Label1")->text();
+            part<QPushButton>(*d, "Button2")->click(); // "Nein"
+        });
+        key(Qt::Key_Escape);
+        QTest::qWait(50);
+        QVERIFY2(asked.isEmpty(), qPrintable(asked));
+        QVERIFY(!grid->isEditing());
+        QCOMPARE(w->race().cell(1, 1), QString());
+        QVERIFY(w->isVisible());
+        // Outside a cell Esc quits, and asks, as before.
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(asked, QString("Ein Fahrzeug ist auf der Strecke. Trotzdem beenden?"));
+        QVERIFY(w->isVisible());
+    }
+
+    // Several cars out: quitting asks like with one, "Nein" first.
+    void quitWithSeveralCarsOutAsksNoFirst() {
+        ready();
+        setParticipants({"4", "7", "9"});
+        w->settings().setSeveralCars(true);
+        w->desk().setSeveralCars(true);
+        for (int car = 0; car < 3; ++car) {
+            key(Qt::Key_F5);
+            tick(1000);
+        }
+        QCOMPARE(w->race().run().course.size(), 3);
+        QString asked;
+        bool noByDefault = false;
+        onModal(
+            [&](QWidget* d) {
+                asked = part<QLabel>(*d, "Label1")->text();
+                noByDefault = part<QPushButton>(*d, "Button2")->isDefault() &&
+                              !part<QPushButton>(*d, "Button1")->isDefault();
+                QTest::keyClick(d, Qt::Key_Return);
+            },
+            &ConfirmDialog::staticMetaObject);
+        key(Qt::Key_Escape);
+        QCOMPARE(asked, QString("3 Fahrzeuge sind auf der Strecke. Trotzdem beenden?"));
+        QVERIFY(noByDefault);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->race().run().course.size(), 3);
     }
 
     void quitQuestionAnsweredYesStoresTheTitle() {

@@ -487,10 +487,7 @@ private slots:
         auto w = openMainWindow(clock);
         for (const auto key : {Qt::Key_W, Qt::Key_X}) {
             QString said;
-            onModal([&](QWidget* d) {
-                said = qobject_cast<QMessageBox*>(d)->text();
-                qobject_cast<QMessageBox*>(d)->accept();
-            });
+            answerNotice(&said); // the file was made in the background: no modal box
             QTest::keyClick(w->windowHandle(), key, Qt::ControlModifier); // no program here
             QTRY_VERIFY_WITH_TIMEOUT(!said.isEmpty(), 10000); // when the opener has given up
             const auto m = QRegularExpression("„(.*Zeitenprotokoll [^“]*)“").match(said);
@@ -545,7 +542,7 @@ private slots:
         ManualClock clock;
         auto w = openMainWindow(clock);
         QString said;
-        answerErrorBox(&said);
+        answerNotice(&said);
         QTest::keyClick(w->windowHandle(), Qt::Key_U, Qt::ControlModifier); // nobody placed
         QTRY_VERIFY(!said.isEmpty());
         QVERIFY2(said.startsWith("Niemand hat einen Platz"), qPrintable(said));

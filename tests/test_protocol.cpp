@@ -538,6 +538,14 @@ private slots:
         QCOMPARE(run1(), QStringList({"00.40,00", "", "", "00.41,50"}));
         replace("99"); // nobody has it
         QCOMPARE(run1(), QStringList({"00.40,00", "", "", "00.41,50"}));
+        // A time booked there is not put over without a question; "Nein" keeps it.
+        QString asked;
+        answerConfirmation(false, &asked);
+        replace("1");
+        QCOMPARE(asked, QString("Zeit 00.40,00 von 1 in Lauf1 durch 00.41,50 ersetzen?|Ja|Nein|"
+                                "question"));
+        QCOMPARE(run1(), QStringList({"00.40,00", "", "", "00.41,50"}));
+        answerConfirmation(true);
         replace("1"); // both rows of number 1
         QCOMPARE(run1(), QStringList({"00.41,50", "", "00.41,50", "00.41,50"}));
 
@@ -602,6 +610,7 @@ private slots:
                 }
             },
             &StartNumberDialog::staticMetaObject);
+        answerConfirmation(true); // over the time booked before
         part<QAction>(*w, "N21")->trigger();
         QCOMPARE(returns, 1);
         QCOMPARE(protocol().cell(5, 2), QString("00.21,00"));

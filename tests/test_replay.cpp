@@ -78,9 +78,24 @@ class TestReplay : public QObject {
         QTest::keyClick(w->windowHandle(), undo ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
     }
 
+    bool replacesABookedTime(int row, int column, const QString& number) {
+        const Race& race = w->race();
+        if (!race.isUnassignedRow(row))
+            return false;
+        const QString text = race.cell(column, row);
+        for (int r = 1; r < race.rowCount(); ++r)
+            if (race.cell(0, r) == number && !race.cell(column, r).isEmpty() &&
+                race.cell(column, r) != text)
+                return true;
+        return false;
+    }
+
     void onTheCurrentRow(const char* action, const QString& answer = QString()) {
         auto* grid = part<StringGrid>(*w, "StringGrid1");
         grid->setCurrentCell(4 + pick(3), 1 + pick(w->race().rowCount() - 1));
+        if (QByteArray(action) == "N21" &&
+            replacesABookedTime(grid->currentRow(), grid->currentCol(), answer))
+            answerConfirmation(pick(2) == 0); // asked first, and either answer is given
         if (QByteArray(action) == "N21")
             onModal(
                 [answer](QWidget* d) {

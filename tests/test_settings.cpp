@@ -1,5 +1,6 @@
 #include "HttpGet.h"
 #include "TestSupport.h"
+#include "WindowHelpers.h"
 #include "app/MainWindow.h"
 #include "platform/AppError.h"
 #include "platform/StringGrid.h"
@@ -316,15 +317,19 @@ private slots:
         openDialogWindow(d);
         testSettings().setValue("ComName", "/dev/ttyUSB7"); // unplugged just now
         d.w->settings().ensureDefaults();
-        inDialog(d, [](SettingsDialog* f) {
+        QString said;
+        inDialog(d, [&](SettingsDialog* f) {
             QCOMPARE(part<QComboBox>(*f, "ComboBox1")->itemText(0), QString("COM1"));
             QCOMPARE(part<QComboBox>(*f, "ComboBox1")->itemText(1), QString("COM2"));
             const int i = part<QComboBox>(*f, "ComboBox1")->findText("ttyUSB7");
             QVERIFY(i >= 2);
             QCOMPARE(part<QComboBox>(*f, "ComboBox1")->currentIndex(), -1); // COM is -1
             part<QComboBox>(*f, "ComboBox1")->setCurrentIndex(i);
+            answerErrorBox(&said); // taken into use at "OK": the port is not there
             part<QPushButton>(*f, "Button1")->click();
         });
+        QVERIFY2(said.contains("/dev/ttyUSB7"), qPrintable(said));
+        QVERIFY(!d.form4->isVisible()); // the rest of the settings took effect all the same
         QCOMPARE(testSettings().value("COM").toInt(), 2);
         QCOMPARE(testSettings().value("ComName").toString(), QString("/dev/ttyUSB7"));
         inDialog(d, [](SettingsDialog* f) {

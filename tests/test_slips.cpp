@@ -4,8 +4,11 @@
 #include "RaceAtTheTable.h"
 
 #include "app/JournalChooser.h"
+#include "office/ExportFile.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QSettings>
 #include <QTreeWidget>
 
 class TestSlips : public RaceAtTheTable {
@@ -132,7 +135,11 @@ private slots:
             part<QComboBox>(*d, "ComboBox1")->setEditText("9");
             part<QPushButton>(*d, "Button1")->click();
         });
+        QString asked;
+        answerConfirmation(true, &asked); // "Ja": the operator means it
         part<QAction>(*w, "N21")->trigger();
+        QCOMPARE(asked, QString("Zeit 00.47,01 von 9 in Vorlauf durch 00.46,55 ersetzen?|Ja|Nein|"
+                                "question"));
         QCOMPARE(protocol().cell(Column::PreRun, 3), QString("00.46,55"));
         QVERIFY(part<QAction>(*w, "UndoItem")
                     ->text()
@@ -231,6 +238,56 @@ private slots:
         startProgram();
         QVERIFY(protocol().run().carOnCourse());
         QCOMPARE(protocol().rowCount(), rows - 1);
+    }
+
+    // The program's keys win in the title field: Ctrl+U and Ctrl+X make the
+    // certificates and the workbook and leave the title whole.
+    void programKeysLeaveTheTitleWhole() {
+        auto* title = part<QLineEdit>(*w, "Edit1");
+        QApplication::setActiveWindow(w.get());
+        title->setFocus();
+        const auto made = [] {
+            return QDir(exportFolder()).entryList({"Urkunden*", "Zeitenprotokoll*.xlsx"}).size();
+        };
+        const qsizetype before = made();
+        for (const auto key : {Qt::Key_U, Qt::Key_X}) {
+            title->selectAll();
+            keyToWindow(key, Qt::ControlModifier);
+            QCOMPARE(title->text(), QString("Seifenkisten 2026"));
+        }
+        QTRY_COMPARE(made(), before + 2);
+        title->clearFocus();
+        QCOMPARE(protocol().title(), QString("Seifenkisten 2026"));
+    }
+
+    // Where the system keeps no password, the question waits beside the table,
+    // also straight after a restore: the run's keys book meanwhile, from the
+    // window and from the question itself.
+    void passwordQuestionLeavesTheTableFree() {
+        QSettings s = testSettings();
+        s.setValue("Veroeffentlichen", "https://127.0.0.1:9/ergebnisse/");
+        s.setValue("VeroeffentlichenBenutzer", "zeit");
+        s.setValue("VeroeffentlichenGeheim", 1);
+        s.sync();
+        crash();
+        answerConfirmation(true); // restore
+        startProgram();
+        QDialog* question = nullptr;
+        QTRY_VERIFY((question = w->findChild<QDialog*>("SecretPrompt")) && question->isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+        const int rows = protocol().rowCount();
+        run("", 40000);
+        QCOMPARE(protocol().cell(Column::PreRun, rows), QString("00.40,00"));
+        // Clicked into, the question passes the run's keys on.
+        QTest::keyClick(question->windowHandle(), Qt::Key_F5);
+        QVERIFY(protocol().run().carOnCourse());
+        clock.advance(41000);
+        QTest::keyClick(question->windowHandle(), Qt::Key_F7);
+        QCOMPARE(protocol().cell(Column::PreRun, rows + 1), QString("00.41,00"));
+        QVERIFY(question->isVisible());
+        question->findChild<QLineEdit*>("SecretEdit")->setText("geheim");
+        QTest::keyClick(question->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(!w->findChild<QDialog*>("SecretPrompt"));
     }
 };
 

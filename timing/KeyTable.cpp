@@ -46,3 +46,16 @@ KeyCommand keyCommand(int key, Qt::KeyboardModifiers modifiers) {
     }
     return KeyCommand::None;
 }
+
+bool isRunKey(KeyCommand command) {
+    switch (command) {
+    case KeyCommand::Start:
+    case KeyCommand::Finish:
+    case KeyCommand::Stop:
+    case KeyCommand::ToggleStartLock:
+    case KeyCommand::ToggleFinishLock:
+        return true;
+    default:
+        return false;
+    }
+}

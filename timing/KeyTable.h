@@ -31,3 +31,6 @@ enum class KeyCommand {
 // The main window's keys. Function keys match with any Shift, Ctrl or Alt;
 // letters only with exactly Ctrl. The guards are the window's business.
 KeyCommand keyCommand(int key, Qt::KeyboardModifiers modifiers);
+
+// The keys that time the run: they act from every window of the table, not only the main one.
+bool isRunKey(KeyCommand command);

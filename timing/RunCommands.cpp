@@ -69,3 +69,19 @@ int msToNextHundredth(const RunState& run, Stamp now) {
     const qint64 elapsed = run.carOnCourse() ? run.elapsed(now).count() : 0;
     return elapsed < 0 ? 10 : int(10 - elapsed % 10);
 }
+
+QString carsOutText(const RunState& run) {
+    if (run.course.isEmpty())
+        return run.pickedStartNumber.isEmpty()
+                   ? QStringLiteral("Ein Fahrzeug ist")
+                   : QStringLiteral("Ein Fahrzeug (Ziel Start-Nr. %1) ist")
+                         .arg(run.pickedStartNumber);
+    QStringList numbers;
+    for (const CarOnCourse& car : run.course)
+        numbers << (car.startNumber.isEmpty() ? QStringLiteral("ohne Nr.") : car.startNumber);
+    if (numbers.size() == 1)
+        return run.course.first().startNumber.isEmpty()
+                   ? QStringLiteral("Ein Fahrzeug ohne Nr. ist")
+                   : QStringLiteral("Start-Nr. %1 ist").arg(numbers.first());
+    return QStringLiteral("%1 Fahrzeuge (%2) sind").arg(numbers.size()).arg(numbers.join(", "));
+}

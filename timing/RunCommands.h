@@ -34,3 +34,7 @@ RaceEvents::Stop stopCommand(const RunState& run, Stamp stamp);
 std::optional<QString> runningTime(const RunState& run, Stamp now);
 // Milliseconds from `now` until the running time shows its next hundredth.
 int msToNextHundredth(const RunState& run, Stamp now);
+
+// The cars on the course as a question names them: "Ein Fahrzeug ist",
+// "Start-Nr. 7 ist", "3 Fahrzeuge (7, 9, ohne Nr.) sind".
+QString carsOutText(const RunState& run);

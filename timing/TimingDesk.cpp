@@ -267,26 +267,36 @@ void TimingDesk::restore(const RaceEvents::NewProtocol& restored) {
     emit participantsArrived();
 }
 
-// A booked time is changed only on purpose: typing over one or deleting it asks.
+// A booked time is changed only on purpose: typing over one, deleting it or
+// putting another over it with "Ersetzen" asks.
+bool TimingDesk::mayChangeTime(int row, int column, const QString& oldText, const QString& text) {
+    if (row <= 0 || !isRunColumn(column) || oldText.isEmpty() || text == oldText)
+        return true;
+    const QString number = m_race.cell(Column::StartNumber, row);
+    const QString time =
+        QStringLiteral("Zeit %1 von %2 in %3")
+            .arg(oldText, number.isEmpty() ? QStringLiteral("Zeile %1").arg(row) : number,
+                 m_race.cell(column, 0));
+    const QString question = text.isEmpty()
+                                 ? QStringLiteral("%1 löschen?").arg(time)
+                                 : QStringLiteral("%1 durch %2 ersetzen?").arg(time, text);
+    return m_askTime && m_askTime(question);
+}
+
 void TimingDesk::edit(int row, int column, const QString& oldText, const QString& text) {
-    if (row > 0 && isRunColumn(column) && !oldText.isEmpty() && text != oldText) {
-        const QString number = m_race.cell(Column::StartNumber, row);
-        const QString time =
-            QStringLiteral("Zeit %1 von %2 in %3")
-                .arg(oldText, number.isEmpty() ? QStringLiteral("Zeile %1").arg(row) : number,
-                     m_race.cell(column, 0));
-        const QString question = text.isEmpty()
-                                     ? QStringLiteral("%1 löschen?").arg(time)
-                                     : QStringLiteral("%1 durch %2 ersetzen?").arg(time, text);
-        if (!m_askTime || !m_askTime(question))
-            return;
-    }
-    record(RaceEvents::EditCell{row, column, oldText, text});
+    if (mayChangeTime(row, column, oldText, text))
+        record(RaceEvents::EditCell{row, column, oldText, text});
 }
 
 void TimingDesk::replace(const std::optional<RaceEvents::Replace>& replace) {
-    if (replace)
-        record(*replace);
+    if (!replace || !m_race.isUnassignedRow(replace->row))
+        return;
+    const QString text = m_race.cell(replace->column, replace->row);
+    for (int row = 1; row < m_race.rowCount(); ++row)
+        if (m_race.cell(Column::StartNumber, row) == replace->startNumber &&
+            !mayChangeTime(row, replace->column, m_race.cell(replace->column, row), text))
+            return;
+    record(*replace);
 }
 
 void TimingDesk::deleteRow(int row) {

@@ -108,6 +108,7 @@ private:
     void offerFirstStarter(bool fromTheTop = true);
     void applySeveralCars();
     bool mayTakeBack(const UndoStep& step, bool undo);
+    bool mayChangeTime(int row, int column, const QString& oldText, const QString& text);
 
     const Race& m_race;
     RaceRecorder& m_recorder;

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class ConfirmDialog;
 struct ProtocolRow;
@@ -58,6 +59,9 @@ private:
     int selectedRow() const;
     // Asks "  Daten gespeichert?" and saves unless the answer is "Ja".
     void askSave();
+    // The rows read from a workbook: in place of the list's, below them, or
+    // none when the operator closes the question.
+    std::optional<QList<QStringList>> importedList(const StringTable& imported);
 
     TakeOver m_takeOver;
     ConfirmDialog* m_confirm;

@@ -240,9 +240,9 @@ void MainWindow::buildDialogs() {
 StarterListWindow& MainWindow::starterList() {
     if (!m_starterList) {
         buildDialogs(); // the questions it asks
-        m_starterList =
-            new StarterListWindow([this](const StringTable& list) { takeOverStarters(list); },
-                                  m_confirm, *m_settings, this);
+        m_starterList = new StarterListWindow(
+            [this](const StringTable& list) { return takeOverStarters(list); }, m_confirm,
+            *m_settings, this);
         if (m_arrivedParticipants)
             m_starterList->showParticipants(*std::exchange(m_arrivedParticipants, std::nullopt));
     }
@@ -303,11 +303,11 @@ void MainWindow::showStarterList() {
     m_desk.starterListClosed();
 }
 
-void MainWindow::takeOverStarters(const StringTable& list) {
+QList<QStringList> MainWindow::takeOverStarters(const StringTable& list) {
     QStringList numbers;
     for (const QStringList& row : participants(list))
         numbers << row.value(0);
-    m_desk.takeOver(protocolRows(takenOverRows(list)), numbers);
+    return participantsOf(m_desk.takeOver(protocolRows(takenOverRows(list)), numbers));
 }
 
 // One after the other: a value that cannot be read leaves those before it applied.

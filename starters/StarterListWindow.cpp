@@ -332,7 +332,11 @@ void StarterListWindow::askSave() {
 }
 
 void StarterListWindow::takeOver() {
-    m_takeOver(*m_list);
+    const QList<QStringList> kept = m_takeOver(*m_list);
+    // Shown as the protocol has them, so that the next "OK" keeps them without asking again.
+    if (!kept.isEmpty())
+        m_list->setDataRows(participants(*m_list) + kept +
+                            QList<QStringList>{m_list->row(m_list->rows() - 1)});
     askSave();
     m_askSaveOnClose = false;
     accept();

@@ -22,8 +22,9 @@ class StringTable;
 class StarterListWindow : public QDialog {
     Q_OBJECT
 public:
-    // `takeOver` receives the list when the user confirms it with "OK".
-    using TakeOver = std::function<void(const StringTable& list)>;
+    // `takeOver` receives the list when the user confirms it with "OK", and
+    // returns the participants the protocol kept that the list left out.
+    using TakeOver = std::function<QList<QStringList>(const StringTable& list)>;
 
     StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, SettingsStore& settings,
                       QWidget* parent = nullptr);

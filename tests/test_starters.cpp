@@ -128,6 +128,20 @@ QString xlsError(const QByteArray& file) {
     return {};
 }
 
+// Answers every question of the confirmation dialog in this test as it
+// comes, keeping its text: "Behalten" to removing participants, "Ja" to the rest.
+void answerQuestions(QStringList* asked) {
+    onModal(
+        [asked](QWidget* d) {
+            const QString text = part<QLabel>(*d, "Label1")->text();
+            *asked << text;
+            answerQuestions(asked);
+            const bool removing = text.contains("würden entfernt");
+            part<QPushButton>(*d, removing ? "Button2" : "Button1")->click();
+        },
+        &ConfirmDialog::staticMetaObject);
+}
+
 // A starter list of these participants and its entry row.
 void fillList(StringTable& t, const QList<QStringList>& rows) {
     QList<QStringList> withEntry = rows;
@@ -413,6 +427,38 @@ private slots:
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->itemText(1), QString("5"));
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentIndex(), -1);
         QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isEnabled());
+    }
+
+    // "Behalten": the participant kept in the protocol is in the list too, as
+    // the protocol has him, so the next "OK" keeps him without asking again.
+    void keptParticipantsAreShownInTheList() {
+        setProtocol(*w,
+                    {{"5", "Anna", "A", "SC", "00.48,00", "", "", "", ""},
+                     {"9", "Alt, Otto", "B", "RSV", "00.50,00", "", "", "", ""}},
+                    {"5", "9"});
+        type("5", "Anna", "A", "SC");
+        type("8", "Carla", "C", "TSV");
+        QStringList asked;
+        answerQuestions(&asked);
+        const auto ok = [this] {
+            onModal([](QWidget* d) { part<QPushButton>(*d, "Button3")->click(); },
+                    &StarterListWindow::staticMetaObject);
+            part<QPushButton>(*w, "BitBtn1")->click();
+        };
+        ok();
+        QCOMPARE(asked, QStringList({"1 Teilnehmer mit Zeiten würden entfernt: 9",
+                                     "  Daten gespeichert?"}));
+        QCOMPARE(listRows(), (QList<QStringList>{{"5", "Anna", "A", "SC"},
+                                                 {"8", "Carla", "C", "TSV"},
+                                                 {"9", "Alt, Otto", "B", "RSV"},
+                                                 {"", "", "", ""}}));
+        asked.clear();
+        ok();
+        QCOMPARE(asked, QStringList{"  Daten gespeichert?"});
+        QCOMPARE(w->race().rowCount(), 4);
+        QCOMPARE(w->race().texts()[3],
+                 QStringList({"9", "Alt, Otto", "B", "RSV", "00.50,00", "", "", "", ""}));
+        QCOMPARE(w->race().startNumbers(), QStringList({"5", "8", "9"}));
     }
 
     void closingByTheTitleBarAsksAndSavesOnNo() {

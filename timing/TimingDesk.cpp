@@ -245,7 +245,8 @@ void TimingDesk::open(const std::function<std::optional<RaceEvents::NewProtocol>
     }
 }
 
-void TimingDesk::takeOver(const QList<ProtocolRow>& starters, const QStringList& startNumbers) {
+QList<ProtocolRow> TimingDesk::takeOver(const QList<ProtocolRow>& starters,
+                                        const QStringList& startNumbers) {
     const StarterMerge merge = mergeStarters(m_race.rows(), starters);
     const bool keep = merge.leaving.isEmpty() || !m_askRemove ||
                       !m_askRemove(leavingQuestion(startNumbersOf(merge.leaving)));
@@ -255,6 +256,7 @@ void TimingDesk::takeOver(const QList<ProtocolRow>& starters, const QStringList&
         keep ? startNumbers + startNumbersOf(merge.leaving) : startNumbers, m_race.title()});
     offerFirstStarter(false);
     emit protocolReplaced();
+    return keep ? merge.leaving : QList<ProtocolRow>();
 }
 
 void TimingDesk::starterListClosed() {

@@ -73,7 +73,10 @@ public:
     // first, and the file is read whatever the answer; nothing read, nothing changed.
     void open(const std::function<std::optional<RaceEvents::NewProtocol>()>& read);
     // Merged by start number: no time is lost to a list taken over again.
-    void takeOver(const QList<ProtocolRow>& starters, const QStringList& startNumbers);
+    // Returns the participants with times the operator kept although the
+    // list left them out.
+    QList<ProtocolRow> takeOver(const QList<ProtocolRow>& starters,
+                                const QStringList& startNumbers);
     void starterListClosed();
     void restore(const RaceEvents::NewProtocol& restored);
 

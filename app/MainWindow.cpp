@@ -467,7 +467,7 @@ void MainWindow::command(KeyCommand c, RunSource source) {
     case KeyCommand::Open:
         return m_desk.open([this] { return m_protocol->open(m_race); });
     case KeyCommand::OpenJournal:
-        return m_desk.open([this] {
+        return m_desk.openJournal([this] {
             return JournalChooser(RaceJournal::defaultFolder(), this).choose(m_clock.bootId());
         });
     case KeyCommand::Save:

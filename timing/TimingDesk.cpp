@@ -227,16 +227,31 @@ void TimingDesk::compute(TieRule ties) {
 }
 
 bool TimingDesk::clear() {
-    if (!m_race.run().controls.clear || !m_askClear || !m_askClear())
-        return false;
+    return askAndClear() == Clearing::Cleared;
+}
+
+TimingDesk::Clearing TimingDesk::askAndClear() {
+    if (!m_race.run().controls.clear)
+        return Clearing::NotAsked;
+    if (!m_askClear || !m_askClear())
+        return Clearing::Declined;
     record(clearedProtocol(m_race));
     offerFirstStarter();
     emit protocolReplaced();
-    return true;
+    return Clearing::Cleared;
 }
 
 void TimingDesk::open(const std::function<std::optional<RaceEvents::NewProtocol>()>& read) {
-    clear();
+    askAndClear();
+    replaceWith(read);
+}
+
+void TimingDesk::openJournal(const std::function<std::optional<RaceEvents::NewProtocol>()>& read) {
+    if (askAndClear() != Clearing::Declined)
+        replaceWith(read);
+}
+
+void TimingDesk::replaceWith(const std::function<std::optional<RaceEvents::NewProtocol>()>& read) {
     if (const auto opened = read()) {
         record(*opened);
         offerFirstStarter();

@@ -259,9 +259,9 @@ void MainWindow::buildDialogs() {
 StarterListWindow& MainWindow::starterList() {
     if (!m_starterList) {
         buildDialogs(); // the questions it asks
-        m_starterList =
-            new StarterListWindow([this](const StringTable& list) { takeOverStarters(list); },
-                                  m_confirm, *m_settings, this);
+        m_starterList = new StarterListWindow(
+            [this](const StringTable& list) { return takeOverStarters(list); }, m_confirm,
+            *m_settings, this);
         if (m_arrivedParticipants)
             m_starterList->showParticipants(*std::exchange(m_arrivedParticipants, std::nullopt));
     }
@@ -321,11 +321,11 @@ void MainWindow::showStarterList() {
     m_desk.starterListClosed();
 }
 
-void MainWindow::takeOverStarters(const StringTable& list) {
+QList<QStringList> MainWindow::takeOverStarters(const StringTable& list) {
     QStringList numbers;
     for (const QStringList& row : participants(list))
         numbers << row.value(0);
-    m_desk.takeOver(protocolRows(takenOverRows(list)), numbers);
+    return participantsOf(m_desk.takeOver(protocolRows(takenOverRows(list)), numbers));
 }
 
 // One after the other: a value that cannot be read leaves those before it applied.
@@ -560,7 +560,7 @@ void MainWindow::command(KeyCommand c, RunSource source) {
     case KeyCommand::Open:
         return m_desk.open([this] { return m_protocol->open(m_race); });
     case KeyCommand::OpenJournal:
-        return m_desk.open([this] {
+        return m_desk.openJournal([this] {
             return JournalChooser(RaceJournal::defaultFolder(), this).choose(m_clock.bootId());
         });
     case KeyCommand::Save:

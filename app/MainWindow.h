@@ -90,7 +90,8 @@ private:
     // Several cars on the course or one, and the start order with them.
     void applyTimingSettings();
     void showStarterList();
-    void takeOverStarters(const StringTable& list);
+    // The participants kept in the protocol that the list left out.
+    QList<QStringList> takeOverStarters(const StringTable& list);
 
     void showInfo();
 

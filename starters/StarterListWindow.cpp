@@ -276,13 +276,40 @@ void StarterListWindow::importWorkbook() {
     const SheetText sheet = readActiveSheet(path, importWindow(column, row));
     StringTable imported(m_list->cols(), 2);
     importStarters(sheet, column, row, imported);
+    const auto rows = importedList(imported);
+    if (!rows)
+        return;
     clearList();
-    m_list->setDataRows(imported.dataRows(1, imported.rows() - 1));
+    m_list->setDataRows(*rows);
     if (!sheet.note().isEmpty()) {
         QMessageBox box(QMessageBox::Information, windowTitle(), sheet.note() + QLatin1Char('.'),
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("SheetNote"));
         box.exec();
+    }
+}
+
+// Participants typed or opened before are replaced only when the operator says so.
+std::optional<QList<QStringList>> StarterListWindow::importedList(const StringTable& imported) {
+    const QList<QStringList> read = imported.dataRows(1, imported.rows() - 1);
+    const QList<QStringList> listed = listedRows(*m_list);
+    if (listed.isEmpty())
+        return read;
+    const qsizetype found = listedRows(imported).size();
+    const QString question =
+        QStringLiteral("Die Arbeitsmappe hat %1 Teilnehmer, die Starterliste schon %2: "
+                       "ersetzen oder anhängen?")
+            .arg(found == 0 ? QStringLiteral("keine") : QString::number(found))
+            .arg(listed.size());
+    // Appending loses nothing, so Enter appends.
+    switch (m_confirm->ask(QStringLiteral("Ersetzen"), QStringLiteral("Anhängen"), 72, question,
+                           ConfirmDialog::Question, true)) {
+    case 1:
+        return read;
+    case 2:
+        return listed + read;
+    default: // closed: the import is cancelled
+        return std::nullopt;
     }
 }
 
@@ -305,7 +332,11 @@ void StarterListWindow::askSave() {
 }
 
 void StarterListWindow::takeOver() {
-    m_takeOver(*m_list);
+    const QList<QStringList> kept = m_takeOver(*m_list);
+    // Shown as the protocol has them, so that the next "OK" keeps them without asking again.
+    if (!kept.isEmpty())
+        m_list->setDataRows(participants(*m_list) + kept +
+                            QList<QStringList>{m_list->row(m_list->rows() - 1)});
     askSave();
     m_askSaveOnClose = false;
     accept();

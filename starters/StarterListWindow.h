@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class ConfirmDialog;
 struct ProtocolRow;
@@ -21,8 +22,9 @@ class StringTable;
 class StarterListWindow : public QDialog {
     Q_OBJECT
 public:
-    // `takeOver` receives the list when the user confirms it with "OK".
-    using TakeOver = std::function<void(const StringTable& list)>;
+    // `takeOver` receives the list when the user confirms it with "OK", and
+    // returns the participants the protocol kept that the list left out.
+    using TakeOver = std::function<QList<QStringList>(const StringTable& list)>;
 
     StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm, SettingsStore& settings,
                       QWidget* parent = nullptr);
@@ -58,6 +60,9 @@ private:
     int selectedRow() const;
     // Asks "  Daten gespeichert?" and saves unless the answer is "Ja".
     void askSave();
+    // The rows read from a workbook: in place of the list's, below them, or
+    // none when the operator closes the question.
+    std::optional<QList<QStringList>> importedList(const StringTable& imported);
 
     TakeOver m_takeOver;
     ConfirmDialog* m_confirm;

@@ -9,3 +9,7 @@ QList<QStringList> takenOverRows(const StringTable& starters);
 
 // The starter list's data rows: all rows but the header and the last, the entry row.
 QList<QStringList> participants(const StringTable& starters);
+
+// The rows the list shows: its participants, and the entry row where
+// something stands in it.
+QList<QStringList> listedRows(const StringTable& starters);

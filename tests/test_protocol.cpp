@@ -456,6 +456,7 @@ private slots:
         makeReady(*w);
         w->desk().start(RunSource::Button);
         w->desk().finish(RunSource::Button); // a time: the reset button is on
+        const Rows before = protocol().texts();
         QString asked;
         onModal([&](QWidget* d) {
             auto* f3 = qobject_cast<ConfirmDialog*>(d);
@@ -467,6 +468,9 @@ private slots:
         QCOMPARE(asked, QString("Protokoll wird gelöscht!"));
         QCOMPARE(protocol().rowCount(), 2);
         QCOMPARE(protocol().cell(1, 1), QString("Neu"));
+        // The time replaced is not lost: Ctrl+Z takes the opening back.
+        QTest::keyClick(w->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(protocol().texts(), before);
     }
 
     // A file that cannot be read is said, and the protocol shown stays as it was.

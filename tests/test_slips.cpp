@@ -218,6 +218,37 @@ private slots:
         QCOMPARE(protocol().cell(Column::PreRun, 3), QString("00.46,55"));
     }
 
+    // "Abbrechen" to "Protokoll wird gelöscht!" before "Rennjournal öffnen…"
+    // opens nothing: no journal is offered and the protocol stays. "OK" clears
+    // and offers the journals; cancelled there, Ctrl+Z brings the protocol back.
+    void journalNotOpenedOnAbbrechen() {
+        const QByteArray before = savedProtocol("vorher.txt");
+        const quint64 lastStep = protocol().nextUndo()->id;
+        QString asked;
+        bool offered = false;
+        const auto openJournal = [&](bool clear) {
+            answerConfirmation(clear, &asked);
+            onModal(
+                [&offered](QWidget* d) {
+                    offered = true;
+                    qobject_cast<QDialog*>(d)->reject();
+                },
+                &JournalChooser::staticMetaObject);
+            part<QAction>(*w, "JournalItem")->trigger();
+        };
+        openJournal(false);
+        QCOMPARE(asked, QString("Protokoll wird gelöscht!|OK|Abbrechen|info"));
+        QVERIFY(!offered);
+        QCOMPARE(protocol().nextUndo()->id, lastStep); // nothing cleared on the way
+        QCOMPARE(savedProtocol("danach.txt"), before);
+
+        openJournal(true);
+        QVERIFY(offered);
+        QCOMPARE(protocol().rowCount(), 2);
+        undo();
+        QCOMPARE(savedProtocol("zurueck.txt"), before);
+    }
+
     // A finish is never taken back behind the operator's back: Ctrl+Z asks,
     // "Nein" keeps it; "Ja" puts the car back on the course, and that too
     // survives a crash.

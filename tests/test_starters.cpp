@@ -128,6 +128,20 @@ QString xlsError(const QByteArray& file) {
     return {};
 }
 
+// Answers every question of the confirmation dialog in this test as it
+// comes, keeping its text: "Behalten" to removing participants, "Ja" to the rest.
+void answerQuestions(QStringList* asked) {
+    onModal(
+        [asked](QWidget* d) {
+            const QString text = part<QLabel>(*d, "Label1")->text();
+            *asked << text;
+            answerQuestions(asked);
+            const bool removing = text.contains("würden entfernt");
+            part<QPushButton>(*d, removing ? "Button2" : "Button1")->click();
+        },
+        &ConfirmDialog::staticMetaObject);
+}
+
 // A starter list of these participants and its entry row.
 void fillList(StringTable& t, const QList<QStringList>& rows) {
     QList<QStringList> withEntry = rows;
@@ -415,6 +429,38 @@ private slots:
         QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isEnabled());
     }
 
+    // "Behalten": the participant kept in the protocol is in the list too, as
+    // the protocol has him, so the next "OK" keeps him without asking again.
+    void keptParticipantsAreShownInTheList() {
+        setProtocol(*w,
+                    {{"5", "Anna", "A", "SC", "00.48,00", "", "", "", ""},
+                     {"9", "Alt, Otto", "B", "RSV", "00.50,00", "", "", "", ""}},
+                    {"5", "9"});
+        type("5", "Anna", "A", "SC");
+        type("8", "Carla", "C", "TSV");
+        QStringList asked;
+        answerQuestions(&asked);
+        const auto ok = [this] {
+            onModal([](QWidget* d) { part<QPushButton>(*d, "Button3")->click(); },
+                    &StarterListWindow::staticMetaObject);
+            part<QPushButton>(*w, "BitBtn1")->click();
+        };
+        ok();
+        QCOMPARE(asked, QStringList({"1 Teilnehmer mit Zeiten würden entfernt: 9",
+                                     "  Daten gespeichert?"}));
+        QCOMPARE(listRows(), (QList<QStringList>{{"5", "Anna", "A", "SC"},
+                                                 {"8", "Carla", "C", "TSV"},
+                                                 {"9", "Alt, Otto", "B", "RSV"},
+                                                 {"", "", "", ""}}));
+        asked.clear();
+        ok();
+        QCOMPARE(asked, QStringList{"  Daten gespeichert?"});
+        QCOMPARE(w->race().rowCount(), 4);
+        QCOMPARE(w->race().texts()[3],
+                 QStringList({"9", "Alt, Otto", "B", "RSV", "00.50,00", "", "", "", ""}));
+        QCOMPARE(w->race().startNumbers(), QStringList({"5", "8", "9"}));
+    }
+
     void closingByTheTitleBarAsksAndSavesOnNo() {
         type("1", "Anna", "A", "SC");
         const QString path = dir.filePath("beim-schliessen.stl");
@@ -523,7 +569,77 @@ private slots:
         part<QLineEdit>(*f5, "MaskEdit1")->setText(column);
         part<QLineEdit>(*f5, "MaskEdit2")->setText(row);
         answerFileDialog(file);
+        answerConfirmation(true); // "Ersetzen"
         f5->importWorkbook();
+        QCOMPARE(listRows(), rows);
+    }
+
+    // Participants already in the list go only when the operator says so:
+    // replaced, or the workbook's added below them; closing the question
+    // leaves the list as it was. An empty list is filled without a word.
+    void importAsksBeforeReplacing_data() {
+        QTest::addColumn<QList<QStringList>>("typed");
+        QTest::addColumn<QStringList>("entryRow"); // left there by an earlier import
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QList<QStringList>>("rows");
+        const QStringList empty(4, QString());
+        const QList<QStringList> sheet{{"1", "Müller, Anna", "A", "SC Talheim"},
+                                       {"2", "Schmidt, Bernd", "3,5", "RV Berg"},
+                                       {"3", "Öz, Ümit", "B", "Verein & Co"},
+                                       empty};
+        const QList<QStringList> typed{{"99", "Vorher", "K", "TSV"}, {"98", "Auch", "", ""}};
+        const QString question = "Die Arbeitsmappe hat 3 Teilnehmer, die Starterliste schon 2: "
+                                 "ersetzen oder anhängen?|Ersetzen|Anhängen|question";
+        QTest::newRow("Ersetzen") << typed << empty << "Button1" << question << sheet;
+        QTest::newRow("Anhängen") << typed << empty << "Button2" << question << typed + sheet;
+        QTest::newRow("Enter appends") << typed << empty << "Enter" << question << typed + sheet;
+        QTest::newRow("closed") << typed << empty << "close" << question
+                                << typed + QList<QStringList>{empty};
+        QTest::newRow("Esc") << typed << empty << "Esc" << question
+                             << typed + QList<QStringList>{empty};
+        const QStringList partial{"11", "Ohne, Verein", "D", ""};
+        QTest::newRow("a row without club kept")
+            << QList<QStringList>() << partial << "Button2"
+            << "Die Arbeitsmappe hat 3 Teilnehmer, die Starterliste schon 1: ersetzen oder "
+               "anhängen?|Ersetzen|Anhängen|question"
+            << QList<QStringList>{partial} + sheet;
+        QTest::newRow("empty list") << QList<QStringList>() << empty << ""
+                                    << "" << sheet;
+    }
+    void importAsksBeforeReplacing() {
+        QFETCH(QList<QStringList>, typed);
+        QFETCH(QStringList, entryRow);
+        QFETCH(QString, answer);
+        QFETCH(QString, asked);
+        QFETCH(QList<QStringList>, rows);
+        for (const QStringList& p : typed)
+            type(p[0], p[1], p[2], p[3]);
+        QAbstractItemModel* cells = part<StringGrid>(*f5, "StringGrid1")->model();
+        for (int c = 0; c < 4; ++c) // typed into the entry row's cells
+            cells->setData(cells->index(cells->rowCount() - 1, c), entryRow[c], Qt::EditRole);
+        part<QLineEdit>(*f5, "MaskEdit2")->setText("2");
+        answerFileDialog(dataFile("starters.xlsx"));
+        QString question;
+        onModal(
+            [&](QWidget* d) {
+                auto* dialog = qobject_cast<ConfirmDialog*>(d);
+                question = part<QLabel>(*dialog, "Label1")->text() + "|" +
+                           part<QPushButton>(*dialog, "Button1")->text() + "|" +
+                           part<QPushButton>(*dialog, "Button2")->text() + "|" +
+                           (part<QLabel>(*dialog, "Image1")->isHidden() ? "info" : "question");
+                if (answer == "close")
+                    dialog->close();
+                else if (answer == "Esc")
+                    QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+                else if (answer == "Enter")
+                    QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+                else
+                    part<QPushButton>(*dialog, qPrintable(answer))->click();
+            },
+            &ConfirmDialog::staticMetaObject);
+        part<QPushButton>(*f5, "BitBtn3")->click();
+        QCOMPARE(question, asked);
         QCOMPARE(listRows(), rows);
     }
 

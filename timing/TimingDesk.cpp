@@ -227,16 +227,31 @@ void TimingDesk::compute(TieRule ties) {
 }
 
 bool TimingDesk::clear() {
-    if (!m_race.run().controls.clear || !m_askClear || !m_askClear())
-        return false;
+    return askAndClear() == Clearing::Cleared;
+}
+
+TimingDesk::Clearing TimingDesk::askAndClear() {
+    if (!m_race.run().controls.clear)
+        return Clearing::NotAsked;
+    if (!m_askClear || !m_askClear())
+        return Clearing::Declined;
     record(clearedProtocol(m_race));
     offerFirstStarter();
     emit protocolReplaced();
-    return true;
+    return Clearing::Cleared;
 }
 
 void TimingDesk::open(const std::function<std::optional<RaceEvents::NewProtocol>()>& read) {
-    clear();
+    askAndClear();
+    replaceWith(read);
+}
+
+void TimingDesk::openJournal(const std::function<std::optional<RaceEvents::NewProtocol>()>& read) {
+    if (askAndClear() != Clearing::Declined)
+        replaceWith(read);
+}
+
+void TimingDesk::replaceWith(const std::function<std::optional<RaceEvents::NewProtocol>()>& read) {
     if (const auto opened = read()) {
         record(*opened);
         offerFirstStarter();
@@ -245,7 +260,8 @@ void TimingDesk::open(const std::function<std::optional<RaceEvents::NewProtocol>
     }
 }
 
-void TimingDesk::takeOver(const QList<ProtocolRow>& starters, const QStringList& startNumbers) {
+QList<ProtocolRow> TimingDesk::takeOver(const QList<ProtocolRow>& starters,
+                                        const QStringList& startNumbers) {
     const StarterMerge merge = mergeStarters(m_race.rows(), starters);
     const bool keep = merge.leaving.isEmpty() || !m_askRemove ||
                       !m_askRemove(leavingQuestion(startNumbersOf(merge.leaving)));
@@ -255,6 +271,7 @@ void TimingDesk::takeOver(const QList<ProtocolRow>& starters, const QStringList&
         keep ? startNumbers + startNumbersOf(merge.leaving) : startNumbers, m_race.title()});
     offerFirstStarter(false);
     emit protocolReplaced();
+    return keep ? merge.leaving : QList<ProtocolRow>();
 }
 
 void TimingDesk::starterListClosed() {

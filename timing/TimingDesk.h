@@ -72,8 +72,13 @@ public:
     // A new protocol from a file: times waiting are offered for clearing
     // first, and the file is read whatever the answer; nothing read, nothing changed.
     void open(const std::function<std::optional<RaceEvents::NewProtocol>()>& read);
+    // A race from a journal: asked like clearing first, and "Abbrechen" opens nothing.
+    void openJournal(const std::function<std::optional<RaceEvents::NewProtocol>()>& read);
     // Merged by start number: no time is lost to a list taken over again.
-    void takeOver(const QList<ProtocolRow>& starters, const QStringList& startNumbers);
+    // Returns the participants with times the operator kept although the
+    // list left them out.
+    QList<ProtocolRow> takeOver(const QList<ProtocolRow>& starters,
+                                const QStringList& startNumbers);
     void starterListClosed();
     void restore(const RaceEvents::NewProtocol& restored);
 
@@ -101,7 +106,12 @@ signals:
     void participantsArrived();
 
 private:
+    enum class Clearing { NotAsked, Declined, Cleared };
+
     void record(const RaceEvent& event);
+    // Clears after the question, where the protocol may be cleared.
+    Clearing askAndClear();
+    void replaceWith(const std::function<std::optional<RaceEvents::NewProtocol>()>& read);
     void takeBack(bool undo);
     // The first in the start order still to run; `fromTheTop` false keeps the
     // car picked while it still is.

@@ -50,13 +50,6 @@ void LiveFeed::applyPublishing(const PublishSettings& settings) {
         publish();
 }
 
-void LiveFeed::setTies(TieRule ties) {
-    if (ties == m_ties)
-        return;
-    m_ties = ties;
-    changed();
-}
-
 void LiveFeed::changed() {
     if ((m_server.isRunning() || m_webOn) && !m_timer.isActive())
         m_timer.start();
@@ -67,7 +60,7 @@ void LiveFeed::changed() {
 void LiveFeed::publish() {
     const auto results = [rows = m_race.rows(), title = m_race.title(),
                           running = m_race.run().carOnCourse(), last = m_race.run().lastTime.text(),
-                          ties = m_ties, course = carsOut(m_race, m_clock)] {
+                          ties = m_race.ties(), course = carsOut(m_race, m_clock)] {
         Standings standings = standingsOf(rows, title, running, last, ties);
         standings.course = course;
         return standings;

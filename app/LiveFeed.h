@@ -1,7 +1,6 @@
 #pragma once
 
 #include "live/LiveServer.h"
-#include "protocol/Ranking.h"
 #include "protocol/Standings.h"
 #include "publish/Publisher.h"
 
@@ -28,8 +27,6 @@ public:
     // Publishing as `settings` say (with the secret); off without an address.
     void applyPublishing(const PublishSettings& settings);
     Publisher& web() { return m_web; }
-    // How equal totals are placed, as everywhere else.
-    void setTies(TieRule ties);
 
 private:
     void changed();
@@ -37,7 +34,6 @@ private:
 
     const Race& m_race;
     const Clock& m_clock;
-    TieRule m_ties = TieRule::RowOrder;
     QTimer m_timer;
     LiveServer m_server;
     Publisher m_web;

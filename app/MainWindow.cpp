@@ -47,16 +47,25 @@ namespace {
 
 constexpr int kNoteMs = 60000; // a note to be read between two runs
 
+// A race not ranked yet places equal totals as the settings say; from its
+// first "Berechnen" on, as that did.
+TieRule storedTies(const SettingsStore& settings) {
+    TieRule ties = TieRule::RowOrder;
+    guarded([&] { ties = settings.ties(); });
+    return ties;
+}
+
 } // namespace
 
 MainWindow::MainWindow(Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_clock(clock)
+    , m_settings(std::make_unique<SettingsStore>())
+    , m_race(storedTies(*m_settings))
     , m_protocolModel(m_race)
     , m_recorder(m_race, clock, reportJournalFailure)
     , m_desk(m_race, m_recorder, clock)
     , m_barriers(new BarrierWatcher(clock, this))
-    , m_settings(std::make_unique<SettingsStore>())
     , m_live(m_race, clock)
     , m_view(m_race, m_form) {
     setObjectName(QStringLiteral("Form1"));
@@ -236,11 +245,6 @@ void MainWindow::wireRace() {
                 m_form.publishStatus->setVisible(!s.isEmpty());
             });
     connect(&m_live.web(), &Publisher::failedHard, this, &MainWindow::tellPublishingFailed);
-    bind(m_settings.get(), &SettingsStore::changed, [](MainWindow* w) {
-        w->m_live.setTies(w->m_settings->ties());
-        if (w->m_scoreboard)
-            w->m_scoreboard->setTies(w->m_settings->ties());
-    });
 }
 
 // The dialogs are made once the window is on the screen: they are not
@@ -276,7 +280,6 @@ void MainWindow::create() {
     // The race begins with the stored title; the journal's first protocol holds it.
     m_race.apply(RaceEvents::SetTitle{m_settings->title()});
     m_form.setDisplayFont(m_displayFont.install());
-    m_live.setTies(m_settings->ties());
     applyLivePort();
 }
 
@@ -292,7 +295,6 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::activate() {
     // The spectators' board, hidden until F8, is no part of the window's first picture.
     m_scoreboard = new Scoreboard(m_race, m_clock, m_form.runningDisplay->font().family(), this);
-    m_scoreboard->setTies(m_settings->ties());
     buildDialogs();
     m_form.activate();
     // Before the barriers can change the protocol; whatever becomes of it,
@@ -342,8 +344,10 @@ void MainWindow::showSettings() {
     m_form.settingsButton->setChecked(false);
 }
 
-// "OK" in the settings dialog: the stored title comes back with the colours.
+// "OK" in the settings dialog: the stored title comes back with the colours,
+// the title typed so far stored first.
 void MainWindow::applySavedSettings() {
+    m_title->settle();
     guarded([this] { applyBarrierSettings(); }); // a port not there stops none of the rest
     applyTimingSettings();
     applySettings();

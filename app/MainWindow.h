@@ -105,13 +105,14 @@ private:
     void tellPublishingFailed(const QString& reason);
 
     Clock& m_clock;
+    // Before the race: a race begins with the stored rule for ties.
+    std::unique_ptr<SettingsStore> m_settings;
     Race m_race;
     ProtocolTableModel m_protocolModel;
     RaceRecorder m_recorder;
     TimingDesk m_desk;
     BarrierWatcher* m_barriers;
     BarrierStatus* m_barrierStatus;
-    std::unique_ptr<SettingsStore> m_settings;
     LiveFeed m_live;
     SecretStore m_secrets;
     DisplayFont m_displayFont;

@@ -73,10 +73,16 @@ std::optional<RaceEvents::NewProtocol> ProtocolCommands::open(const Race& race) 
         return std::nullopt;
     const QList<QStringList> texts = readProtocolText(path, race.header());
     const QList<ProtocolRow> rows = protocolRows(texts.mid(1));
-    return RaceEvents::NewProtocol{
-        NewProtocolKind::Opened, QStringLiteral("Protokoll geöffnet: %1").arg(path),
-        texts.first(),           rows,
-        startNumbersOf(rows),    race.title()};
+    // A protocol file names no rule for ties: where its places show one, the race takes it.
+    return RaceEvents::NewProtocol{NewProtocolKind::Opened,
+                                   QStringLiteral("Protokoll geöffnet: %1").arg(path),
+                                   texts.first(),
+                                   rows,
+                                   startNumbersOf(rows),
+                                   race.title(),
+                                   std::nullopt,
+                                   false,
+                                   tiesShownBy(rows)};
 }
 
 void ProtocolCommands::print(const Race& race, const QList<int>& columnWidths) {
@@ -137,7 +143,7 @@ void ProtocolCommands::writeResultList(const Race& race) {
     m_work->run(
         QStringLiteral("Ergebnisliste"),
         [now = m_clock.wallTime(), title = race.title(), rows = race.rows(),
-         ties = m_settings.ties()](const Progress& progress) {
+         ties = race.ties()](const Progress& progress) {
             const QString path =
                 newExportPath(QStringLiteral("pdf"), now, QStringLiteral("Ergebnisliste"));
             const Standings standings = standingsOf(rows, title, false, {}, ties);
@@ -150,8 +156,7 @@ void ProtocolCommands::writeResultList(const Race& race) {
 void ProtocolCommands::writeCertificates(const Race& race) {
     m_work->run(
         QStringLiteral("Urkunden"),
-        [now = m_clock.wallTime(), title = race.title(), rows = race.rows(),
-         ties = m_settings.ties(),
+        [now = m_clock.wallTime(), title = race.title(), rows = race.rows(), ties = race.ties(),
          places = m_settings.certificatePlaces()](const Progress& progress) {
             const Standings standings = standingsOf(rows, title, false, {}, ties);
             const QList<Standing> entries = certificateEntries(standings.classes, places);

@@ -40,7 +40,7 @@ public:
     void saveWebPage(const Race& race);
     void exportToWord(const Race& race);
     void exportToExcel(const Race& race);
-    // Written to the documents folder and opened; placed by the stored rule for ties.
+    // Written to the documents folder and opened; placed as the race places equal totals.
     void writeResultList(const Race& race);
     void writeCertificates(const Race& race);
     // Waits for the file being made.

@@ -16,6 +16,7 @@ const QStringList kBarriers = {QStringLiteral("Start"), QStringLiteral("Ziel")};
 const QString kLocked = QStringLiteral("gesperrt"), kFree = QStringLiteral("frei");
 const QString kUnsaved = QStringLiteral("ungespeichert"), kSaved = QStringLiteral("gespeichert");
 const QString kSharedPlace = QStringLiteral("gleicher Platz");
+const QString kRowOrder = QStringLiteral("nach Reihenfolge");
 const QString kEveryone = QStringLiteral("alle"); // every row with a start number
 
 QString number(int n) {
@@ -416,4 +417,15 @@ RunState runStateOf(const QStringList& f) {
 
 bool unsavedOf(const QStringList& fields) {
     return fields.value(8) == kUnsaved;
+}
+
+QString tiesName(TieRule ties) {
+    return ties == TieRule::SharedPlace ? kSharedPlace : kRowOrder;
+}
+
+TieRule tiesNamed(const QString& name) {
+    if (name != kSharedPlace && name != kRowOrder)
+        throw AppError(QStringLiteral("Journal: „%1“ ist weder „%2“ noch „%3“")
+                           .arg(name, kRowOrder, kSharedPlace));
+    return name == kSharedPlace ? TieRule::SharedPlace : TieRule::RowOrder;
 }

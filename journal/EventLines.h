@@ -26,3 +26,8 @@ std::optional<RaceEvent> lineEvent(const JournalLine& line);
 QStringList runStateFields(const RunState& run, bool unsaved);
 RunState runStateOf(const QStringList& fields);
 bool unsavedOf(const QStringList& fields);
+
+// How equal totals are placed, as a journal names it; and back. Throws
+// AppError for a name that is neither.
+QString tiesName(TieRule ties);
+TieRule tiesNamed(const QString& name);

@@ -49,6 +49,7 @@ public:
     void begin(const QString& reason) {
         m_snapshot = {NewProtocolKind::Snapshot, reason, {}, {}, {}, {}};
         m_rows.clear();
+        m_ties.reset();
         m_reading = true;
     }
     bool reading() const { return m_reading; }
@@ -63,10 +64,16 @@ public:
         } else if (line.event == JournalEvent::RunState) {
             m_snapshot.run = runStateOf(line.fields);
             m_snapshot.unsaved = unsavedOf(line.fields);
+        } else if (line.event == JournalEvent::Ties) {
+            m_ties = tiesNamed(line.fields.value(0));
         } else if (line.event == JournalEvent::ProtocolEnd) {
             m_reading = false;
             m_snapshot.header = m_rows.value(0);
             m_snapshot.rows = protocolRows(m_rows.mid(1));
+            // Without a word the places were made by row order, unless they show
+            // otherwise: a journal of an older version names no rule.
+            m_snapshot.ties =
+                m_ties ? *m_ties : tiesShownBy(m_snapshot.rows).value_or(TieRule::RowOrder);
             return m_snapshot;
         }
         return std::nullopt;
@@ -75,6 +82,7 @@ public:
 private:
     RaceEvents::NewProtocol m_snapshot;
     QList<QStringList> m_rows;
+    std::optional<TieRule> m_ties;
     bool m_reading = false;
 };
 
@@ -112,6 +120,9 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
     add(JournalEvent::StartNumbers, state.startNumbers);
     if (state.run)
         add(JournalEvent::RunState, runStateFields(*state.run, state.unsaved));
+    // Equal totals placed by row order need no word: a journal before the choice reads so.
+    if (state.ties == TieRule::SharedPlace)
+        add(JournalEvent::Ties, {tiesName(state.ties)});
     for (const QStringList& row : state.rows)
         add(JournalEvent::Row, row);
     add(JournalEvent::ProtocolEnd, {QString::number(state.rows.size())});
@@ -171,9 +182,10 @@ std::optional<Replayed> replayed(const QByteArray& text, QStringList* skipped,
         *skipped << left.values();
     if (!restored)
         return std::nullopt;
-    return Replayed{{race.texts(), race.startNumbers(), race.title(), race.run(), race.unsaved()},
-                    begun,
-                    lastChange};
+    return Replayed{
+        {race.texts(), race.startNumbers(), race.title(), race.run(), race.unsaved(), race.ties()},
+        begun,
+        lastChange};
 }
 
 } // namespace
@@ -197,7 +209,7 @@ std::optional<RestoredRace> restoredRace(const QByteArray& text, const QString& 
     RestoredRace restored{
         {NewProtocolKind::Restored, QStringLiteral("Wiederhergestellt aus %1").arg(path),
          state.rows.value(0), protocolRows(state.rows.mid(1)), state.startNumbers, state.title,
-         state.run, state.unsaved},
+         state.run, state.unsaved, state.ties},
         {},
         skipped,
         {state.title, int(state.startNumbers.size()), timesIn(protocolRows(state.rows.mid(1))),

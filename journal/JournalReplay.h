@@ -19,6 +19,7 @@ inline const QString Row = QStringLiteral("Zeile");                         // c
 inline const QString ProtocolEnd = QStringLiteral("Protokoll vollständig"); // row count
 inline const QString Start = QStringLiteral("Start");      // source, the machine's boot
 inline const QString RunState = QStringLiteral("Zustand"); // the run's state, in a whole protocol
+inline const QString Ties = QStringLiteral("Gleichstand"); // "gleicher Platz", in a whole protocol
 inline const QString Finish = QStringLiteral("Ziel");      // source, start number, run, time
 inline const QString Stop = QStringLiteral("Anhalten");    // time
 inline const QString FalseStart = QStringLiteral("Fehlstart");

@@ -7,8 +7,9 @@
 
 namespace {
 
-ProtocolState stateOf(const RaceEvents::NewProtocol& e, const RunState& run, bool unsaved) {
-    ProtocolState state{{e.header}, e.startNumbers, e.title, run, unsaved};
+ProtocolState stateOf(const RaceEvents::NewProtocol& e, const RunState& run, bool unsaved,
+                      TieRule ties) {
+    ProtocolState state{{e.header}, e.startNumbers, e.title, run, unsaved, e.ties.value_or(ties)};
     for (const ProtocolRow& row : e.rows)
         state.rows << row.texts();
     return state;
@@ -32,8 +33,8 @@ void RaceRecorder::record(const RaceEvent& event) {
     bool written = true;
     const auto* whole = std::get_if<RaceEvents::NewProtocol>(&event);
     if (whole)
-        written = beginJournal(
-            whole->reason, stateOf(*whole, m_race.runAfter(*whole), Race::unsavedAfter(*whole)));
+        written = beginJournal(whole->reason, stateOf(*whole, m_race.runAfter(*whole),
+                                                      Race::unsavedAfter(*whole), m_race.ties()));
     else if (const auto line = eventLine(event))
         written = write(line->event, line->fields, line->stampMs.value_or(m_clock.nowMs()));
     if (!written)
@@ -81,7 +82,8 @@ void RaceRecorder::takeBack(const RaceEvent& event) {
 }
 
 ProtocolState RaceRecorder::raceState() const {
-    return {m_race.texts(), m_race.startNumbers(), m_race.title(), m_race.run(), m_race.unsaved()};
+    return {m_race.texts(), m_race.startNumbers(), m_race.title(),
+            m_race.run(),   m_race.unsaved(),      m_race.ties()};
 }
 
 void RaceRecorder::note(const QString& event, const QStringList& fields) {

@@ -64,9 +64,13 @@ void RunState::carLeft(RunEvent event) {
 }
 
 Race::Race(QObject* parent)
+    : Race(TieRule::RowOrder, parent) {}
+
+Race::Race(TieRule ties, QObject* parent)
     : QObject(parent)
     , m_header(protocolHeader())
-    , m_rows(1) {}
+    , m_rows(1)
+    , m_ties(ties) {}
 
 void Race::apply(const RaceEvent& event) {
     const auto done = qScopeGuard([this] { emit applied(); });
@@ -74,7 +78,7 @@ void Race::apply(const RaceEvent& event) {
         changeBy(event);
         return;
     }
-    const RaceContent before{m_header, {}, m_startNumbers, m_title, m_run};
+    const RaceContent before{m_header, {}, m_startNumbers, m_title, m_run, m_ties};
     const QString name = stepName(event, m_header, m_rows);
     // An event applied from a slot of this one's signals keeps rows of its own.
     auto outer = std::exchange(m_rowsBefore, RowsBefore{});
@@ -126,7 +130,7 @@ void Race::takeBack(std::deque<UndoStep>& from, std::deque<UndoStep>& to, const 
 }
 
 RaceContent Race::content() const {
-    return {m_header, m_rows, m_startNumbers, m_title, m_run};
+    return {m_header, m_rows, m_startNumbers, m_title, m_run, m_ties};
 }
 
 // Rows as many as before change in place, so that the grid keeps its place.
@@ -148,6 +152,7 @@ void Race::setContent(const RaceContent& c) {
         emit titleChanged();
     }
     m_run = c.run;
+    m_ties = c.ties;
 }
 
 QString Race::cell(int column, int row) const {
@@ -509,6 +514,7 @@ void Race::change(const RaceEvents::Compute& e) {
     computePlaces(rows, participants, e.ties); // all or nothing
     rowsToBeReplaced();
     m_rows = rows;
+    m_ties = e.ties;
     m_unsaved = true;
     if (participants > 0)
         emit cellsChanged(1, rowCount() - 1, 0, Column::Count - 1);
@@ -525,6 +531,7 @@ void Race::change(const RaceEvents::NewProtocol& e) {
     setRows(e.rows); // read through ProtocolRow::setText: one line each already
     setHeader(e.header);
     m_startNumbers = e.startNumbers;
+    m_ties = e.ties.value_or(m_ties);
     emit startNumbersChanged();
     if (e.kind == NewProtocolKind::Restored || e.kind == NewProtocolKind::Snapshot) {
         m_title = e.title;

@@ -16,6 +16,8 @@ class Race : public QObject {
     Q_OBJECT
 public:
     explicit Race(QObject* parent = nullptr);
+    // A race whose equal totals are placed by `ties` until its first "Berechnen".
+    explicit Race(TieRule ties, QObject* parent = nullptr);
 
     // Throws AppError where the event does not fit the race (a row that is
     // not there) or where "Berechnen" meets a text it cannot read; what was
@@ -37,6 +39,11 @@ public:
     // its own without start number.
     std::optional<QString> heldTime(const QString& startNumber, Run run) const;
     const QString& title() const { return m_title; }
+    // How equal totals are placed: as the last "Berechnen" placed them, or
+    // as the protocol opened or restored came. Every ranking of the race
+    // (the live results, the result list, the certificates, the scoreboard)
+    // follows it, so that they agree with the protocol's places.
+    TieRule ties() const { return m_ties; }
     // Throws AppError, saying why, where a finish can no longer be moved so:
     // asked before it is journalled.
     void checkMove(const RaceEvents::MoveFinish& move) const;
@@ -128,6 +135,7 @@ private:
     QList<ProtocolRow> m_rows;
     QStringList m_startNumbers;
     QString m_title;
+    TieRule m_ties = TieRule::RowOrder;
     RunState m_run;
     bool m_unsaved = false;
     std::deque<UndoStep> m_undo, m_redo;

@@ -125,6 +125,10 @@ struct NewProtocol {
     // for a journal written before the run's state was kept.
     std::optional<RunState> run = std::nullopt;
     bool unsaved = false; // restored: changes that were never saved to a file
+    // How equal totals are placed from now on, as the protocol's places were
+    // made; none: as before (a starter list taken over, a protocol cleared,
+    // a file whose places show no tie).
+    std::optional<TieRule> ties = std::nullopt;
 };
 } // namespace RaceEvents
 

@@ -118,6 +118,20 @@ QList<RankedRow> rankRows(const QList<ProtocolRow>& rows, TieRule ties) {
     return ranked;
 }
 
+std::optional<TieRule> tiesShownBy(const QList<ProtocolRow>& rows) {
+    QHash<int, QString> placeOfTotal;
+    for (const ProtocolRow& row : rows) {
+        const auto total = row.total.hundredths();
+        if (!total || row.place.isEmpty())
+            continue;
+        const auto seen = placeOfTotal.constFind(*total);
+        if (seen != placeOfTotal.cend())
+            return *seen == row.place ? TieRule::SharedPlace : TieRule::RowOrder;
+        placeOfTotal.insert(*total, row.place);
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // Every text the ranking reads, read once before anything is written; among

@@ -32,6 +32,11 @@ std::optional<int> startNumberValue(const QString& text);
 // (1, 2, 2, 4).
 enum class TieRule { RowOrder, SharedPlace };
 
+// The rule the protocol's places were made by, where they show it: two
+// placed rows of equal total sharing their place, or placed one after the
+// other (the first such pair decides); none where no two placed rows tie.
+std::optional<TieRule> tiesShownBy(const QList<ProtocolRow>& rows);
+
 // One row as ranked: its index in the rows given, its total (none for a
 // marked row or one whose times cannot be read), its mark and its place.
 struct RankedRow {

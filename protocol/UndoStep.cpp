@@ -58,6 +58,7 @@ UndoStep stepWithoutRows(const QString& name, const RaceEvent& event, const Race
     step.header = before.header;
     step.startNumbers = before.startNumbers;
     step.run = before.run;
+    step.ties = before.ties;
     return step;
 }
 
@@ -77,7 +78,7 @@ std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
     setRowsBack(step, rowsBefore, after.rows);
     const bool changed = step.allRows || !step.changedRows.isEmpty() ||
                          before.header != after.header ||
-                         before.startNumbers != after.startNumbers ||
+                         before.startNumbers != after.startNumbers || before.ties != after.ties ||
                          (step.putsRunBack && !(before.run == after.run));
     if (!changed)
         return std::nullopt;
@@ -85,8 +86,9 @@ std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
 }
 
 RaceContent undone(const UndoStep& step, const RaceContent& now) {
-    RaceContent back{step.header, step.allRows.value_or(now.rows), step.startNumbers, now.title,
-                     now.run};
+    RaceContent back{step.header,       step.allRows.value_or(now.rows),
+                     step.startNumbers, now.title,
+                     now.run,           step.ties};
     for (const auto& [i, row] : step.changedRows)
         back.rows[i] = row;
     if (step.putsRunBack) {

@@ -5,15 +5,17 @@
 #include <optional>
 #include <utility>
 
-// The race as an undo puts it back: the protocol and the run. The barriers'
-// locks, the chosen run and the title are not part of it; they stay as the
-// operator set them last (the title field takes back its own typing).
+// The race as an undo puts it back: the protocol, the run and the rule its
+// places were made by. The barriers' locks, the chosen run and the title are
+// not part of it; they stay as the operator set them last (the title field
+// takes back its own typing).
 struct RaceContent {
     QStringList header;
     QList<ProtocolRow> rows;
     QStringList startNumbers;
     QString title;
     RunState run;
+    TieRule ties = TieRule::RowOrder;
 };
 
 // One change the operator can take back, or one taken back that can be done
@@ -29,6 +31,7 @@ struct UndoStep {
 
     QStringList header, startNumbers;
     RunState run;
+    TieRule ties = TieRule::RowOrder;
     std::optional<QList<ProtocolRow>> allRows;
     QList<std::pair<qsizetype, ProtocolRow>> changedRows;
 };

@@ -65,13 +65,6 @@ Scoreboard::Scoreboard(const Race& race, const Clock& clock, const QString& disp
     refresh();
 }
 
-void Scoreboard::setTies(TieRule ties) {
-    if (ties == m_ties)
-        return;
-    m_ties = ties;
-    refresh();
-}
-
 void Scoreboard::toggle(const QWidget& beside) {
     if (isVisible()) {
         hide();
@@ -135,8 +128,8 @@ void Scoreboard::refresh() {
     m_course->setVisible(!out.isEmpty());
     if (!isVisible())
         return;
-    const Standings results =
-        standingsOf(m_race.rows(), m_race.title(), m_race.run().carOnCourse(), QString(), m_ties);
+    const Standings results = standingsOf(m_race.rows(), m_race.title(), m_race.run().carOnCourse(),
+                                          QString(), m_race.ties());
     const std::optional<Finisher>& last = m_race.run().lastFinisher;
     const QString number = last ? last->startNumber.trimmed() : QString();
     const QString finisherTime = last ? last->time.text() : QString();

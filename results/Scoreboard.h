@@ -1,7 +1,5 @@
 #pragma once
 
-#include "protocol/Ranking.h"
-
 #include <QWidget>
 
 class Clock;
@@ -19,8 +17,6 @@ public:
     Scoreboard(const Race& race, const Clock& clock, const QString& displayFont,
                QWidget* parent = nullptr);
 
-    // How equal totals are placed, as everywhere else.
-    void setTies(TieRule ties);
     // F8: shown full screen on a screen other than `beside`'s when there is
     // one, else as a window of its own; hidden when shown.
     void toggle(const QWidget& beside);
@@ -34,7 +30,6 @@ private:
 
     const Race& m_race;
     const Clock& m_clock;
-    TieRule m_ties = TieRule::RowOrder;
     QLabel* m_title;
     QLabel* m_clockText;
     QLabel* m_course;

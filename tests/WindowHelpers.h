@@ -92,10 +92,14 @@ inline void makeReady(MainWindow& w) {
     part<QToolButton>(w, "LS2_2")->click();
 }
 
-// The main window and its dialogs on fresh settings, shown, with the tick
-// stopped: such tests tick by hand.
-inline std::unique_ptr<MainWindow> openMainWindow(Clock& clock) {
+// The main window and its dialogs on fresh settings (and `settings` stored
+// before it starts), shown, with the tick stopped: such tests tick by hand.
+inline std::unique_ptr<MainWindow> openMainWindow(Clock& clock, const QVariantMap& settings = {}) {
     resetSettings();
+    QSettings stored = testSettings();
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        stored.setValue(it.key(), it.value());
+    stored.sync();
     auto w = std::make_unique<MainWindow>(clock);
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get()))

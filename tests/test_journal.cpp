@@ -121,6 +121,68 @@ private slots:
         QCOMPARE(state->rows[2][8], QString("2"));
     }
 
+    // How equal totals are placed comes back with the race: a journal's
+    // protocol says "gleicher Platz" (row order needs no word, so that such a
+    // journal reads as before), its "Berechnen" lines say it, and where an
+    // older journal's protocol names no rule its places show it.
+    void replayGivesTheTieRule_data() {
+        QTest::addColumn<QString>("said");  // the protocol's word, if any
+        QTest::addColumn<QString>("place"); // Cleo's place, tied with Ben's 2
+        QTest::addColumn<QStringList>("computed");
+        QTest::addColumn<int>("ties");
+        const auto shared = int(TieRule::SharedPlace), rowOrder = int(TieRule::RowOrder);
+        QTest::newRow("said") << "gleicher Platz"
+                              << "" << QStringList() << shared;
+        QTest::newRow("no word, no places") << ""
+                                            << "" << QStringList() << rowOrder;
+        QTest::newRow("no word, shared places") << ""
+                                                << "2" << QStringList() << shared;
+        QTest::newRow("no word, places apart") << ""
+                                               << "3" << QStringList() << rowOrder;
+        QTest::newRow("computed sharing") << ""
+                                          << "" << QStringList{"alle", "gleicher Platz"} << shared;
+        QTest::newRow("computed by row order") << "gleicher Platz"
+                                               << "2" << QStringList{"alle"} << rowOrder;
+        QTest::newRow("a rule no one knows") << "Würfeln"
+                                             << "2" << QStringList() << shared;
+    }
+    void replayGivesTheTieRule() {
+        QFETCH(QString, said);
+        QFETCH(QString, place);
+        QFETCH(QStringList, computed);
+        QFETCH(int, ties);
+        const QString total = place.isEmpty() ? "" : "01.22,00";
+        ProtocolState start{{kHeader,
+                             {"7", "Anna", "", "", "", "00.40,00", "00.40,00", "01.20,00", "1"},
+                             {"9", "Ben", "", "", "", "00.41,00", "00.41,00", total, "2"},
+                             {"12", "Cleo", "", "", "", "00.41,00", "00.41,00", total, place}},
+                            {"7", "9", "12"},
+                            "",
+                            {},
+                            false};
+        QList<JournalLine> lines = protocolLines("x", start, QDateTime::currentDateTime(), 5);
+        QVERIFY(std::none_of(lines.cbegin(), lines.cend(),
+                             [](const JournalLine& l) { return l.event == JournalEvent::Ties; }));
+        if (!said.isEmpty())
+            lines.insert(3, entry("Gleichstand", {said})); // after the start numbers
+        if (!computed.isEmpty())
+            lines << entry("Berechnen", computed);
+        QStringList skipped;
+        const auto state = replayJournal(journal(lines), &skipped);
+        QVERIFY(state);
+        QCOMPARE(int(state->ties), ties);
+        QCOMPARE(skipped.size(), said == "Würfeln" ? 1 : 0);
+        // Written again, the journal's protocol says what it read.
+        const auto again = protocolLines("x", *state, QDateTime::currentDateTime(), 5);
+        QCOMPARE(replayJournal(journal(again))->ties, state->ties);
+        QCOMPARE(std::count_if(again.cbegin(), again.cend(),
+                               [](const JournalLine& l) {
+                                   return l.event == JournalEvent::Ties &&
+                                          l.fields == QStringList{"gleicher Platz"};
+                               }),
+                 ties == int(TieRule::SharedPlace) ? 1 : 0);
+    }
+
     void replayStopsAtWhatIsNotComplete() {
         ProtocolState start{{kHeader, {"7", "Anna"}}, {"7"}, "", {}, false};
         QByteArray text = journal(protocolLines("x", start, QDateTime::currentDateTime(), 5));
@@ -245,6 +307,24 @@ private slots:
                      .match(first)
                      .hasMatch(),
                  qPrintable(first));
+    }
+
+    // A race whose last "Berechnen" shared a place comes back sharing it,
+    // whatever the settings say at the next start, and again from the
+    // journal the restored race begins.
+    void restoreKeepsTheTieRule() {
+        testSettings().setValue("Gleichstand", 1);
+        startProgram();
+        race();
+        QCOMPARE(protocol().ties(), TieRule::SharedPlace);
+        for (int restart = 0; restart < 2; ++restart) {
+            crash();
+            testSettings().setValue("Gleichstand", 0);
+            answerConfirmation(true);
+            startProgram();
+            QCOMPARE(protocol().ties(), TieRule::SharedPlace);
+        }
+        QVERIFY(journalText().contains("\tGleichstand\tgleicher Platz\n"));
     }
 
     void restoreAfterAnAbnormalEndGivesTheSameProtocol() {

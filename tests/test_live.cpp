@@ -1,5 +1,6 @@
 #include "HttpGet.h"
 #include "TestSupport.h"
+#include "TiedRace.h"
 #include "formats/Gzip.h"
 #include "live/HttpServer.h"
 #include "live/LivePage.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QThread>
@@ -82,6 +84,36 @@ QByteArray readToClose(QTcpSocket& socket) {
     return all + socket.readAll();
 }
 
+// The places of a ranking in the live results' JSON, as gridPlaces() writes them.
+QString jsonPlaces(const QJsonArray& entries) {
+    QStringList places;
+    for (const QJsonValue& e : entries)
+        places << e["startNumber"].toString() + ":" + e["place"].toString();
+    places.sort();
+    return places.join(' ');
+}
+
+// The live results once the race's newest change is in them: the title
+// typed into the window as `mark`, shown on the page.
+QJsonObject liveResultsWith(MainWindow& w, quint16 port, const QString& mark) {
+    auto* title = part<QLineEdit>(w, "Edit1");
+    title->setText(mark);
+    emit title->editingFinished();
+    QJsonObject json;
+    if (!QTest::qWaitFor([&] {
+            json = QJsonDocument::fromJson(httpGet(port, "/results.json").body).object();
+            return json["title"].toString() == mark;
+        }))
+        qWarning("the live results never showed %s", qPrintable(mark));
+    return json;
+}
+
+quint16 freePort() {
+    QTcpServer free;
+    free.listen(QHostAddress::LocalHost);
+    return free.serverPort();
+}
+
 } // namespace
 
 class TestLive : public QObject {
@@ -116,6 +148,54 @@ private slots:
         QCOMPARE(column(r.classes[1].entries, &Standing::place), QStringList({"1", "2"}));
         QVERIFY(r.running);
         QCOMPARE(r.lastTime, QString("00.12,34"));
+    }
+
+    // The live page, its JSON and its result list place a tie for third as
+    // the last "Berechnen" did, whatever "Gleichstand" was set to since;
+    // before the first, as it was stored when the program started.
+    void tiesFollowTheLastCompute_data() {
+        QTest::addColumn<TieRule>("stored");
+        QTest::newRow("row order stored") << TieRule::RowOrder;
+        QTest::newRow("gleicher Platz stored") << TieRule::SharedPlace;
+    }
+    void tiesFollowTheLastCompute() {
+        QFETCH(TieRule, stored);
+        const TieRule other =
+            stored == TieRule::SharedPlace ? TieRule::RowOrder : TieRule::SharedPlace;
+        const quint16 port = freePort();
+        ManualClock clock;
+        auto w = openMainWindow(
+            clock, {{"LivePort", port}, {"Gleichstand", stored == TieRule::SharedPlace ? 1 : 0}});
+        timeTieForThird(*w, clock);
+        const QRegularExpression row("<tr><td>(\\d*)</td><td>(\\d+)</td>");
+        int changes = 0;
+        const auto shownBy = [&](TieRule ties) {
+            const QJsonObject json = liveResultsWith(*w, port, QString("Stand %1").arg(++changes));
+            QCOMPARE(jsonPlaces(json["overall"].toArray()), placesBy(ties));
+            const QJsonArray classes = json["classes"].toArray();
+            QCOMPARE(classes.size(), 1);
+            QCOMPARE(jsonPlaces(classes[0]["entries"].toArray()), placesBy(ties));
+            QCOMPARE(placesIn(QString::fromUtf8(httpGet(port, "/ergebnisliste").body), row),
+                     placesBy(ties));
+            const QString page = QString::fromUtf8(httpGet(port, "/").body);
+            QCOMPARE(placesIn(page.section("<h2>Klasse A</h2>", 0, 0), row), placesBy(ties));
+            QCOMPARE(placesIn(page.section("<h2>Klasse A</h2>", 1), row), placesBy(ties));
+        };
+        shownBy(stored); // not computed yet
+        if (QTest::currentTestFailed())
+            return;
+        TieRule placed = stored;
+        for (const TieRule next : {other, stored}) {
+            chooseTies(*w, next);
+            shownBy(placed); // chosen, not computed yet
+            if (QTest::currentTestFailed())
+                return;
+            pressCompute(*w);
+            placed = next;
+            shownBy(placed);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     // Marked rows follow the placed ones without place, the mark as total, by

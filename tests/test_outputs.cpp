@@ -1,4 +1,5 @@
 #include "PdfText.h"
+#include "TiedRace.h"
 #include "WindowHelpers.h"
 #include "app/MainWindow.h"
 #include "formats/ZipReader.h"
@@ -578,6 +579,64 @@ private slots:
         QVERIFY(
             newExportPath("docx", now).endsWith("Zeitenprotokoll 2026-12-15 09-05-07 (2).docx"));
         QFile::remove(first);
+    }
+
+    // The protocol's files hold its places as "Berechnen" made them, a tie
+    // for third by either rule; "Gleichstand" chosen since changes none.
+    void filesHoldThePlacesOfTheLastCompute() {
+        OpenedFiles opened;
+        ManualClock clock;
+        auto w = openMainWindow(clock);
+        timeTieForThird(*w, clock);
+        const QString page = dir.filePath("gleichstand.html");
+        const auto shownBy = [&](TieRule ties) {
+            const QString places = placesBy(ties);
+            QTest::keyClick(w->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+            const QString docx = opened.next();
+            QStringList inWord;
+            for (const QStringList& row :
+                 readWordBody(ZipReader(docx).read("word/document.xml")).table.mid(1))
+                if (!row.value(0).isEmpty())
+                    inWord << row.value(0) + ":" + row.value(8);
+            inWord.sort();
+            QCOMPARE(inWord.join(' '), places);
+
+            QTest::keyClick(w->windowHandle(), Qt::Key_X, Qt::ControlModifier);
+            const QString xlsx = opened.next();
+            const auto cells = readSheetCells(xlsx);
+            QStringList inExcel;
+            for (int r = 5; cells.contains(QString("A%1").arg(r)); ++r)
+                inExcel << cells.value(QString("A%1").arg(r)).second + ":" +
+                               cells.value(QString("I%1").arg(r)).second;
+            inExcel.sort();
+            QCOMPARE(inExcel.join(' '), places);
+
+            QFile::remove(page);
+            answerFileDialog(page);
+            QTest::keyClick(w->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+            QCOMPARE(opened.next(), page);
+            const QString html = fromWindows1252(fileBytes(page));
+            QCOMPARE(placesIn(html, QRegularExpression("(?m)^(\\d+) .* (\\d+) *\r$"), 2, 1),
+                     places);
+            QFile::remove(docx);
+            QFile::remove(xlsx);
+        };
+        pressCompute(*w);
+        TieRule placed = TieRule::RowOrder;
+        shownBy(placed);
+        if (QTest::currentTestFailed())
+            return;
+        for (const TieRule next : {TieRule::SharedPlace, TieRule::RowOrder}) {
+            chooseTies(*w, next);
+            shownBy(placed); // chosen, not computed yet
+            if (QTest::currentTestFailed())
+                return;
+            pressCompute(*w);
+            placed = next;
+            shownBy(placed);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     void webPageThroughTheWindow() {

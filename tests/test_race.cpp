@@ -394,6 +394,91 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, race->apply(EditCell{1, 9, "", "x"}));
     }
 
+    // The race places equal totals by the rule of its last "Berechnen": one
+    // that fails, a starter list taken over and a protocol cleared keep it,
+    // undo and redo take it back and again with the places, a protocol
+    // opened or restored brings its own.
+    void raceKeepsTheRuleOfItsLastCompute() {
+        QCOMPARE(Race().ties(), TieRule::RowOrder);
+        QCOMPARE(Race(TieRule::SharedPlace).ties(), TieRule::SharedPlace);
+        auto race = raceWith({{"1", "", "", "", "", "00.40,00", "00.40,00"},
+                              {"2", "", "", "", "", "00.41,00", "00.41,00"},
+                              {"3", "", "", "", "", "00.41,00", "00.41,00"}},
+                             {"1", "2", "3"});
+        const auto placedBy = [&](TieRule ties, const QStringList& places) {
+            QCOMPARE(race->ties(), ties);
+            QCOMPARE(column(*race, Column::Place), places);
+        };
+        race->apply(Compute{kEveryParticipant, TieRule::SharedPlace});
+        placedBy(TieRule::SharedPlace, {"1", "2", "2"});
+        race->apply(Compute{kEveryParticipant, TieRule::RowOrder});
+        placedBy(TieRule::RowOrder, {"1", "2", "3"});
+        race->apply(Undo{});
+        placedBy(TieRule::SharedPlace, {"1", "2", "2"});
+        race->apply(Redo{});
+        placedBy(TieRule::RowOrder, {"1", "2", "3"});
+        race->apply(Undo{});
+        race->apply(EditCell{1, Column::Run1, "00.40,00", "00.4x,00"});
+        QVERIFY_THROWS_EXCEPTION(AppError, race->apply(Compute{kEveryParticipant}));
+        placedBy(TieRule::SharedPlace, {"1", "2", "2"});
+        race->apply(Undo{});
+        race->apply(NewProtocol{NewProtocolKind::StartersTakenOver, "", protocolHeader(),
+                                race->rows(), race->startNumbers(), ""});
+        placedBy(TieRule::SharedPlace, {"1", "2", "2"});
+        race->apply(clearedProtocol(*race));
+        QCOMPARE(race->ties(), TieRule::SharedPlace);
+        race->apply(Undo{});
+        placedBy(TieRule::SharedPlace, {"1", "2", "2"});
+        for (const NewProtocolKind kind : {NewProtocolKind::Opened, NewProtocolKind::Restored}) {
+            const TieRule before = race->ties();
+            const TieRule brought =
+                before == TieRule::RowOrder ? TieRule::SharedPlace : TieRule::RowOrder;
+            race->apply(NewProtocol{kind, "", protocolHeader(), race->rows(), race->startNumbers(),
+                                    "", std::nullopt, false, brought});
+            QCOMPARE(race->ties(), brought);
+        }
+        // A "Berechnen" that changes only the rule is a step of its own.
+        auto untied = raceWith({{"1", "", "", "", "", "00.40,00", "00.40,00"},
+                                {"2", "", "", "", "", "00.41,00", "00.41,00"}},
+                               {"1", "2"});
+        untied->apply(Compute{kEveryParticipant});
+        const quint64 steps = untied->stepsDone();
+        untied->apply(Compute{kEveryParticipant}); // changes nothing
+        QCOMPARE(untied->stepsDone(), steps);
+        untied->apply(Compute{kEveryParticipant, TieRule::SharedPlace});
+        QCOMPARE(untied->stepsDone(), steps + 1);
+        untied->apply(Undo{});
+        QCOMPARE(untied->ties(), TieRule::RowOrder);
+    }
+
+    // The rule a protocol's places show: the first two placed rows of equal
+    // total share their place or follow each other; nothing without such a pair.
+    void placesShowTheirRule_data() {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<int>("shown"); // -1: none
+        const auto row = [](const char* number, const char* total, const char* place) {
+            return QStringList{number, "", "", "", "", "", "", total, place};
+        };
+        QTest::newRow("no tie") << QList{row("1", "01.20,00", "1"), row("2", "01.22,00", "2")}
+                                << -1;
+        QTest::newRow("sharing") << QList{row("1", "01.20,00", "1"), row("2", "01.22,00", "2"),
+                                          row("3", "01.22,00", "2"), row("4", "01.30,00", "4")}
+                                 << int(TieRule::SharedPlace);
+        QTest::newRow("one after the other")
+            << QList{row("1", "01.22,00", "1"), row("2", "01.22,00", "2")}
+            << int(TieRule::RowOrder);
+        QTest::newRow("not computed") << QList{row("1", "", ""), row("2", "", "")} << -1;
+        QTest::newRow("equal, one without place")
+            << QList{row("1", "01.22,00", "1"), row("2", "01.22,00", "")} << -1;
+        QTest::newRow("marked") << QList{row("1", "NiZ", ""), row("2", "NiZ", "")} << -1;
+    }
+    void placesShowTheirRule() {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(int, shown);
+        const auto ties = tiesShownBy(protocolRows(rows));
+        QCOMPARE(ties ? int(*ties) : -1, shown);
+    }
+
     // "Berechnen" meeting a text it cannot read changes nothing.
     void failedComputationChangesNothing() {
         auto race = raceWith(

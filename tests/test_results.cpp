@@ -1,4 +1,5 @@
 #include "PdfText.h"
+#include "TiedRace.h"
 #include "WindowHelpers.h"
 #include "app/MainWindow.h"
 #include "platform/AppError.h"
@@ -40,6 +41,21 @@ QStringList describe(const QList<QList<ResultLine>>& pages) {
         out << lines.join(" ");
     }
     return out;
+}
+
+// The certificates' pages: "3:3" for Cleo Chor's "3. Platz".
+QString certifiedPlaces(const QString& path) {
+    const QStringList names{"Anna Alt", "Ben Bau", "Cleo Chor", "Dora Dorn", "Emil Eck"};
+    QStringList places;
+    for (int page = 1; page <= pdfPages(path); ++page) {
+        const QString text = pdfPageText(path, page);
+        const auto place = QRegularExpression("(\\d+)\\. Platz").match(text);
+        for (int i = 0; i < names.size(); ++i)
+            if (text.contains(names[i]))
+                places << QString::number(i + 1) + ":" + place.captured(1);
+    }
+    places.sort();
+    return places.join(' ');
 }
 
 } // namespace
@@ -205,6 +221,107 @@ private slots:
             QVERIFY(e.message().contains("liste.pdf"));
         }
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A tie for third in the protocol, the result list, the certificates and
+    // on the scoreboard: placed by the rule of the last "Berechnen", whatever
+    // "Gleichstand" was set to since.
+    void tiesFollowTheLastCompute() {
+        SKIP_WITHOUT_PDF_TOOLS();
+        OpenedFiles opened;
+        ManualClock clock;
+        auto w = openMainWindow(clock);
+        timeTieForThird(*w, clock);
+        QTest::keyClick(w->windowHandle(), Qt::Key_F8);
+        auto* board = w->findChild<Scoreboard*>("Scoreboard");
+        const QRegularExpression listLine("(?m)^ *(\\d+) +(\\d+) +\\S+ \\S+ ");
+        const QRegularExpression boardLine("(?m)^(\\d+)\\. +(\\d+) ");
+        const auto shownBy = [&](TieRule ties) {
+            const QString places = placesBy(ties);
+            QCOMPARE(gridPlaces(*w), places);
+            QCOMPARE(placesIn(board->findChild<QLabel*>("ScoreTop")->text(), boardLine), places);
+            QCOMPARE(board->findChild<QLabel*>("ScoreResult")->text(),
+                     QString("Zeit 00.42,00   ·   Platz %1 in der Klasse")
+                         .arg(ties == TieRule::SharedPlace ? 3 : 4));
+            QTest::keyClick(w->windowHandle(), Qt::Key_L, Qt::ControlModifier);
+            const QString list = opened.next();
+            QVERIFY2(list.contains("Ergebnisliste"), qPrintable(list));
+            QCOMPARE(placesIn(pdfPageText(list, 1), listLine), places);
+            QTest::keyClick(w->windowHandle(), Qt::Key_U, Qt::ControlModifier);
+            const QString certificates = opened.next();
+            QVERIFY2(certificates.contains("Urkunden"), qPrintable(certificates));
+            // A tie for third: two certificates for third place, or one.
+            QCOMPARE(certifiedPlaces(certificates), ties == TieRule::SharedPlace
+                                                        ? QString("1:1 2:2 3:3 4:3")
+                                                        : QString("1:1 2:2 3:3"));
+            QFile::remove(list);
+            QFile::remove(certificates);
+        };
+        pressCompute(*w);
+        TieRule placed = TieRule::RowOrder;
+        shownBy(placed);
+        if (QTest::currentTestFailed())
+            return;
+        for (const TieRule next : {TieRule::SharedPlace, TieRule::RowOrder}) {
+            chooseTies(*w, next);
+            shownBy(placed); // chosen, not computed yet
+            if (QTest::currentTestFailed())
+                return;
+            pressCompute(*w);
+            placed = next;
+            shownBy(placed);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // A protocol file does not name its rule: opened, its places show it
+    // where two equal totals were placed, else the race keeps its own.
+    void anOpenedProtocolPlacesAsItsPlacesShow() {
+        SKIP_WITHOUT_PDF_TOOLS();
+        OpenedFiles opened;
+        ManualClock clock;
+        auto w = openMainWindow(clock);
+        // The file saved, once it is opened; empty when not.
+        const auto save = [&](const QString& name) {
+            const QString path = dir.filePath(name);
+            answerFileDialog(path);
+            QTest::keyClick(w->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+            return opened.next() == path ? path : QString();
+        };
+        const auto open = [&](const QString& path) {
+            answerFileDialog(path);
+            answerConfirmation(false); // "Protokoll wird gelöscht!": the opening goes on
+            QTest::keyClick(w->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        };
+        const auto certified = [&] {
+            QTest::keyClick(w->windowHandle(), Qt::Key_U, Qt::ControlModifier);
+            const QString certificates = opened.next();
+            const QString places = certifiedPlaces(certificates);
+            QFile::remove(certificates);
+            return places;
+        };
+        timeTieForThird(*w, clock);
+        const QString uncomputed = save("ohne-plaetze.txt");
+        chooseTies(*w, TieRule::SharedPlace);
+        pressCompute(*w);
+        const QString shared = save("gleicher-platz.txt");
+        QVERIFY(!uncomputed.isEmpty() && !shared.isEmpty());
+        chooseTies(*w, TieRule::RowOrder);
+        pressCompute(*w);
+        QCOMPARE(certified(), QString("1:1 2:2 3:3"));
+
+        open(shared);
+        QCOMPARE(gridPlaces(*w), placesBy(TieRule::SharedPlace));
+        QCOMPARE(w->race().ties(), TieRule::SharedPlace);
+        QCOMPARE(certified(), QString("1:1 2:2 3:3 4:3"));
+        open(uncomputed); // no places: the rule stays until the next "Berechnen"
+        QCOMPARE(gridPlaces(*w), QString("1: 2: 3: 4: 5:"));
+        QCOMPARE(w->race().ties(), TieRule::SharedPlace);
+        QCOMPARE(certified(), QString("1:1 2:2 3:3 4:3"));
+        pressCompute(*w);
+        QCOMPARE(gridPlaces(*w), placesBy(TieRule::RowOrder));
+        QCOMPARE(certified(), QString("1:1 2:2 3:3"));
     }
 
     // The board after bookings: the last finisher, the place in the class,

@@ -33,6 +33,12 @@ const CarOnCourse* RunState::matchedCar() const {
     return &course.first();
 }
 
+QList<CarOnCourse> RunState::cars() const {
+    if (start)
+        return {CarOnCourse{*start, startBootId, pickedStartNumber, run}};
+    return course;
+}
+
 std::chrono::milliseconds RunState::elapsed(Stamp stamp) const {
     if (const CarOnCourse* car = matchedCar())
         return elapsedSince(car->start, stamp);

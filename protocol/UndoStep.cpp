@@ -120,11 +120,14 @@ QString stepName(const RaceEvent& event, const QStringList& header,
         return QStringLiteral("Anhalten");
     if (std::holds_alternative<FalseStart>(event))
         return QStringLiteral("Fehlstart");
+    // A time typed into a run is named as a booked one.
     if (const auto* e = std::get_if<EditCell>(&event))
-        return e->row == 0 ? QStringLiteral("Überschrift %1").arg(column(e->column))
-               : e->text.isEmpty()
-                   ? QStringLiteral("%1 bei %2 geleert")
-                         .arg(column(e->column), rowName(rows, e->row))
+        return e->row == 0         ? QStringLiteral("Überschrift %1").arg(column(e->column))
+               : e->text.isEmpty() ? QStringLiteral("%1 bei %2 geleert")
+                                         .arg(column(e->column), rowName(rows, e->row))
+               : isRunColumn(e->column) && RaceTime::fromText(e->text).hundredths()
+                   ? QStringLiteral("Zeit %1 für %2 in %3")
+                         .arg(e->text, rowName(rows, e->row), column(e->column))
                    : QStringLiteral("Eingabe „%1“ bei %2").arg(e->text, rowName(rows, e->row));
     if (const auto* e = std::get_if<Replace>(&event))
         return QStringLiteral("Ersetzen: %1 für %2").arg(column(e->column), e->startNumber);

@@ -42,6 +42,9 @@ inline const QString StarterPicked = QStringLiteral("Startnummer für Start"); /
 inline const QString SeveralCars = QStringLiteral("Mehrere Fahrzeuge");       // "ein" or "aus"
 inline const QString TakenOff = QStringLiteral("Von der Strecke"); // start, number, NiZ/Abbrechen
 inline const QString FinishMoved = QStringLiteral("Ziel verschoben"); // finish, start, number ×2
+// Corrections of a slip:
+inline const QString Renumbered = QStringLiteral("Umnummeriert");   // the car's start, number, new
+inline const QString TimeMoved = QStringLiteral("Zeit verschoben"); // row, run, new run, time, old
 } // namespace JournalEvent
 
 // The lines that record a whole protocol, which begin every journal.

@@ -27,18 +27,23 @@ CoursePanel::CoursePanel(const Race& race, QWidget* parent)
     , m_race(race) {
     setObjectName(QStringLiteral("CoursePanel"));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
-    notFinishedButton = button(this, {572, 4, 100, 45}, QStringLiteral("NiZ"),
+    // What ends a car's run on the left, what corrects a slip on the right.
+    notFinishedButton = button(this, {512, 4, 132, 30}, QStringLiteral("NiZ"),
                                QStringLiteral("Nicht im Ziel: „NiZ“ für das gewählte Fahrzeug"));
     notFinishedButton->setObjectName(QStringLiteral("NotFinishedBtn"));
-    cancelButton = button(this, {572, 54, 100, 45}, QStringLiteral("Abbrechen"),
+    cancelButton = button(this, {512, 37, 132, 30}, QStringLiteral("Abbrechen"),
                           QStringLiteral("Lauf des gewählten Fahrzeugs ohne Zeit beenden [F9]"));
     cancelButton->setObjectName(QStringLiteral("CancelRunBtn"));
-    falseStartButton = button(this, {680, 4, 104, 45}, QStringLiteral("Fehlstart"),
+    falseStartButton = button(this, {512, 70, 132, 30}, QStringLiteral("Fehlstart"),
                               QStringLiteral("Den letzten Start zurücknehmen"));
     falseStartButton->setObjectName(QStringLiteral("FalseStartBtn"));
-    moveFinishButton = button(this, {680, 54, 104, 45}, QStringLiteral("Ziel verschieben…"),
+    moveFinishButton = button(this, {652, 4, 132, 30}, QStringLiteral("Ziel verschieben…"),
                               QStringLiteral("Eine Zielzeit einem anderen Fahrzeug geben"));
     moveFinishButton->setObjectName(QStringLiteral("MoveFinishBtn"));
+    renumberButton =
+        button(this, {652, 37, 132, 30}, QStringLiteral("Umnummerieren…"),
+               QStringLiteral("Dem gewählten Fahrzeug die Startnummer geben, mit der es fährt"));
+    renumberButton->setObjectName(QStringLiteral("RenumberBtn"));
 }
 
 // Made when the course is first shown: most races never have two cars out
@@ -46,16 +51,16 @@ CoursePanel::CoursePanel(const Race& race, QWidget* parent)
 QTreeWidget* CoursePanel::list() {
     if (m_list)
         return m_list;
-    m_list = make<QTreeWidget>(this, {4, 4, 560, kHeight - 8});
+    m_list = make<QTreeWidget>(this, {4, 4, 500, kHeight - 8});
     m_list->setObjectName(QStringLiteral("CourseList"));
     m_list->setRootIsDecorated(false);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFont(arial(13));
     m_list->setHeaderLabels({QStringLiteral("Auf der Strecke: Start-Nr."), QStringLiteral("Name"),
                              QStringLiteral("Lauf"), QStringLiteral("Laufzeit")});
-    m_list->setColumnWidth(Number, 170);
-    m_list->setColumnWidth(Name, 200);
-    m_list->setColumnWidth(RunColumn, 70);
+    m_list->setColumnWidth(Number, 165);
+    m_list->setColumnWidth(Name, 165);
+    m_list->setColumnWidth(RunColumn, 65);
     m_list->header()->setStretchLastSection(true);
     m_list->show(); // with the panel
     // The list shows the course as it stands: its rows are the cars in their order.
@@ -90,6 +95,7 @@ void CoursePanel::showCourse() {
     notFinishedButton->setEnabled(!run.course.isEmpty());
     cancelButton->setEnabled(!run.course.isEmpty());
     falseStartButton->setEnabled(!run.course.isEmpty());
+    renumberButton->setEnabled(!run.course.isEmpty());
     moveFinishButton->setEnabled(!run.finished.isEmpty());
 }
 

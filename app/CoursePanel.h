@@ -28,6 +28,7 @@ public:
     QPushButton* cancelButton;
     QPushButton* falseStartButton;
     QPushButton* moveFinishButton;
+    QPushButton* renumberButton;
 
 private:
     const Race& m_race;

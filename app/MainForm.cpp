@@ -248,6 +248,10 @@ void MainForm::buildGrid(QWidget* window, QAbstractItemModel* protocol) {
     replaceAction->setObjectName(QStringLiteral("N21"));
     deleteRowAction = gridMenu->addAction(QString());
     deleteRowAction->setObjectName(QStringLiteral("N11"));
+    moveTimeAction = gridMenu->addAction(QStringLiteral("Zeit in anderen Lauf verschieben…"));
+    moveTimeAction->setObjectName(QStringLiteral("MoveTimeItem"));
+    renumberAction = gridMenu->addAction(QStringLiteral("Fahrzeug auf der Strecke umnummerieren…"));
+    renumberAction->setObjectName(QStringLiteral("RenumberItem"));
     gridMenu->addSeparator();
     journalAction = gridMenu->addAction(QStringLiteral("Rennjournal öffnen…"));
     journalAction->setObjectName(QStringLiteral("JournalItem"));

@@ -95,6 +95,8 @@ struct MainForm {
     QAction* journalAction;
     QAction* replaceAction;
     QAction* deleteRowAction;
+    QAction* moveTimeAction; // on the current cell, when it holds a time
+    QAction* renumberAction; // while a car is on the course
     QAction* resultListAction;
     QAction* certificatesAction;
     QAction* scoreboardAction;

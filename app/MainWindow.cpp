@@ -6,8 +6,10 @@
 #include "DeskQuestions.h"
 #include "JournalChooser.h"
 #include "MoveFinishDialog.h"
+#include "MoveTimeDialog.h"
 #include "Pictures.h"
 #include "ProtocolCommands.h"
+#include "RenumberDialog.h"
 #include "RestoreOffer.h"
 #include "TitleEdits.h"
 #include "help/HelpViewer.h"
@@ -177,6 +179,13 @@ void MainWindow::wireCourse() {
         if (const auto move = chooseFinishMove(w->m_race.run(), w))
             w->m_desk.moveFinish(move->finish, move->to);
     });
+    // With several cars the car chosen in the course list; with one, the one out there.
+    const auto renumber = [](MainWindow* w) {
+        if (const auto r = chooseRenumber(w->m_race, w->m_form.coursePanel->chosenCar(), w))
+            w->m_desk.renumber(r->car, r->to);
+    };
+    bind(course->renumberButton, &QPushButton::clicked, renumber);
+    bind(f.renumberAction, &QAction::triggered, renumber);
     bind(&m_view, &RaceView::layoutChanged, [](MainWindow* w) {
         // Room for the course panel, without taking it from the grid on a small screen.
         const int extra = w->m_form.coursePanel->isHidden() ? 0 : CoursePanel::kHeight;
@@ -200,6 +209,15 @@ void MainWindow::wireProtocol() {
          }));
     bind(f.deleteRowAction, &QAction::triggered,
          committed([](MainWindow* w) { w->m_desk.deleteRow(w->m_form.grid->currentRow()); }));
+    bind(f.moveTimeAction, &QAction::triggered, committed([](MainWindow* w) {
+             const StringGrid& grid = *w->m_form.grid;
+             if (const auto move =
+                     chooseTimeMove(w->m_race, grid.currentRow(), grid.currentCol(), w))
+                 w->m_desk.moveTime(move->row, move->from, move->to);
+         }));
+    bind(f.gridMenu, &QMenu::aboutToShow, [](MainWindow* w) {
+        w->m_view.showCellCommands(w->m_form.grid->currentRow(), w->m_form.grid->currentCol());
+    });
     for (const auto& [action, c] : f.commandActions())
         bind(action, &QAction::triggered, [c = c](MainWindow* w) { w->command(c); });
     connect(f.grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -2,6 +2,7 @@
 
 #include "CoursePanel.h"
 #include "MainForm.h"
+#include "MoveTimeDialog.h"
 #include "protocol/Race.h"
 #include "timing/ClockDisplay.h"
 #include "timing/TimeText.h"
@@ -67,7 +68,12 @@ void RaceView::showRunState() {
         f.runningDisplay->setText(kIdleTime);
     }
     f.lastTimeDisplay->setText(run.lastTime.text());
+    f.renumberAction->setEnabled(run.carOnCourse());
     showHistory();
+}
+
+void RaceView::showCellCommands(int row, int column) {
+    m_form.moveTimeAction->setEnabled(holdsRunTime(m_race, row, column));
 }
 
 // The grid's menu names the change that Ctrl+Z and Ctrl+Y would take back or do again.

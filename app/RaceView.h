@@ -14,6 +14,8 @@ public:
     RaceView(const Race& race, const MainForm& form, QObject* parent = nullptr);
 
     void showRunState();
+    // The grid's menu for its current cell: a time there can be moved to another run.
+    void showCellCommands(int row, int column);
 
 signals:
     // The course panel came or went: the grid makes room for it or takes it back.

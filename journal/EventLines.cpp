@@ -294,6 +294,28 @@ template <> struct Codec<MoveFinish> {
     }
 };
 
+template <> struct Codec<RenumberCar> {
+    static const QString& name() { return JournalEvent::Renumbered; }
+    static EventLine line(const RenumberCar& e) {
+        return {name(), {stampField(e.carStart), e.from, e.to}, {}};
+    }
+    static RenumberCar read(const JournalLine& l) {
+        const QStringList& f = l.fields;
+        return {stampField(f, 0), f.value(1), f.value(2)};
+    }
+};
+
+template <> struct Codec<MoveTime> {
+    static const QString& name() { return JournalEvent::TimeMoved; }
+    static EventLine line(const MoveTime& e) {
+        return {name(), {number(e.row), runName(e.from), runName(e.to), e.time, e.replaced}, {}};
+    }
+    static MoveTime read(const JournalLine& l) {
+        const QStringList& f = l.fields;
+        return {number(f, 0), run(f.value(1)), run(f.value(2)), f.value(3), f.value(4)};
+    }
+};
+
 // A whole protocol is no line: it begins a journal of its own (JournalReplay).
 template <> struct Codec<NewProtocol> {
     static const QString& name() { return JournalEvent::Protocol; }

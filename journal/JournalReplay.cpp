@@ -4,6 +4,7 @@
 #include "platform/AppError.h"
 #include "platform/FileIo.h"
 #include "protocol/Race.h"
+#include "protocol/RaceTitle.h"
 #include "protocol/UndoStep.h"
 
 namespace {
@@ -33,6 +34,8 @@ public:
         return true;
     }
     qsizetype number() const { return m_number; }
+    // The length of the journal up to and including the line read last.
+    qsizetype length() const { return m_from; }
     const std::optional<JournalLine>& line() const { return m_line; }
     // How far the reading is, in percent.
     int percent() const { return m_text.isEmpty() ? 100 : int(m_from * 100 / m_text.size()); }
@@ -138,8 +141,22 @@ struct Replayed {
     QDateTime begun, lastChange;
 };
 
+// A change of the protocol as the journal's chooser lists it, named as the
+// undo menu named it then; none for what only sets the table, and notes.
+std::optional<QString> stepWhat(const RaceEvent& event, const Race& race) {
+    if (const auto* undo = std::get_if<RaceEvents::Undo>(&event))
+        return QStringLiteral("Rückgängig: %1").arg(undo->step);
+    if (const auto* redo = std::get_if<RaceEvents::Redo>(&event))
+        return QStringLiteral("Wiederholt: %1").arg(redo->step);
+    if (!isUndoable(event))
+        return std::nullopt;
+    return stepName(event, race.header(), race.rows());
+}
+
+// `steps`, if given, gets every change that was applied.
 std::optional<Replayed> replayed(const QByteArray& text, QStringList* skipped,
-                                 const ReplayProgress& progress) {
+                                 const ReplayProgress& progress,
+                                 QList<JournalStep>* steps = nullptr) {
     Race race;
     bool restored = false;
     SnapshotReader snapshot;
@@ -168,11 +185,17 @@ std::optional<Replayed> replayed(const QByteArray& text, QStringList* skipped,
                 if (const auto whole = snapshot.read(line)) {
                     race.apply(*whole);
                     restored = true;
+                    if (steps)
+                        steps->append({line.time, whole->reason, lines.length()});
                 }
             } else if (!restored) {
                 continue; // before the first protocol there is nothing to apply it to
             } else if (const auto event = lineEvent(line)) {
+                // Named by the participants as the race had them before it.
+                const auto what = steps ? stepWhat(*event, race) : std::nullopt;
                 replay(race, *event);
+                if (what)
+                    steps->append({line.time, *what, lines.length()});
             }
         } catch (const AppError& e) {
             left.insert(number, skippedLine(number, line, e.message()));
@@ -206,17 +229,19 @@ std::optional<RestoredRace> restoredRace(const QByteArray& text, const QString& 
     if (!r)
         return std::nullopt;
     const ProtocolState& state = r->state;
-    RestoredRace restored{
-        {NewProtocolKind::Restored, QStringLiteral("Wiederhergestellt aus %1").arg(path),
-         state.rows.value(0), protocolRows(state.rows.mid(1)), state.startNumbers, state.title,
-         state.run, state.unsaved, state.ties},
-        {},
-        skipped,
-        {state.title, int(state.startNumbers.size()), timesIn(protocolRows(state.rows.mid(1))),
-         r->begun, r->lastChange, state.run ? int(state.run->course.size()) : 0}};
+    RestoredRace restored{{NewProtocolKind::Restored,
+                           QStringLiteral("Wiederhergestellt aus %1").arg(path),
+                           state.rows.value(0), protocolRows(state.rows.mid(1)), state.startNumbers,
+                           state.title, state.run, state.unsaved, state.ties},
+                          {},
+                          skipped,
+                          {raceName(state.title), int(state.startNumbers.size()),
+                           timesIn(protocolRows(state.rows.mid(1))), r->begun, r->lastChange}};
     std::optional<RunState>& run = restored.protocol.run;
-    if (run)
+    if (run) {
         restored.lostRuns = run->endRunsLostTo(bootId);
+        restored.summary.carsOut = int(run->cars().size()); // those still timed
+    }
     return restored;
 }
 
@@ -242,39 +267,7 @@ QString journalDescription(const JournalSummary& s) {
 
 QList<JournalStep> journalSteps(const QByteArray& text) {
     QList<JournalStep> steps;
-    qsizetype length = 0;
-    bool inSnapshot = false;
-    QString reason;
-    JournalLines lines(text);
-    while (lines.next()) {
-        const auto& line = lines.line();
-        length = text.indexOf('\n', length) + 1; // up to and including this line's feed
-        if (!line)
-            continue; // unreadable: left out, as a restore leaves it out
-        if (line->event == JournalEvent::Protocol) {
-            inSnapshot = true;
-            reason = line->fields.value(0);
-        }
-        const bool ends = line->event == JournalEvent::ProtocolEnd;
-        if (inSnapshot && !ends)
-            continue;
-        inSnapshot = false;
-        std::optional<RaceEvent> event;
-        try {
-            event = ends ? std::nullopt : lineEvent(*line);
-        } catch (const AppError&) {
-            continue;
-        }
-        const auto* undo = event ? std::get_if<RaceEvents::Undo>(&*event) : nullptr;
-        const auto* redo = event ? std::get_if<RaceEvents::Redo>(&*event) : nullptr;
-        if (!ends && !undo && !redo && (!event || !isUndoable(*event)))
-            continue; // what only sets the table, and notes
-        const QString what = ends   ? reason
-                             : undo ? QStringLiteral("Rückgängig: %1").arg(undo->step)
-                             : redo ? QStringLiteral("Wiederholt: %1").arg(redo->step)
-                                    : stepName(*event, protocolHeader(), {});
-        steps.append({line->time, what, length});
-    }
+    replayed(text, nullptr, {}, &steps);
     return steps;
 }
 

@@ -43,6 +43,9 @@ inline const QString StarterPicked = QStringLiteral("Startnummer für Start"); /
 inline const QString SeveralCars = QStringLiteral("Mehrere Fahrzeuge");       // "ein" or "aus"
 inline const QString TakenOff = QStringLiteral("Von der Strecke"); // start, number, NiZ/Abbrechen
 inline const QString FinishMoved = QStringLiteral("Ziel verschoben"); // finish, start, number ×2
+// Corrections of a slip:
+inline const QString Renumbered = QStringLiteral("Umnummeriert");   // the car's start, number, new
+inline const QString TimeMoved = QStringLiteral("Zeit verschoben"); // row, run, new run, time, old
 } // namespace JournalEvent
 
 // The lines that record a whole protocol, which begin every journal.
@@ -58,14 +61,15 @@ QList<JournalLine> protocolLines(const QString& reason, const ProtocolState& sta
 // applied.
 std::optional<ProtocolState> replayJournal(const QByteArray& text, QStringList* skipped = nullptr);
 
-// A journal as the operator tells one from another: its race's title, how
-// many participants and times it holds at its end, when it began and when
-// it was last changed. None when it holds no complete protocol.
+// A journal as the operator tells one from another: its race's title (none
+// for the title field's default), how many participants and times it holds
+// at its end, when it began and when it was last changed. None when it holds
+// no complete protocol.
 struct JournalSummary {
     QString title;
     int participants = 0, times = 0;
     QDateTime begun, lastChange;
-    int carsOut = 0; // with several cars on the course: those out there at its end
+    int carsOut = 0; // on the course at its end, and still timed there from their starts
 };
 
 // A journal's race brought back: the event that shows it again, with the run
@@ -90,7 +94,8 @@ QString journalDescription(const JournalSummary& summary);
 
 // The changes of the protocol a journal records, each with the length of
 // the journal up to and including its line: the text cut there restores the
-// race as it stood after it.
+// race as it stood after it. Each is named as the undo menu named it, by the
+// participant it concerned; what could not be replayed is left out.
 struct JournalStep {
     QDateTime time;
     QString what; // as the undo menu names it

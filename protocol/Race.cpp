@@ -33,6 +33,12 @@ const CarOnCourse* RunState::matchedCar() const {
     return &course.first();
 }
 
+QList<CarOnCourse> RunState::cars() const {
+    if (start)
+        return {CarOnCourse{*start, startBootId, pickedStartNumber, run}};
+    return course;
+}
+
 std::chrono::milliseconds RunState::elapsed(Stamp stamp) const {
     if (const CarOnCourse* car = matchedCar())
         return elapsedSince(car->start, stamp);
@@ -392,6 +398,59 @@ void Race::change(const RaceEvents::MoveFinish& e) {
     m_run.lastTime = last.time;
     m_run.lastFinisher = Finisher{last.car.startNumber, last.time};
     m_unsaved = true;
+}
+
+void Race::checkRenumber(const RaceEvents::RenumberCar& e) const {
+    if (e.to.isEmpty())
+        throw AppError(QStringLiteral("Keine Startnummer gewählt"));
+    const QList<CarOnCourse> cars = m_run.cars();
+    if (std::none_of(cars.cbegin(), cars.cend(),
+                     [&](const CarOnCourse& car) { return car.is(e.carStart, e.from); }))
+        throw AppError(QStringLiteral("Kein solches Fahrzeug auf der Strecke"));
+    if (e.to == e.from)
+        throw AppError(QStringLiteral("Das Fahrzeug hat schon die Startnummer %1").arg(e.to));
+    if (std::any_of(cars.cbegin(), cars.cend(),
+                    [&](const CarOnCourse& car) { return car.startNumber == e.to; }))
+        throw AppError(QStringLiteral("Startnummer %1 ist schon auf der Strecke").arg(e.to));
+}
+
+// The pick follows the car: the next finish goes to it as before.
+void Race::change(const RaceEvents::RenumberCar& e) {
+    checkRenumber(e);
+    if (!m_run.severalCars || (!e.from.isEmpty() && m_run.pickedStartNumber == e.from))
+        m_run.pickedStartNumber = e.to;
+    for (CarOnCourse& car : m_run.course)
+        if (car.is(e.carStart, e.from))
+            car.startNumber = e.to;
+}
+
+void Race::checkTimeMove(const RaceEvents::MoveTime& e) const {
+    if (e.row < 1 || e.row >= rowCount())
+        throw outOfRange();
+    if (e.from == e.to)
+        throw AppError(QStringLiteral("Die Zeit steht schon in %1").arg(runName(e.to)));
+    const ProtocolRow& row = m_rows.at(e.row - 1);
+    // What the cells hold now, said against what the operator saw.
+    const auto changed = [](Run run, const QString& seen, const QString& now) {
+        return now.isEmpty() ? QStringLiteral("In %1 steht nicht mehr %2").arg(runName(run), seen)
+                             : QStringLiteral("In %1 steht inzwischen %2").arg(runName(run), now);
+    };
+    if (e.time.isEmpty())
+        throw AppError(QStringLiteral("In %1 steht keine Zeit").arg(runName(e.from)));
+    if (const QString time = row.text(runColumnOf(e.from)); time != e.time)
+        throw AppError(changed(e.from, e.time, time));
+    if (const QString there = row.text(runColumnOf(e.to)); there != e.replaced)
+        throw AppError(changed(e.to, e.replaced, there));
+}
+
+void Race::change(const RaceEvents::MoveTime& e) {
+    checkTimeMove(e);
+    ProtocolRow& row = rowToChange(e.row - 1);
+    row.setText(runColumnOf(e.to), e.time);
+    row.setText(runColumnOf(e.from), QString());
+    m_unsaved = true;
+    emit cellsChanged(e.row, e.row, runColumnOf(std::min(e.from, e.to)),
+                      runColumnOf(std::max(e.from, e.to)));
 }
 
 // The row a finish stands in: its car's, or one without start number that holds its time.

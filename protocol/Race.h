@@ -47,6 +47,9 @@ public:
     // Throws AppError, saying why, where a finish can no longer be moved so:
     // asked before it is journalled.
     void checkMove(const RaceEvents::MoveFinish& move) const;
+    // The same for a car renumbered and a time moved to another run.
+    void checkRenumber(const RaceEvents::RenumberCar& renumber) const;
+    void checkTimeMove(const RaceEvents::MoveTime& move) const;
     const RunState& run() const { return m_run; }
     // The run's state once `event` is applied: what a journal begun with it records.
     RunState runAfter(const RaceEvents::NewProtocol& event) const;
@@ -98,6 +101,8 @@ private:
     void change(const RaceEvents::SetSeveralCars& e);
     void change(const RaceEvents::TakeOff& e);
     void change(const RaceEvents::MoveFinish& e);
+    void change(const RaceEvents::RenumberCar& e);
+    void change(const RaceEvents::MoveTime& e);
     void change(const RaceEvents::Saved& e);
     void change(const RaceEvents::Undo& e);
     void change(const RaceEvents::Redo& e);

@@ -102,6 +102,19 @@ struct MoveFinish {
     Stamp toStart;
     QString toNumber;
 };
+// A car on the course given the number it really has: with several cars its
+// own, with one the number its finish goes to (the car picked).
+struct RenumberCar {
+    Stamp carStart;
+    QString from, to;
+};
+// A time (or a mark) booked into the wrong run moved into another run of its
+// row; what stood there (`replaced`, empty for nothing) is gone then.
+struct MoveTime {
+    int row;
+    Run from, to;
+    QString time, replaced; // as the cells held them: a cell changed since refuses the move
+};
 // The protocol was written to this file: nothing of it is left unsaved.
 struct Saved {
     QString path;
@@ -139,4 +152,4 @@ using RaceEvent =
                  RaceEvents::SetLock, RaceEvents::PickStartNumber, RaceEvents::StarterListClosed,
                  RaceEvents::Saved, RaceEvents::Undo, RaceEvents::Redo, RaceEvents::PickStarter,
                  RaceEvents::SetSeveralCars, RaceEvents::TakeOff, RaceEvents::MoveFinish,
-                 RaceEvents::NewProtocol>;
+                 RaceEvents::RenumberCar, RaceEvents::MoveTime, RaceEvents::NewProtocol>;

@@ -56,6 +56,9 @@ struct RunState {
 
     bool operator==(const RunState&) const = default;
     bool carOnCourse() const { return start.has_value() || !course.isEmpty(); }
+    // The cars out there, oldest first; with one car, the one started, under
+    // the number picked for its finish.
+    QList<CarOnCourse> cars() const;
     // The car the next finish goes to: the one picked, else the oldest on the course.
     const CarOnCourse* matchedCar() const;
     // From the start stamp to `stamp`; a stamp before the start (a key

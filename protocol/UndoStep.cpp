@@ -11,6 +11,12 @@ bool asks(const RaceEvent& event) {
            std::holds_alternative<TakeOff>(event) || std::holds_alternative<MoveFinish>(event);
 }
 
+// Steps that change the run without a time to ask about: the run is put back with them.
+bool changesRun(const RaceEvent& event) {
+    return asks(event) || std::holds_alternative<RenumberCar>(event) ||
+           std::holds_alternative<NewProtocol>(event);
+}
+
 QString rowName(const QList<ProtocolRow>& rows, int row) {
     const QString number = rows.value(row - 1).startNumber;
     return number.isEmpty() ? QStringLiteral("Zeile %1").arg(row) : number;
@@ -54,7 +60,7 @@ UndoStep stepWithoutRows(const QString& name, const RaceEvent& event, const Race
     step.name = name;
     step.event = event;
     step.asks = asks(event);
-    step.putsRunBack = step.asks || std::holds_alternative<NewProtocol>(event);
+    step.putsRunBack = changesRun(event);
     step.header = before.header;
     step.startNumbers = before.startNumbers;
     step.run = before.run;
@@ -113,6 +119,13 @@ QString stepName(const RaceEvent& event, const QStringList& header,
     if (const auto* e = std::get_if<MoveFinish>(&event))
         return QStringLiteral("Ziel von %1 zu %2")
             .arg(carNumberText(e->fromNumber), carNumberText(e->toNumber));
+    if (const auto* e = std::get_if<RenumberCar>(&event))
+        return QStringLiteral("Fahrzeug %1 in %2 umnummeriert").arg(carNumberText(e->from), e->to);
+    if (const auto* e = std::get_if<MoveTime>(&event))
+        return QStringLiteral("%1 für %2 von %3 nach %4")
+            .arg(RaceTime::fromText(e->time).hundredths() ? QStringLiteral("Zeit %1").arg(e->time)
+                                                          : QStringLiteral("„%1“").arg(e->time),
+                 rowName(rows, e->row), runName(e->from), runName(e->to));
     if (const auto* e = std::get_if<Finish>(&event))
         return e->startNumber.isEmpty() ? QStringLiteral("Zeit %1 ohne Startnummer in %2")
                                               .arg(e->time.text(), runName(e->run))
@@ -122,11 +135,14 @@ QString stepName(const RaceEvent& event, const QStringList& header,
         return QStringLiteral("Anhalten");
     if (std::holds_alternative<FalseStart>(event))
         return QStringLiteral("Fehlstart");
+    // A time typed into a run is named as a booked one.
     if (const auto* e = std::get_if<EditCell>(&event))
-        return e->row == 0 ? QStringLiteral("Überschrift %1").arg(column(e->column))
-               : e->text.isEmpty()
-                   ? QStringLiteral("%1 bei %2 geleert")
-                         .arg(column(e->column), rowName(rows, e->row))
+        return e->row == 0         ? QStringLiteral("Überschrift %1").arg(column(e->column))
+               : e->text.isEmpty() ? QStringLiteral("%1 bei %2 geleert")
+                                         .arg(column(e->column), rowName(rows, e->row))
+               : isRunColumn(e->column) && RaceTime::fromText(e->text).hundredths()
+                   ? QStringLiteral("Zeit %1 für %2 in %3")
+                         .arg(e->text, rowName(rows, e->row), column(e->column))
                    : QStringLiteral("Eingabe „%1“ bei %2").arg(e->text, rowName(rows, e->row));
     if (const auto* e = std::get_if<Replace>(&event))
         return QStringLiteral("Ersetzen: %1 für %2").arg(column(e->column), e->startNumber);

@@ -3,6 +3,7 @@
 #include "SettingsStore.h"
 #include "platform/Descriptors.h"
 #include "platform/FormBuilder.h"
+#include "protocol/RaceTitle.h"
 
 #include <QDate>
 #include <QDir>
@@ -38,8 +39,7 @@ QString chooseFile(QFileDialog* dialog, SettingsStore& settings, const QString& 
 
 QString proposedFileName(const QString& what, const QString& suffix, QString title,
                          const QDate& date) {
-    if (title == QLatin1String("Titul:"))
-        title.clear(); // the field's default, not a race's name
+    title = raceName(title);
     static const QRegularExpression refused(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
     title = title.replace(refused, QStringLiteral(" ")).simplified();
     QStringList parts{what};

@@ -1,7 +1,8 @@
 // Several cars on the course, through the window as the operator times them:
 // starts by the start barrier 10 s apart, finishes in order, overtaking
 // picked in "Ziel Start-Nr.", NiZ and Abbrechen on the course list, a false
-// start, a finish moved, Ctrl+Z, and the live page with the cars out there.
+// start, a finish moved, a car renumbered, Ctrl+Z, and the live page with the
+// cars out there.
 #include "HttpGet.h"
 #include "RaceAtTheTable.h"
 #include "timing/ClockDisplay.h"
@@ -155,6 +156,47 @@ private slots:
         QCOMPARE(preRun("1"), QString());
         QCOMPARE(preRun("2"), QString("00.40,00"));
         QCOMPARE(onCourse(), QStringList{"1"});
+    }
+
+    // A car started under the wrong number gets its own from the course list,
+    // among the numbers not out there; the start box offers the number it
+    // freed. Ctrl+Z takes it back without a question, and after a crash the
+    // car is still out under its new number, timed from its own start.
+    void aCarIsRenumberedOnTheCourse() {
+        fourCarsOut();                                               // now 40 s after the first
+        courseList()->setCurrentItem(courseList()->topLevelItem(1)); // "2", but it was 5
+        onModal([](QWidget* d) {
+            QCOMPARE(d->objectName(), QString("RenumberDialog"));
+            QCOMPARE(part<QComboBox>(*d, "CarBox")->currentText(),
+                     QString("2 – Ben Kurz (Vorlauf)"));
+            auto* numbers = part<QComboBox>(*d, "NumberBox");
+            QCOMPARE(numbers->count(), 1);
+            QCOMPARE(numbers->itemText(0), QString("5 – Emil Fuchs"));
+            QVERIFY(!part<QPushButton>(*d, "Button1")->isEnabled()); // no number guessed
+            numbers->setCurrentIndex(0);
+            part<QPushButton>(*d, "Button1")->click();
+        });
+        part<QPushButton>(*w, "RenumberBtn")->click();
+        QCOMPARE(onCourse(), QStringList({"1", "5", "3", "4"}));
+        QCOMPARE(starterBox()->currentText(), QString("2"));
+        QVERIFY(part<QAction>(*w, "UndoItem")
+                    ->text()
+                    .startsWith("Rückgängig: Fahrzeug 2 in 5 umnummeriert"));
+        keyToWindow(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(onCourse(), QStringList({"1", "2", "3", "4"}));
+        QCOMPARE(starterBox()->currentText(), QString("5"));
+        keyToWindow(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(onCourse(), QStringList({"1", "5", "3", "4"}));
+        crash();
+        answerConfirmation(true); // restore
+        startProgram();
+        QCOMPARE(onCourse(), QStringList({"1", "5", "3", "4"}));
+        QCOMPARE(starterBox()->currentText(), QString("2"));
+        clock.advance(5000);
+        finishBox()->setCurrentIndex(finishBox()->findText("5"));
+        barrier(BarrierCall::Finish);
+        QCOMPARE(preRun("5"), QString("00.35,00")); // from the start at 10 s
+        QCOMPARE(preRun("2"), QString());
     }
 
     // The live page lists the cars on the course, each with its start as a

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTreeWidget>
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
@@ -394,6 +395,63 @@ private slots:
         QCOMPARE(protocol().cell(6, 2), QString("00.21,23"));
     }
 
+    // The title field's default names no race, and a car out there is said
+    // with one car as with several: what the question names comes back.
+    void restoreQuestionNamesTheRaceAsItIs() {
+        startProgram();
+        takeOver({{"7", "Anna Berg"}, {"9", "Ben Kurz"}});
+        run("7", 45000);
+        QTest::keyClick(w->windowHandle(), Qt::Key_F5); // 9 starts
+        crash();
+
+        QString asked;
+        answerConfirmation(true, &asked);
+        startProgram();
+        const QString day = QDate::currentDate().toString("dd.MM.yyyy");
+        QVERIFY2(QRegularExpression("^Rennen vom " + day +
+                                    ", 2 Teilnehmer, 1 Zeiten, 1 Fahrzeug auf der Strecke, "
+                                    "zuletzt \\d\\d:\\d\\d – wiederherstellen\\?\\|Ja\\|Nein\\|"
+                                    "question$")
+                     .match(asked)
+                     .hasMatch(),
+                 qPrintable(asked));
+        QVERIFY(protocol().run().carOnCourse());
+    }
+
+    // "Rennjournal öffnen…" names each journal by its race (the title field's
+    // default is none) and each change by the participant it concerned, as
+    // the undo menu named it.
+    void chooserNamesChangesByParticipant() {
+        startProgram();
+        takeOver({{"7", "Anna Berg"}, {"12", "Cem Dal"}});
+        run("7", 45123);
+        type(Column::Run1, 2, "00.50,00");
+        type(Column::Name, 1, "Anna Berg-Kurz");
+        crash();
+        answerConfirmation(false); // not restored
+        startProgram();
+        QStringList titles, steps;
+        onModal(
+            [&](QWidget* d) {
+                auto* journals = d->findChild<QTreeWidget*>("Journals");
+                auto* changes = d->findChild<QTreeWidget*>("Steps");
+                for (int i = 0; i < journals->topLevelItemCount(); ++i) {
+                    titles << journals->topLevelItem(i)->text(1);
+                    journals->setCurrentItem(journals->topLevelItem(i));
+                    for (int s = 0; s < changes->topLevelItemCount(); ++s)
+                        steps << changes->topLevelItem(s)->text(1);
+                }
+                qobject_cast<QDialog*>(d)->reject();
+            },
+            &QDialog::staticMetaObject);
+        part<QAction>(*w, "JournalItem")->trigger();
+        QCOMPARE(titles, QStringList({""}));
+        QCOMPARE(steps,
+                 QStringList({"Ende des Journals", "Eingabe „Anna Berg-Kurz“ bei 7",
+                              "Zeit 00.50,00 für 12 in Lauf1", "Zeit 00.45,12 für 7 in Vorlauf",
+                              "Start", "Starterliste übernommen"}));
+    }
+
     // Stamps of another start of the machine mean nothing: the run is lost, and said to be.
     void restoreAfterARestartLosesTheRunAndSaysSo() {
         startProgram();
@@ -404,10 +462,11 @@ private slots:
         crash();
 
         clock.reboot("nach dem Neustart");
-        QString said;
+        QString said, asked;
         answerNotice(&said);
-        answerConfirmation(true);
+        answerConfirmation(true, &asked);
         startProgram();
+        QVERIFY2(!asked.contains("Fahrzeug"), qPrintable(asked)); // it does not come back
         QTRY_COMPARE(said, QString("Der Lauf von Startnummer 12 war beim Absturz unterwegs; seine "
                                    "Zeit ist verloren. Bitte neu starten."));
         QVERIFY(!protocol().run().carOnCourse());

@@ -39,6 +39,8 @@ QString states(const Controls& c) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(RaceEvents::MoveTime)
+
 class TestRace : public QObject {
     Q_OBJECT
 private slots:
@@ -479,6 +481,64 @@ private slots:
         QCOMPARE(ties ? int(*ties) : -1, shown);
     }
 
+    // A time booked into the wrong run goes into the right one of its row;
+    // a cell changed since, the same run, a cell with nothing or a row that
+    // is not there refuse it, and nothing changes. Ctrl+Z moves it back.
+    void aTimeIsMovedToItsRun_data() {
+        QTest::addColumn<QStringList>("row"); // Vorlauf, Lauf1, Lauf2 of number 7
+        QTest::addColumn<MoveTime>("move");
+        QTest::addColumn<QStringList>("after"); // empty: refused
+        QTest::addColumn<QString>("name");
+        QTest::newRow("into an empty run")
+            << QStringList{"00.45,12", "", ""}
+            << (MoveTime{1, Run::PreRun, Run::Run1, "00.45,12", ""})
+            << QStringList{"", "00.45,12", ""} << "Zeit 00.45,12 für 7 von Vorlauf nach Lauf1";
+        QTest::newRow("over a time")
+            << QStringList{"00.45,12", "", "00.50,00"}
+            << (MoveTime{1, Run::PreRun, Run::Run2, "00.45,12", "00.50,00"})
+            << QStringList{"", "", "00.45,12"} << "Zeit 00.45,12 für 7 von Vorlauf nach Lauf2";
+        QTest::newRow("a mark, back")
+            << QStringList{"", "NiZ", ""} << (MoveTime{1, Run::Run1, Run::PreRun, "NiZ", ""})
+            << QStringList{"NiZ", "", ""} << "„NiZ“ für 7 von Lauf1 nach Vorlauf";
+        QTest::newRow("time changed since")
+            << QStringList{"00.45,13", "", ""}
+            << (MoveTime{1, Run::PreRun, Run::Run1, "00.45,12", ""}) << QStringList() << "";
+        QTest::newRow("a time arrived there since")
+            << QStringList{"00.45,12", "00.41,00", ""}
+            << (MoveTime{1, Run::PreRun, Run::Run1, "00.45,12", ""}) << QStringList() << "";
+        QTest::newRow("same run") << QStringList{"00.45,12", "", ""}
+                                  << (MoveTime{1, Run::PreRun, Run::PreRun, "00.45,12", "00.45,12"})
+                                  << QStringList() << "";
+        QTest::newRow("nothing to move")
+            << QStringList{"", "", ""} << (MoveTime{1, Run::PreRun, Run::Run1, "", ""})
+            << QStringList() << "";
+        QTest::newRow("no such row")
+            << QStringList{"00.45,12", "", ""}
+            << (MoveTime{3, Run::PreRun, Run::Run1, "00.45,12", ""}) << QStringList() << "";
+    }
+    void aTimeIsMovedToItsRun() {
+        QFETCH(QStringList, row);
+        QFETCH(MoveTime, move);
+        QFETCH(QStringList, after);
+        QFETCH(QString, name);
+        auto race = raceWith({QStringList{"7", "Anna", "", ""} + row, {"9", "Ben"}}, {"7", "9"});
+        const QList<QStringList> before = race->texts();
+        if (after.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(AppError, race->apply(move));
+            QCOMPARE(race->texts(), before);
+            return;
+        }
+        race->apply(move);
+        QCOMPARE(race->texts()[1].mid(Column::PreRun, 3), after);
+        QCOMPARE(race->texts()[2], before[2]);
+        QVERIFY(race->unsaved());
+        QCOMPARE(race->nextUndo()->name, name);
+        race->apply(Undo{});
+        QCOMPARE(race->texts(), before);
+        race->apply(Redo{});
+        QCOMPARE(race->texts()[1].mid(Column::PreRun, 3), after);
+    }
+
     // "Berechnen" meeting a text it cannot read changes nothing.
     void failedComputationChangesNothing() {
         auto race = raceWith(
@@ -520,7 +580,11 @@ private slots:
                                "several cars",
                                "NiZ",
                                "cancelled",
-                               "finish moved"};
+                               "finish moved",
+                               "car renumbered",
+                               "car without number renumbered",
+                               "time moved",
+                               "time moved over another"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -563,7 +627,11 @@ private slots:
             SetSeveralCars{true},
             TakeOff{stampAt(1400), "12", true},
             TakeOff{stampAt(1400), "", false},
-            MoveFinish{stampAt(5800), stampAt(1400), "12", stampAt(1500), "14"}};
+            MoveFinish{stampAt(5800), stampAt(1400), "12", stampAt(1500), "14"},
+            RenumberCar{stampAt(1400), "12", "21"},
+            RenumberCar{stampAt(1401), "", "7"},
+            MoveTime{3, Run::PreRun, Run::Run1, "00.45,12", ""},
+            MoveTime{1, Run::Run2, Run::PreRun, "NiZ", "00.40,00"}};
         const auto line = eventLine(events[which]);
         QVERIFY(line);
         const JournalLine journalled{QDateTime::currentDateTime(), line->stampMs.value_or(42),

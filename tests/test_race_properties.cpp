@@ -151,6 +151,8 @@ private:
     void finishChecked(qint64 stampMs, bool byBarrier);
     void compute();
     void editOrRepair();
+    void moveTime();
+    void renumber();
     void replaceProtocol();
     void undoOrRedo();
     void undoAll();
@@ -257,7 +259,10 @@ void Sequence::step() {
             courseCommand(); // a time may move from one car to another
             return;
         }
-        m_desk->stop();
+        if (chance(40))
+            renumber();
+        else
+            m_desk->stop();
         keepsTimes();
     } else if (what < 96) {
         m_desk->falseStart(std::chrono::milliseconds(400));
@@ -339,9 +344,14 @@ void Sequence::finishChecked(qint64 stampMs, bool byBarrier) {
         fail(QStringLiteral("letzter Zieleinlauf nicht gemerkt"));
 }
 
-// With several cars: one taken off with NiZ or without a time, or a finish
-// moved to another car, whose time is then its own stamps' difference.
+// With several cars: one renumbered, one taken off with NiZ or without a
+// time, or a finish moved to another car, whose time is then its own stamps'
+// difference.
 void Sequence::courseCommand() {
+    if (chance(20)) {
+        renumber();
+        return;
+    }
     const RunState& run = m_race->run();
     const qsizetype finished = run.finished.size();
     if (chance(50) && !run.course.isEmpty()) {
@@ -445,6 +455,10 @@ void Sequence::editOrRepair() {
     const int rows = m_race->rowCount() - 1;
     if (rows < 1)
         return;
+    if (chance(15)) {
+        moveTime();
+        return;
+    }
     const int row = 1 + pick(rows);
     if (m_race->isUnassignedRow(row) && chance(50)) {
         const QStringList& numbers = m_race->startNumbers();
@@ -464,6 +478,55 @@ void Sequence::editOrRepair() {
     m_answerRun = true;
     const int column = chance(20) ? Column::StartNumber : kRunColumns[pick(3)];
     m_desk->edit(row, column, m_race->cell(column, row), someText(column));
+}
+
+// A time moved into another run of its row: there, and gone from where it
+// was; a time it replaces goes only after "Ja", and no other time changes.
+void Sequence::moveTime() {
+    const int row = 1 + pick(m_race->rowCount() - 1);
+    const Run from = Run(1 + pick(3)), to = Run(1 + (int(from) + pick(2)) % 3);
+    const QString time = m_race->cell(runColumnOf(from), row);
+    const QString there = m_race->cell(runColumnOf(to), row);
+    if (time.isEmpty())
+        return;
+    m_answerRun = chance(70);
+    const QStringList before = bookedTimes(*m_race);
+    const quint64 steps = m_race->stepsDone();
+    m_desk->moveTime(row, from, to);
+    if (m_race->stepsDone() == steps) {
+        if (there.isEmpty() || m_answerRun)
+            fail(QStringLiteral("Zeit %1 nicht verschoben").arg(time));
+        return;
+    }
+    m_unsaved = true;
+    QStringList expected = before;
+    expected.removeOne(there);
+    if (m_race->cell(runColumnOf(to), row) != time ||
+        !m_race->cell(runColumnOf(from), row).isEmpty() || bookedTimes(*m_race) != expected)
+        fail(QStringLiteral("Zeit %1 von Zeile %2 falsch verschoben").arg(time).arg(row));
+}
+
+// A car out there renumbered keeps its start; no time changes.
+void Sequence::renumber() {
+    const QList<CarOnCourse> cars = m_race->run().cars();
+    const QStringList& numbers = m_race->startNumbers();
+    if (cars.isEmpty() || numbers.isEmpty())
+        return;
+    const CarOnCourse car = cars.at(pick(int(cars.size())));
+    const QString to = numbers[pick(int(numbers.size()))];
+    m_answerRun = chance(70);
+    const quint64 steps = m_race->stepsDone();
+    try {
+        m_desk->renumber(car, to);
+    } catch (const AppError&) {
+        return; // its own number, or one out there already: the operator is told
+    }
+    const QList<CarOnCourse> now = m_race->run().cars();
+    const bool renumbered = std::any_of(now.cbegin(), now.cend(), [&](const CarOnCourse& c) {
+        return c.start == car.start && c.startNumber == to;
+    });
+    if (renumbered != (m_race->stepsDone() != steps))
+        fail(QStringLiteral("Fahrzeug %1 nicht in %2 umnummeriert").arg(car.startNumber, to));
 }
 
 void Sequence::replaceProtocol() {

@@ -278,7 +278,118 @@ private slots:
 
     void aOneCarRaceIsWrittenAsBefore();
     void aMoveOverTakenWhileAskedIsNotJournalled();
+    void aCarIsRenumberedWhileOut();
+    void theOneCarIsRenumberedAsItsPick();
 };
+
+namespace {
+
+// A desk on a journal of its own, several cars or one, five participants
+// taken over and both barriers free; every question answered as `answer` says.
+struct DeskAtTheTable {
+    QTemporaryDir out;
+    FixedClock clock;
+    Race race;
+    RaceRecorder recorder{race, clock, [](const QString&) {}, out.filePath("journal")};
+    TimingDesk desk{race, recorder, clock};
+    QStringList asked;
+    bool answer = true;
+
+    explicit DeskAtTheTable(bool severalCars) {
+        desk.setTimeQuestion([this](const QString& q) { return asked << q, answer; });
+        desk.setSeveralCars(severalCars);
+        QList<QStringList> rows;
+        for (const QString& n : kNumbers)
+            rows << QStringList{n, "Fahrer " + n};
+        desk.takeOver(protocolRows(rows), kNumbers);
+        desk.starterListClosed();
+        desk.toggleLock(Barrier::Start);
+        desk.toggleLock(Barrier::Finish);
+    }
+    // The race as its journal brings it back after a crash, nothing left out.
+    void restoresAsItIs() {
+        const QStringList journals = QDir(out.filePath("journal")).entryList(QDir::Files);
+        QStringList skipped;
+        const auto back =
+            replayJournal(fileBytes(out.filePath("journal/" + journals.last())), &skipped);
+        QVERIFY(back);
+        QCOMPARE(skipped, QStringList());
+        QCOMPARE(back->rows, race.texts());
+        QCOMPARE(back->run, std::optional(race.run()));
+    }
+};
+
+} // namespace
+
+// A car that started under the wrong number gets its own while it is out:
+// the start box offers the number it freed, its finish goes to it from its
+// own start, and a number out there already or with a time asks or refuses.
+void TestSeveralCars::aCarIsRenumberedWhileOut() {
+    DeskAtTheTable t(true);
+    t.desk.barrier(BarrierCall::Start, stampAt(1000), Uncertainty(0));  // 1
+    t.desk.barrier(BarrierCall::Start, stampAt(11000), Uncertainty(0)); // 2, but it was 3
+    QCOMPARE(t.race.run().nextStarter, QString("3"));
+    t.desk.renumber(t.race.run().course.at(1), "3");
+    QCOMPARE(onCourse(t.race), QStringList({"1", "3"}));
+    QCOMPARE(t.race.run().nextStarter, QString("2")); // waiting at the start still
+    QCOMPARE(t.asked, QStringList());
+    QCOMPARE(t.race.nextUndo()->name, QString("Fahrzeug 2 in 3 umnummeriert"));
+    t.restoresAsItIs();
+
+    const CarOnCourse first = t.race.run().course.first();
+    QVERIFY_THROWS_EXCEPTION(AppError, t.desk.renumber(first, "3")); // out there already
+    QVERIFY_THROWS_EXCEPTION(AppError, t.desk.renumber(first, ""));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             t.desk.renumber({stampAt(999), "boot-1", "1", Run::PreRun}, "4"));
+    t.desk.edit(4, Column::PreRun, "", "00.40,00"); // 4 has run
+    t.answer = false;
+    t.desk.renumber(first, "4");
+    QCOMPARE(t.asked, QStringList({"4 hat in Vorlauf schon 00.40,00; die Zielzeit des Fahrzeugs "
+                                   "käme in eine eigene Zeile ohne Startnummer.\nFahrzeug 1 "
+                                   "trotzdem in 4 umnummerieren?"}));
+    QCOMPARE(onCourse(t.race), QStringList({"1", "3"}));
+    t.answer = true;
+    t.desk.renumber(first, "5");
+    QCOMPARE(onCourse(t.race), QStringList({"5", "3"}));
+
+    t.desk.pick("3"); // 3 overtook
+    t.desk.barrier(BarrierCall::Finish, stampAt(51000), Uncertainty(0));
+    QCOMPARE(cell(t.race, "3", Run::PreRun), booked(40000));
+    QCOMPARE(cell(t.race, "2", Run::PreRun), QString());
+    t.restoresAsItIs();
+    t.desk.undo(); // the finish, asked
+    t.desk.undo(); // 1 to 5
+    QCOMPARE(onCourse(t.race), QStringList({"1", "3"}));
+    t.desk.undo(); // the time typed for 4
+    t.desk.undo(); // 2 to 3
+    QCOMPARE(onCourse(t.race), QStringList({"1", "2"}));
+    t.desk.redo();
+    QCOMPARE(onCourse(t.race), QStringList({"1", "3"}));
+    t.restoresAsItIs();
+}
+
+// With one car out, its number is the one its finish goes to: renumbered,
+// the pick follows, and Ctrl+Z puts the first back.
+void TestSeveralCars::theOneCarIsRenumberedAsItsPick() {
+    DeskAtTheTable t(false);
+    t.desk.pick("2");
+    t.desk.barrier(BarrierCall::Start, stampAt(1000), Uncertainty(0));
+    const QList<CarOnCourse> cars = t.race.run().cars();
+    QCOMPARE(cars.size(), 1);
+    QCOMPARE(cars.first().startNumber, QString("2"));
+    t.desk.renumber(cars.first(), "4");
+    QCOMPARE(t.race.run().pickedStartNumber, QString("4"));
+    QVERIFY(t.race.run().carOnCourse());
+    t.restoresAsItIs();
+    t.desk.undo();
+    QCOMPARE(t.race.run().pickedStartNumber, QString("2"));
+    t.desk.redo();
+    t.desk.barrier(BarrierCall::Finish, stampAt(41000), Uncertainty(0));
+    QCOMPARE(cell(t.race, "4", Run::PreRun), booked(40000));
+    QCOMPARE(cell(t.race, "2", Run::PreRun), QString());
+    QVERIFY_THROWS_EXCEPTION(AppError, t.desk.renumber(cars.first(), "5")); // it is in
+    t.restoresAsItIs();
+}
 
 // With one car at a time, the journal and the protocol file of a race are
 // to the byte what they were before several cars could run: starts by

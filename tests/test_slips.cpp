@@ -7,7 +7,10 @@
 #include "office/ExportFile.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTreeWidget>
 
@@ -31,6 +34,39 @@ class TestSlips : public RaceAtTheTable {
                     times << row.text(c);
         times.sort();
         return times;
+    }
+
+    // The data row of this start number.
+    int rowOf(const QString& number) {
+        for (int r = 1; r < protocol().rowCount(); ++r)
+            if (protocol().cell(Column::StartNumber, r) == number)
+                return r;
+        return -1;
+    }
+
+    // Whether the grid's menu, opened as a right click opens it, offers the entry.
+    bool menuOffers(const char* entry) {
+        auto* menu = part<QMenu>(*w, "PopupMenu1");
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QApplication::sendEvent(grid()->viewport(), &click);
+        const bool offered = menu->isVisible() && part<QAction>(*w, entry)->isEnabled();
+        menu->hide();
+        return offered;
+    }
+
+    // "Zeit in anderen Lauf verschieben…" on the cell, into `to`; `answer`
+    // runs before OK, to answer the question that may follow.
+    void moveTime(int column, int row, const QString& to, std::function<void()> answer = {}) {
+        grid()->setCurrentCell(column, row);
+        onModal([to, answer](QWidget* d) {
+            QCOMPARE(d->objectName(), QString("MoveTimeDialog"));
+            auto* runs = part<QComboBox>(*d, "RunBox");
+            runs->setCurrentIndex(runs->findText(to, Qt::MatchStartsWith));
+            if (answer)
+                answer();
+            part<QPushButton>(*d, "Button1")->click();
+        });
+        part<QAction>(*w, "MoveTimeItem")->trigger();
     }
 
     QLineEdit* cellEditor() {
@@ -247,6 +283,95 @@ private slots:
         QCOMPARE(protocol().rowCount(), 2);
         undo();
         QCOMPARE(savedProtocol("zurueck.txt"), before);
+    }
+
+    // A time booked into the wrong run goes into the right one from the
+    // grid's menu; a time there is replaced only after a question naming
+    // both. Ctrl+Z moves it back, and what was moved survives a crash.
+    void aTimeInTheWrongRunIsMoved() {
+        const QByteArray before = savedProtocol("vorher.txt");
+        const int anna = rowOf("7"), cem = rowOf("12");
+        grid()->setCurrentCell(Column::Name, anna);
+        QVERIFY(!menuOffers("MoveTimeItem"));
+        grid()->setCurrentCell(Column::PreRun, anna);
+        QVERIFY(menuOffers("MoveTimeItem"));
+        QString shown, offered;
+        onModal([&](QWidget* d) {
+            shown = part<QLabel>(*d, "Label1")->text();
+            auto* runs = part<QComboBox>(*d, "RunBox");
+            offered = runs->currentText() + "|" + runs->itemText(0) + "|" + runs->itemText(1);
+            part<QPushButton>(*d, "Button1")->click();
+        });
+        part<QAction>(*w, "MoveTimeItem")->trigger();
+        QCOMPARE(shown, QString("Zeit 00.45,12 von 7 (Anna Berg) in Vorlauf"));
+        QCOMPARE(offered, QString("Lauf1|Lauf1|Lauf2")); // the empty run first
+        QCOMPARE(protocol().cell(Column::PreRun, anna), QString());
+        QCOMPARE(protocol().cell(Column::Run1, anna), QString("00.45,12"));
+
+        QString asked;
+        moveTime(Column::PreRun, cem, "Lauf1", [&] { answerConfirmation(false, &asked); });
+        QCOMPARE(asked, QString("Zeit 00.50,00 von 12 in Lauf1 durch 00.46,55 aus Vorlauf "
+                                "ersetzen?|Ja|Nein|question"));
+        QCOMPARE(protocol().cell(Column::Run1, cem), QString("00.50,00"));
+        moveTime(Column::PreRun, cem, "Lauf1", [] { answerConfirmation(true); });
+        QCOMPARE(protocol().cell(Column::PreRun, cem), QString());
+        QCOMPARE(protocol().cell(Column::Run1, cem), QString("00.46,55"));
+        QVERIFY(part<QAction>(*w, "UndoItem")
+                    ->text()
+                    .startsWith("Rückgängig: Zeit 00.46,55 für 12 von Vorlauf nach Lauf1"));
+        const QByteArray moved = savedProtocol("verschoben.txt");
+        undo();
+        undo();
+        QCOMPARE(savedProtocol("zurueck.txt"), before);
+        redo();
+        redo();
+        QCOMPARE(savedProtocol("wieder.txt"), moved);
+        crash();
+        answerConfirmation(true); // restore
+        startProgram();
+        QCOMPARE(savedProtocol("danach.txt"), moved);
+    }
+
+    // With one car out, "Fahrzeug auf der Strecke umnummerieren…" gives it
+    // the number it really has: its finish goes there. Ctrl+Z takes it
+    // back, and after a crash it is still out under that number.
+    void aCarStartedUnderTheWrongNumberIsRenumbered() {
+        QVERIFY(!part<QAction>(*w, "RenumberItem")->isEnabled()); // no car out
+        part<QRadioButton>(*w, "RadioButton2")->setChecked(true); // Lauf1
+        auto* numbers = part<QComboBox>(*w, "ComboBox2");
+        numbers->setCurrentIndex(numbers->findText("7"));
+        keyToWindow(Qt::Key_F5); // it is 9 that starts
+        QVERIFY(menuOffers("RenumberItem"));
+        QString car, offered;
+        onModal([&](QWidget* d) {
+            QCOMPARE(d->objectName(), QString("RenumberDialog"));
+            car = part<QComboBox>(*d, "CarBox")->currentText();
+            auto* box = part<QComboBox>(*d, "NumberBox");
+            for (int i = 0; i < box->count(); ++i)
+                offered += box->itemText(i) + "|";
+            box->setCurrentIndex(box->findData("9"));
+            part<QPushButton>(*d, "Button1")->click();
+        });
+        part<QAction>(*w, "RenumberItem")->trigger();
+        QCOMPARE(car, QString("7 – Anna Berg (Lauf1)"));
+        QCOMPARE(offered, QString("9 – Ben Kurz|12 – Cem Dal|"));
+        QCOMPARE(numbers->currentText(), QString("9"));
+        QVERIFY(part<QAction>(*w, "UndoItem")
+                    ->text()
+                    .startsWith("Rückgängig: Fahrzeug 7 in 9 umnummeriert"));
+        undo();
+        QCOMPARE(numbers->currentText(), QString("7"));
+        redo();
+        QCOMPARE(numbers->currentText(), QString("9"));
+        clock.advance(30000);
+        crash();
+        answerConfirmation(true); // restore
+        startProgram();
+        QCOMPARE(part<QComboBox>(*w, "ComboBox2")->currentText(), QString("9"));
+        clock.advance(11000);
+        keyToWindow(Qt::Key_F7);
+        QCOMPARE(protocol().cell(Column::Run1, rowOf("9")), QString("00.41,00"));
+        QCOMPARE(protocol().cell(Column::Run1, rowOf("7")), QString());
     }
 
     // A finish is never taken back behind the operator's back: Ctrl+Z asks,

@@ -218,6 +218,33 @@ void TimingDesk::moveFinish(const FinishedCar& finish, const CarOnCourse& to) {
     record(move);
 }
 
+void TimingDesk::renumber(const CarOnCourse& car, const QString& to) {
+    const RaceEvents::RenumberCar renumber{car.start, car.startNumber, to};
+    m_race.checkRenumber(renumber); // refused before it is journalled, with its reason
+    if (const auto held = m_race.heldTime(to, car.run)) {
+        const QString question =
+            QStringLiteral("%1 hat in %2 schon %3; die Zielzeit des Fahrzeugs käme in eine "
+                           "eigene Zeile ohne Startnummer.\nFahrzeug %4 trotzdem in %1 "
+                           "umnummerieren?")
+                .arg(to, runName(car.run), *held, carNumberText(car.startNumber));
+        if (!m_askTime || !m_askTime(question))
+            return;
+        m_race.checkRenumber(renumber); // the timing went on while the question was open
+    }
+    record(renumber);
+    // The start box does not offer a car that is out: the one freed is next, if it is to run.
+    const RunState& run = m_race.run();
+    if (!run.severalCars || run.nextStarter != to)
+        return;
+    const bool freedWaits =
+        !car.startNumber.isEmpty() && nextStarter({car.startNumber}, m_race.rows(), run.course,
+                                                  run.run, QString()) == car.startNumber;
+    pickStarter(
+        freedWaits ? car.startNumber
+                   : nextStarter(startOrder(m_race.startNumbers(), m_race.rows(), run.run, m_order),
+                                 m_race.rows(), run.course, run.run, to));
+}
+
 // ---- the protocol
 
 void TimingDesk::compute(TieRule ties) {
@@ -303,6 +330,24 @@ bool TimingDesk::mayChangeTime(int row, int column, const QString& oldText, cons
 void TimingDesk::edit(int row, int column, const QString& oldText, const QString& text) {
     if (mayChangeTime(row, column, oldText, text))
         record(RaceEvents::EditCell{row, column, oldText, text});
+}
+
+// Nothing of the row but the two cells changes; a time there is replaced on purpose only.
+void TimingDesk::moveTime(int row, Run from, Run to) {
+    const RaceEvents::MoveTime move{row, from, to, m_race.cell(runColumnOf(from), row),
+                                    m_race.cell(runColumnOf(to), row)};
+    m_race.checkTimeMove(move);
+    if (!move.replaced.isEmpty()) {
+        const QString number = m_race.cell(Column::StartNumber, row);
+        const QString question =
+            QStringLiteral("Zeit %1 von %2 in %3 durch %4 aus %5 ersetzen?")
+                .arg(move.replaced, number.isEmpty() ? QStringLiteral("Zeile %1").arg(row) : number,
+                     runName(to), move.time, runName(from));
+        if (!m_askTime || !m_askTime(question))
+            return;
+        m_race.checkTimeMove(move); // a barrier may have booked meanwhile
+    }
+    record(move);
 }
 
 void TimingDesk::replace(const std::optional<RaceEvents::Replace>& replace) {

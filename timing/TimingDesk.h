@@ -64,6 +64,13 @@ public:
     // A finish given to another car, on the course or finished too; asks
     // first, naming both new times.
     void moveFinish(const FinishedCar& finish, const CarOnCourse& to);
+    // A car on the course (with one car, the one out there) given the number
+    // it really has; asks first where that number has a time in the car's
+    // run already, as its finish would then go into a row of its own.
+    void renumber(const CarOnCourse& car, const QString& to);
+    // A time booked into the wrong run moved into another run of its row;
+    // asks first where a time stands there, naming both.
+    void moveTime(int row, Run from, Run to);
 
     // "Berechnen": every row with a start number, late entrants included.
     void compute(TieRule ties);

@@ -76,5 +76,5 @@ void LongWork::finished(const QString& made, const QString& error,
     if (!error.isEmpty())
         showNotice(error); // the file was asked for earlier: the table goes on meanwhile
     else if (done)
-        guarded([&] { done(made); });
+        guardedBeside([&] { done(made); });
 }

@@ -235,10 +235,14 @@ void MainWindow::wireRace() {
     // The title field and the stored title are one value.
     bind(&m_race, &Race::titleChanged,
          [](MainWindow* w) { w->m_settings->setTitle(w->m_race.title()); });
-    bind(m_barriers, &BarrierWatcher::fired,
-         [](MainWindow* w, BarrierCall call, qint64 stampMs, int uncertaintyMs) {
-             w->m_desk.barrier(call, stampAt(stampMs), Uncertainty(uncertaintyMs));
-         });
+    // A pulse is nobody's command at the table: what it cannot do is told beside it.
+    connect(m_barriers, &BarrierWatcher::fired, this,
+            [this](BarrierCall call, qint64 stampMs, int uncertaintyMs) {
+                guardedBeside([&] {
+                    m_title->settle();
+                    m_desk.barrier(call, stampAt(stampMs), Uncertainty(uncertaintyMs));
+                });
+            });
     connect(&m_race, &Race::applied, m_barriers, [this] {
         m_barriers->setStartOnChangeOnly(m_race.run().severalCars);
         if (m_barriersWaiting && !m_race.run().carOnCourse()) // after the event, not inside it

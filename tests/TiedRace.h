@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
 // Five of class A after two runs, 3 and 4 tied for third (01.24,00): by row
 // order placed 1 2 3 4 5, sharing the place 1 2 3 3 5. The last run, 4's
@@ -41,6 +42,25 @@ inline void chooseTies(MainWindow& w, TieRule ties) {
         part<QPushButton>(*d, "Button1")->click();
     });
     QTest::keyClick(w.windowHandle(), Qt::Key_F2);
+}
+
+// The other rule chosen in the settings, then "Berechnen", then back: a
+// rule chosen counts only once computed. `shownBy` checks the outputs by the
+// rule they must show; `placed` is the race's rule now.
+inline void throughBothRules(MainWindow& w, TieRule placed,
+                             const std::function<void(TieRule)>& shownBy) {
+    const TieRule other = placed == TieRule::SharedPlace ? TieRule::RowOrder : TieRule::SharedPlace;
+    for (const TieRule next : {other, placed}) {
+        chooseTies(w, next);
+        shownBy(placed); // chosen, not computed yet
+        if (QTest::currentTestFailed())
+            return;
+        pressCompute(w);
+        placed = next;
+        shownBy(placed);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 // The places of the protocol's rows, by start number: "1:1 2:2 3:3 4:3 5:5".

@@ -160,8 +160,6 @@ private slots:
     }
     void tiesFollowTheLastCompute() {
         QFETCH(TieRule, stored);
-        const TieRule other =
-            stored == TieRule::SharedPlace ? TieRule::RowOrder : TieRule::SharedPlace;
         const quint16 port = freePort();
         ManualClock clock;
         auto w = openMainWindow(
@@ -184,18 +182,7 @@ private slots:
         shownBy(stored); // not computed yet
         if (QTest::currentTestFailed())
             return;
-        TieRule placed = stored;
-        for (const TieRule next : {other, stored}) {
-            chooseTies(*w, next);
-            shownBy(placed); // chosen, not computed yet
-            if (QTest::currentTestFailed())
-                return;
-            pressCompute(*w);
-            placed = next;
-            shownBy(placed);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        throughBothRules(*w, stored, shownBy);
     }
 
     // Marked rows follow the placed ones without place, the mark as total, by

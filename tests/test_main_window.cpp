@@ -59,6 +59,23 @@ class TestMainWindow : public QObject {
         QTest::keyClick(w->windowHandle(), k, mods);
     }
 
+    // Esc, and the quit question answered with Enter: its text, and whether
+    // Enter meant "Nein".
+    std::pair<QString, bool> quitAnsweredWithEnter() {
+        QString asked;
+        bool noByDefault = false;
+        onModal(
+            [&](QWidget* d) {
+                asked = part<QLabel>(*d, "Label1")->text();
+                noByDefault = part<QPushButton>(*d, "Button2")->isDefault() &&
+                              !part<QPushButton>(*d, "Button1")->isDefault();
+                QTest::keyClick(d, Qt::Key_Return);
+            },
+            &ConfirmDialog::staticMetaObject);
+        key(Qt::Key_Escape);
+        return {asked, noByDefault};
+    }
+
     void tick(qint64 ms) {
         clock.advance(ms);
         w->tick();
@@ -539,17 +556,7 @@ private slots:
     void quitQuestionAnsweredNoChangesNothing() {
         ready();
         w->desk().start(RunSource::Button);
-        QString asked;
-        bool noByDefault = false;
-        onModal(
-            [&](QWidget* d) {
-                asked = part<QLabel>(*d, "Label1")->text();
-                noByDefault = part<QPushButton>(*d, "Button2")->isDefault() &&
-                              !part<QPushButton>(*d, "Button1")->isDefault();
-                QTest::keyClick(d, Qt::Key_Return);
-            },
-            &ConfirmDialog::staticMetaObject);
-        key(Qt::Key_Escape);
+        const auto [asked, noByDefault] = quitAnsweredWithEnter();
         QCOMPARE(asked, QString("Ein Fahrzeug ist auf der Strecke. Trotzdem beenden?"));
         QVERIFY(noByDefault);
         QVERIFY(w->isVisible());
@@ -639,17 +646,7 @@ private slots:
             tick(1000);
         }
         QCOMPARE(w->race().run().course.size(), 3);
-        QString asked;
-        bool noByDefault = false;
-        onModal(
-            [&](QWidget* d) {
-                asked = part<QLabel>(*d, "Label1")->text();
-                noByDefault = part<QPushButton>(*d, "Button2")->isDefault() &&
-                              !part<QPushButton>(*d, "Button1")->isDefault();
-                QTest::keyClick(d, Qt::Key_Return);
-            },
-            &ConfirmDialog::staticMetaObject);
-        key(Qt::Key_Escape);
+        const auto [asked, noByDefault] = quitAnsweredWithEnter();
         QCOMPARE(asked, QString("3 Fahrzeuge sind auf der Strecke. Trotzdem beenden?"));
         QVERIFY(noByDefault);
         QVERIFY(w->isVisible());

@@ -258,21 +258,10 @@ private slots:
             QFile::remove(certificates);
         };
         pressCompute(*w);
-        TieRule placed = TieRule::RowOrder;
-        shownBy(placed);
+        shownBy(TieRule::RowOrder);
         if (QTest::currentTestFailed())
             return;
-        for (const TieRule next : {TieRule::SharedPlace, TieRule::RowOrder}) {
-            chooseTies(*w, next);
-            shownBy(placed); // chosen, not computed yet
-            if (QTest::currentTestFailed())
-                return;
-            pressCompute(*w);
-            placed = next;
-            shownBy(placed);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        throughBothRules(*w, TieRule::RowOrder, shownBy);
     }
 
     // A protocol file does not name its rule: opened, its places show it

@@ -18,30 +18,27 @@ void showNotice(const QString& message);
 using NoticePresenter = std::function<void(const QString& text)>;
 void setNoticePresenter(NoticePresenter presenter);
 
-// Every handler entry (button, key, timer tick, menu item) runs inside this
-// guard, so no exception ever reaches Qt's event loop; nothing else catches.
-template <class F> void guarded(F&& handler) noexcept {
+// Runs `handler`, and says a failure by `tell`: the one place that catches.
+template <class F> void guardedTelling(void (*tell)(const QString&), F&& handler) noexcept {
     try {
         handler();
     } catch (const AppError& e) {
-        showErrorBox(e.message());
+        tell(e.message());
     } catch (const std::exception& e) {
-        showErrorBox(QString::fromLocal8Bit(e.what()));
+        tell(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        showErrorBox(QStringLiteral("Unknown error"));
+        tell(QStringLiteral("Unknown error"));
     }
+}
+
+// Every handler entry (button, key, timer tick, menu item) runs inside this
+// guard, so no exception ever reaches Qt's event loop; nothing else catches.
+template <class F> void guarded(F&& handler) noexcept {
+    guardedTelling(showErrorBox, std::forward<F>(handler));
 }
 
 // The guard of a handler the operator did not start (a barrier's pulse, work
 // finished in the background): its failure is a notice, not a modal box.
 template <class F> void guardedBeside(F&& handler) noexcept {
-    try {
-        handler();
-    } catch (const AppError& e) {
-        showNotice(e.message());
-    } catch (const std::exception& e) {
-        showNotice(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        showNotice(QStringLiteral("Unknown error"));
-    }
+    guardedTelling(showNotice, std::forward<F>(handler));
 }

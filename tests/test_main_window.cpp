@@ -360,6 +360,46 @@ private slots:
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 2); // the start numbers stay
     }
 
+    // "Satz löschen" takes a time without start number away, and says why it
+    // leaves any other row where it is.
+    void deleteRowSaysWhyARowStays_data() {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::addColumn<QString>("said");
+        const QStringList numbered{"5", "Anna", "A", "SC", "00.45,12"};
+        const QStringList unassigned{"", "", "", "", "00.44,98"};
+        QTest::newRow("without number")
+            << QList<QStringList>{numbered, unassigned} << 2 << 2 << QString();
+        QTest::newRow("with number")
+            << QList<QStringList>{numbered, unassigned} << 1 << 3
+            << "„Satz löschen“ löscht nur Zeilen ohne Startnummer. Einen Teilnehmer entfernen Sie "
+               "in der Starterliste: dort „Satz löschen“, dann „OK“.";
+        QTest::newRow("the only row, with number") << QList<QStringList>{numbered} << 1 << 2
+                                                   << "„Satz löschen“ löscht nur Zeilen ohne "
+                                                      "Startnummer. Einen Teilnehmer entfernen "
+                                                      "Sie in der Starterliste: dort „Satz "
+                                                      "löschen“, dann „OK“.";
+        QTest::newRow("the only row, without number")
+            << QList<QStringList>{unassigned} << 1 << 2
+            << "Die einzige Zeile des Protokolls bleibt stehen; eine Zeit darin löschen Sie mit "
+               "Entf in ihrer Zelle.";
+    }
+    void deleteRowSaysWhyARowStays() {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(int, row);
+        QFETCH(int, rowsAfter);
+        QFETCH(QString, said);
+        setProtocol(*w, rows, {"5"});
+        const QString before = statusMessage();
+        part<StringGrid>(*w, "StringGrid1")->setCurrentCell(4, row);
+        part<QAction>(*w, "N11")->trigger();
+        QCOMPARE(w->race().rowCount(), rowsAfter);
+        QCOMPARE(statusMessage(), said.isEmpty() ? before : said);
+        if (rowsAfter == rows.size() + 1)
+            QCOMPARE(w->race().texts().mid(1).first().mid(0, 5), rows.first());
+    }
+
     // The running time repaints only from its first changed character on:
     // a new hundredth is a strip on the right; the same text is no paint at all.
     void clockRepaintsWhatChanged() {

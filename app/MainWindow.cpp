@@ -282,7 +282,8 @@ void MainWindow::activate() {
     // After the restore: the race it brings back is timed as the settings say.
     guarded([this] { applyTimingSettings(); });
     m_barriers->setModes(m_settings->startMode(), m_settings->finishMode());
-    m_barrierStatus->openStoredPort();
+    // A port that cannot be opened is said, and publishing starts all the same.
+    guarded([this] { m_barrierStatus->openStoredPort(); });
     // With the race restored, if there was one to restore: publishing carries on with it.
     guarded([this] { applyPublishing(); });
 }

@@ -3,7 +3,9 @@
 #include "CaptionButton.h"
 #include "CoursePanel.h"
 #include "Layout.h"
+#include "NoteBar.h"
 #include "Pictures.h"
+#include "StateRow.h"
 #include "platform/BuildInfo.h"
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
@@ -233,7 +235,7 @@ void MainForm::buildDisplay(QWidget* window) {
 void MainForm::buildGrid(QWidget* window, QAbstractItemModel* protocol) {
     grid = new StringGrid(protocol, window);
     grid->setObjectName(QStringLiteral("StringGrid1"));
-    grid->setGeometry(0, kGridTop, 792, 566 - kGridTop - kStatusBarHeight);
+    grid->setGeometry(0, kGridTop, 792, 566 - kGridTop - kStateRowHeight - kStatusBarHeight);
     grid->setFont(arial(11));
     grid->horizontalHeader()->setFont(arial(11));
     grid->setFocusPolicy(Qt::ClickFocus); // no tab stop
@@ -276,37 +278,31 @@ void MainForm::build(QWidget* window, QAbstractItemModel* protocol, const Race& 
 }
 
 void MainForm::buildStatusBar(QWidget* window) {
-    statusBar = new QStatusBar(window);
+    statusBar = new NoteBar(QStringLiteral("Talfix – Zeitmessung für Einzelstarts   ·   %1")
+                                .arg(QString::fromLatin1(kMakerWebAddress)),
+                            window);
     statusBar->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar->setSizeGripEnabled(false);
-    const QString maker = QStringLiteral("  Talfix – Zeitmessung für Einzelstarts   ·   %1")
-                              .arg(QString::fromLatin1(kMakerWebAddress));
-    statusBar->showMessage(maker);
-    // A message shown for a while gives the place back to the maker's line.
-    QObject::connect(statusBar, &QStatusBar::messageChanged, statusBar,
-                     [this, maker](const QString& m) {
-                         if (m.isEmpty())
-                             statusBar->showMessage(maker);
-                     });
-    barrierPort = new QLabel(statusBar);
+    // The states have a row of their own, so that they leave the note its width.
+    stateRow = new StateRow(window);
+    stateRow->setObjectName(QStringLiteral("StateRow"));
+    barrierPort = new StateLabel(stateRow);
     barrierPort->setObjectName(QStringLiteral("barrierPort"));
-    barrierPort->setContentsMargins(0, 0, 6, 0); // not against the window's edge
-    statusBar->addPermanentWidget(barrierPort);
-    publishStatus = new QLabel(statusBar);
-    publishStatus->setObjectName(QStringLiteral("publishStatus"));
-    publishStatus->hide();
-    statusBar->insertPermanentWidget(0, publishStatus);
-    liveAddress = new QLabel(statusBar);
+    liveAddress = new StateLabel(stateRow);
     liveAddress->setObjectName(QStringLiteral("liveAddress"));
     liveAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     liveAddress->hide();
-    statusBar->insertPermanentWidget(0, liveAddress);
-    workProgress = new QProgressBar(statusBar);
+    publishStatus = new StateLabel(stateRow);
+    publishStatus->setObjectName(QStringLiteral("publishStatus"));
+    publishStatus->hide();
+    workProgress = new QProgressBar(stateRow);
     workProgress->setObjectName(QStringLiteral("workProgress"));
-    workProgress->setMaximumWidth(190);
+    workProgress->setFixedWidth(190);
     workProgress->setMaximumHeight(16);
     workProgress->hide();
-    statusBar->insertPermanentWidget(0, workProgress);
+    for (QWidget* state :
+         {static_cast<QWidget*>(barrierPort), static_cast<QWidget*>(liveAddress),
+          static_cast<QWidget*>(publishStatus), static_cast<QWidget*>(workProgress)})
+        stateRow->add(state);
 }
 
 void MainForm::activate() {
@@ -348,13 +344,22 @@ void MainForm::arrange(int w, int h) {
     runPanel->resize(w - kDisplayPanelWidth, runPanel->height());
     protocolPanel->resize(w - kDisplayPanelWidth, protocolPanel->height());
     displayPanel->move(w - kDisplayPanelWidth, displayPanel->y());
-    const int course = coursePanel->isHidden() ? 0 : CoursePanel::kHeight;
-    coursePanel->setGeometry(0, kGridTop, w, CoursePanel::kHeight);
-    grid->setGeometry(0, kGridTop + course, w, h - kGridTop - course - kStatusBarHeight);
-    statusBar->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
+    arrangeRows(w, h);
     const std::vector<int> widths = columnWidths(w, grid->model()->columnCount());
     for (int c = 0; c < int(widths.size()); ++c)
         grid->setColWidth(c, widths[size_t(c)]);
+}
+
+// From the bottom up: the note on as many lines as it takes, the states, the
+// course panel when it is shown, and the grid in what is left.
+void MainForm::arrangeRows(int w, int h) {
+    const int note = statusBar->heightForWidth(w);
+    statusBar->setGeometry(0, h - note, w, note);
+    const int states = h - note - kStateRowHeight;
+    stateRow->setGeometry(0, states, w, kStateRowHeight);
+    const int course = coursePanel->isHidden() ? 0 : CoursePanel::kHeight;
+    coursePanel->setGeometry(0, kGridTop, w, CoursePanel::kHeight);
+    grid->setGeometry(0, kGridTop + course, w, std::max(states - kGridTop - course, 0));
 }
 
 QList<std::pair<QAbstractButton*, KeyCommand>> MainForm::commandButtons() const {

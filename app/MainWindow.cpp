@@ -202,6 +202,9 @@ void MainWindow::wireRace() {
         w->m_recorder.setBarrierWay({w->m_barriers->portName(), w->m_barriers->way()});
     });
     connect(&m_desk, &TimingDesk::said, m_form.statusBar, &QStatusBar::showMessage);
+    // A note too long for one line takes the room it needs from the grid, and gives it back.
+    connect(m_form.statusBar, &QStatusBar::messageChanged, this,
+            [this] { m_form.arrangeRows(width(), height()); });
     connect(&m_desk, &TimingDesk::finishBooked, m_form.grid, &StringGrid::showCell);
     bind(&m_desk, &TimingDesk::participantsArrived, [](MainWindow* w) {
         if (w->m_starterList)

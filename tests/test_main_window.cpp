@@ -1,5 +1,6 @@
 #include "WindowHelpers.h"
 #include "app/MainWindow.h"
+#include "app/NoteBar.h"
 #include "platform/ConfirmDialog.h"
 #include "platform/StringGrid.h"
 #include "settings/SettingsStore.h"
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -478,7 +480,8 @@ private slots:
         };
         const QList<int> design{34, 142, 104, 142, 70, 70, 70, 70, 70};
         QCOMPARE(widths(), design);
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->geometry(), QRect(0, 311, 792, 236));
+        // Under the grid: the states' row and the note, 19 each.
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->geometry(), QRect(0, 311, 792, 217));
 
         part<StringGrid>(*w, "StringGrid1")->setColWidth(1, 300); // dragged by hand
         w->resize(1280, 800);
@@ -486,7 +489,7 @@ private slots:
         QCOMPARE(part<QFrame>(*w, "Panel1")->width(), 900);
         QCOMPARE(part<QFrame>(*w, "Panel2")->width(), 900);
         QCOMPARE(part<QFrame>(*w, "Panel3")->x(), 900);
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->geometry(), QRect(0, 311, 1280, 470));
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->geometry(), QRect(0, 311, 1280, 451));
 
         w->showMaximized();
         QTRY_VERIFY(w->isMaximized());
@@ -495,6 +498,100 @@ private slots:
         w->resize(792, 566);
         QCOMPARE(widths(), design);
         QCOMPARE(part<QFrame>(*w, "Panel3")->x(), 412);
+    }
+
+    // The states of a race day beside the timing: a port that cannot be
+    // opened, the live results' address and publishing without a link. They
+    // have a row of their own; the note under them is read whole, on as many
+    // lines as it takes, and the grid gives the room for them.
+    void statusNoteIsReadWhole() {
+        w.reset();
+        quint16 livePort = 0, nobody = 0;
+        {
+            QTcpServer live, refusing; // ports nobody uses
+            QVERIFY(live.listen(QHostAddress::Any, 0) && refusing.listen(QHostAddress::LocalHost));
+            livePort = live.serverPort();
+            nobody = refusing.serverPort();
+        }
+        QSettings s = testSettings();
+        s.setValue("COM", 2);
+        s.setValue("ComName", "/dev/ttyNOPE7");
+        s.setValue("LivePort", livePort);
+        s.setValue("Veroeffentlichen", QString("https://127.0.0.1:%1/ergebnisse/").arg(nobody));
+        s.sync();
+        QString portError;
+        answerErrorBox(&portError);
+        w = std::make_unique<MainWindow>(clock);
+        w->show();
+        QTRY_VERIFY(!portError.isEmpty());
+        auto* states = part<QWidget>(*w, "StateRow");
+        auto* bar = part<QStatusBar>(*w, "StatusBar1");
+        auto* grid = part<StringGrid>(*w, "StringGrid1");
+        auto* publishing = part<QLabel>(*w, "publishStatus");
+        QTRY_VERIFY_WITH_TIMEOUT(publishing->isVisible() &&
+                                     publishing->text().startsWith("Online: keine Verbindung"),
+                                 10000);
+        QVERIFY(part<QLabel>(*w, "liveAddress")->isVisible());
+        QCOMPARE(w->width(), 792);
+
+        // Each state in its own place in the row, whole or with its whole text as tooltip.
+        int right = 0;
+        for (const char* name : {"barrierPort", "liveAddress", "publishStatus"}) {
+            auto* state = part<QLabel>(*w, name);
+            QVERIFY2(!state->text().isEmpty(), name);
+            QVERIFY2(state->x() >= right && state->geometry().right() < states->width(), name);
+            right = state->geometry().right() + 1;
+            const bool whole = state->fontMetrics().horizontalAdvance(state->text()) <=
+                               state->contentsRect().width();
+            QVERIFY2(whole || state->toolTip() == state->text(), name);
+        }
+        QCOMPARE(part<QLabel>(*w, "liveAddress")->toolTip(), QString()); // the short ones whole
+
+        // A note of one line: the whole width is its own, under the states.
+        QCOMPARE(states->geometry().bottom() + 1, bar->y());
+        QCOMPARE(bar->geometry().bottom(), w->height() - 1);
+        QCOMPARE(grid->geometry().bottom() + 1, states->y());
+        setProtocol(*w, {{"5", "Anna"}}, {"5"});
+        grid->setCurrentCell(0, 1);
+        part<QAction>(*w, "N11")->trigger(); // a row with a start number stays, and says why
+        const QString why = bar->currentMessage();
+        QVERIFY(why.contains("Starterliste"));
+        QVERIFY(bar->fontMetrics().horizontalAdvance(why) <= bar->width() - 12);
+        QCOMPARE(bar->height(), 19);
+        const int gridHeight = grid->height();
+
+        // A note longer than the window is wide: on further lines, nothing left out.
+        const QString club = QString("Seifenkistenfreunde Oberhinterstadt am Wald e. V. – "
+                                     "Abteilung Schwerkraftrennen für Jugend, Junioren und "
+                                     "Senioren, gegründet 1923");
+        w->desk().edit(1, 3, QString(), club);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        const QString undone = bar->currentMessage();
+        QCOMPARE(undone, "Rückgängig: Eingabe „" + club + "“ bei 5");
+        const QStringList lines = noteLines(undone, bar->font(), bar->width() - 12);
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(lines.join(QString()), undone);
+        for (const QString& line : lines)
+            QVERIFY2(bar->fontMetrics().horizontalAdvance(line.trimmed()) <= bar->width() - 12,
+                     qPrintable(line));
+        QVERIFY(bar->height() >= int(lines.size()) * bar->fontMetrics().lineSpacing());
+        QCOMPARE(bar->geometry().bottom(), w->height() - 1);
+        QCOMPARE(states->geometry().bottom() + 1, bar->y());
+        QCOMPARE(grid->geometry().bottom() + 1, states->y());
+        QCOMPARE(grid->height(), gridHeight - (bar->height() - 19));
+        // Its last line is painted too.
+        const QImage painted = bar->grab().toImage();
+        int ink = 0;
+        for (int y = painted.height() / 2; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                ink += qGray(painted.pixel(x, y)) < 128;
+        QVERIFY(ink > 20);
+
+        // The note gone, the grid has its room back.
+        bar->clearMessage();
+        QVERIFY(bar->currentMessage().contains("http"));
+        QCOMPARE(bar->height(), 19);
+        QCOMPARE(grid->height(), gridHeight);
     }
 
     void keysReachCommandsAndPassOn() {

@@ -1,10 +1,15 @@
 #include "HelpWindow.h"
 
+#include "platform/WindowPlacement.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -16,6 +21,7 @@
 namespace {
 
 constexpr int kPageRole = Qt::UserRole;
+const QSize kWanted(900, 620); // where the screen has room for it
 
 void addTopics(const QList<HelpTopic>& topics, QTreeWidgetItem* parent, QTreeWidget* tree) {
     for (const HelpTopic& topic : topics) {
@@ -32,7 +38,7 @@ HelpWindow::HelpWindow(const QString& helpFile)
     : m_file(helpFile) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Talfix – Hilfe"));
-    resize(900, 620);
+    resize(kWanted);
     auto* splitter = new QSplitter(this);
     buildTabs(splitter);
     buildPage(splitter);
@@ -155,6 +161,20 @@ void HelpWindow::open(const QString& page) {
     if (!m_file.isValid() || page.isEmpty())
         return;
     m_page->setSource(m_file.pageUrl(page));
+    reveal();
+}
+
+// Opened on the screen of the window that asked for help and fitted to it;
+// once open, it stays where the user moves it.
+void HelpWindow::reveal() {
+    if (!isVisible()) {
+        const QWidget* asking = QApplication::activeWindow();
+        QScreen* screen = asking ? asking->screen() : QGuiApplication::primaryScreen();
+        // The desktop frames this window as it frames the one that asked.
+        const QMargins frame = asking ? frameOf(*asking) : QMargins();
+        setScreen(screen);
+        setGeometry(fitOnScreen(screen->availableGeometry(), kWanted, frame));
+    }
     show();
     raise();
     activateWindow();
@@ -164,14 +184,14 @@ void HelpWindow::showContents() {
     m_tabs->setCurrentIndex(0);
     if (!m_file.contents().isEmpty())
         open(m_file.contents().first().page);
-    show();
+    reveal();
 }
 
 void HelpWindow::showIndex(const QString& keyword) {
     m_tabs->setCurrentIndex(1);
     m_keyword->setText(keyword);
     openKeyword(keyword);
-    show();
+    reveal();
 }
 
 void HelpWindow::showTopic(const QString& topic) {
@@ -199,7 +219,7 @@ QStringList HelpWindow::search(const QString& words) {
     }
     if (pages.isEmpty())
         new QListWidgetItem(QStringLiteral("Nichts gefunden"), m_results);
-    show();
+    reveal();
     return pages;
 }
 

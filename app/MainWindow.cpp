@@ -232,9 +232,9 @@ void MainWindow::wireRace() {
 void MainWindow::buildDialogs() {
     if (m_confirm)
         return;
-    m_protocol =
-        std::make_unique<ProtocolCommands>(this, *m_settings, m_clock, m_form.workProgress);
     m_confirm = new ConfirmDialog(QStringLiteral("Gleitwerk-Software"), this);
+    m_protocol = std::make_unique<ProtocolCommands>(this, *m_settings, m_clock, m_form.workProgress,
+                                                    *m_confirm);
     askThrough(*m_confirm, m_desk);
     m_settingsDialog = new SettingsDialog(
         *m_settings, m_secrets, [this] { applySavedSettings(); }, this);

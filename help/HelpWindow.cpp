@@ -56,6 +56,7 @@ void HelpWindow::buildTabs(QWidget* parent) {
     m_tabs = new QTabWidget(parent);
     m_contents = new QTreeWidget(m_tabs);
     m_contents->setObjectName(QStringLiteral("HelpContents"));
+    m_contents->setAccessibleName(QStringLiteral("Inhalt"));
     m_contents->header()->hide();
     addTopics(m_file.contents(), nullptr, m_contents);
     m_contents->expandToDepth(0);
@@ -74,9 +75,11 @@ QWidget* HelpWindow::buildIndex(QWidget* parent) {
     auto* layout = new QVBoxLayout(pane);
     m_keyword = new QLineEdit(pane);
     m_keyword->setObjectName(QStringLiteral("HelpKeyword"));
+    m_keyword->setAccessibleName(QStringLiteral("Stichwort"));
     m_keyword->setPlaceholderText(QStringLiteral("Stichwort suchen"));
     m_index = new QListWidget(pane);
     m_index->setObjectName(QStringLiteral("HelpIndex"));
+    m_index->setAccessibleName(QStringLiteral("Index"));
     m_index->addItems(m_file.keywords());
     layout->addWidget(m_keyword);
     layout->addWidget(m_index);
@@ -97,10 +100,12 @@ QWidget* HelpWindow::buildSearch(QWidget* parent) {
     auto* layout = new QVBoxLayout(pane);
     m_words = new QLineEdit(pane);
     m_words->setObjectName(QStringLiteral("HelpSearchWords"));
+    m_words->setAccessibleName(QStringLiteral("Wörter im Text"));
     m_words->setPlaceholderText(QStringLiteral("Wörter im Text"));
     auto* go = new QPushButton(QStringLiteral("Suchen"), pane);
     m_results = new QListWidget(pane);
     m_results->setObjectName(QStringLiteral("HelpSearchResults"));
+    m_results->setAccessibleName(QStringLiteral("Gefundene Seiten"));
     layout->addWidget(m_words);
     layout->addWidget(go);
     layout->addWidget(m_results);
@@ -130,6 +135,7 @@ void HelpWindow::buildPage(QWidget* parent) {
     pageLayout->addWidget(toolBar);
     m_page = new QTextBrowser(pagePane);
     m_page->setObjectName(QStringLiteral("HelpPage"));
+    m_page->setAccessibleName(QStringLiteral("Hilfeseite"));
     m_page->setOpenExternalLinks(true);
     pageLayout->addWidget(m_page);
     connect(back, &QAction::triggered, m_page, &QTextBrowser::backward);

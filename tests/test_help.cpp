@@ -188,6 +188,14 @@ private slots:
         w->close();
     }
 
+    // Its lists, fields and page have names a screen reader says.
+    void helpWindowControlsAreNamed() {
+        setApplicationHelpFile(TALFIX_HELP_FILE);
+        helpViewer()->showTableOfContents();
+        QTRY_VERIFY(openHelpWindow());
+        QCOMPARE(unnamedControls(*openHelpWindow()), QStringList());
+    }
+
     void jpegDecodes() {
         const QImage blocks = decodeJpeg(fileBytes(TALFIX_TEST_DATA "/blocks.jpg"));
         QCOMPARE(blocks.size(), QSize(4, 2));

@@ -1,9 +1,14 @@
 #include "WindowHelpers.h"
+#include "app/JournalChooser.h"
 #include "app/MainWindow.h"
 #include "app/NoteBar.h"
+#include "help/InfoDialog.h"
 #include "platform/ConfirmDialog.h"
 #include "platform/StringGrid.h"
+#include "protocol/StartNumberDialog.h"
+#include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
+#include "starters/StarterListWindow.h"
 #include "timing/ClockDisplay.h"
 
 #include <QComboBox>
@@ -592,6 +597,85 @@ private slots:
         QVERIFY(bar->currentMessage().contains("http"));
         QCOMPARE(bar->height(), 19);
         QCOMPARE(grid->height(), gridHeight);
+    }
+
+    // The controls without words of their own are named by what they do, as a
+    // screen reader says them and test automation finds them; a lock button
+    // by what pressing it does.
+    void controlsAreNamedByWhatTheyDo_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        const std::pair<const char*, const char*> names[] = {
+            {"HelpSB", "Hilfe"},
+            {"OptionSB", "Einstellungen"},
+            {"InfoSB", "Info"},
+            {"Edit1", "Titel"},
+            {"BitBtn1", "Starterliste"},
+            {"StarterBox", "Start-Nr."},
+            {"LS1_1", "Startschranke sperren"},
+            {"LS1_2", "Startschranke freigeben"},
+            {"ComboBox2", "Ziel Start-Nr."},
+            {"LS2_1", "Zielschranke sperren"},
+            {"LS2_2", "Zielschranke freigeben"},
+            {"BitBtn2", "Berechnen"},
+            {"OpenSB", "Öffnen"},
+            {"SaveSB", "Speichern"},
+            {"MSWordSB", "In Word"},
+            {"MSExcelSB", "In Excel"},
+            {"WebSB", "Als Webseite speichern"},
+            {"ZeroBitBtn", "Protokoll löschen"},
+            {"StringGrid1", "Protokoll"},
+        };
+        for (const auto& [control, name] : names)
+            QTest::newRow(control) << control << QString(name);
+    }
+    void controlsAreNamedByWhatTheyDo() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QCOMPARE(part<QWidget>(*w, qPrintable(control))->accessibleName(), name);
+    }
+
+    // Every window's controls have a text of their own or a name: the main
+    // window's, and each dialog's as it shows.
+    void everyControlIsNamed() {
+        setProtocol(*w, {{"5", "Anna"}, {"", "", "", "", "00.45,12"}}, {"5"});
+        QStringList unnamed = unnamedControls(*w);
+        QStringList walked;
+        const auto walk = [&](const QMetaObject* kind, std::function<void(QDialog*)> close) {
+            onModal(
+                [&unnamed, &walked, close](QWidget* d) {
+                    walked << d->objectName();
+                    unnamed << unnamedControls(*d);
+                    close(qobject_cast<QDialog*>(d));
+                },
+                kind);
+        };
+        const auto reject = [](QDialog* d) { d->reject(); };
+        walk(&SettingsDialog::staticMetaObject, reject);
+        key(Qt::Key_F2);
+        walk(&InfoDialog::staticMetaObject, reject);
+        key(Qt::Key_F3);
+        walk(&StarterListWindow::staticMetaObject, [](QDialog* d) {
+            answerConfirmation(true); // "Daten gespeichert?"
+            d->reject();
+        });
+        part<QPushButton>(*w, "BitBtn1")->click();
+        walk(&StartNumberDialog::staticMetaObject, reject);
+        part<StringGrid>(*w, "StringGrid1")->setCurrentCell(4, 2);
+        part<QAction>(*w, "N21")->trigger(); // "Ersetzen"
+        walk(&JournalChooser::staticMetaObject, reject);
+        part<QAction>(*w, "JournalItem")->trigger();
+        walk(&ConfirmDialog::staticMetaObject,
+             [](QDialog* d) { part<QPushButton>(*d, "Button2")->click(); });
+        key(Qt::Key_Escape); // "Beenden?" – "Nein"
+        QCOMPARE(walked,
+                 QStringList({"Form4", "Form6", "Form5", "Form2", "JournalChooser", "Form3"}));
+        key(Qt::Key_F8);
+        QWidget* board = w->findChild<QWidget*>("Scoreboard");
+        QVERIFY(board && board->isVisible());
+        unnamed << unnamedControls(*board);
+        key(Qt::Key_F8);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }
 
     void keysReachCommandsAndPassOn() {

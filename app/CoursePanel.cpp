@@ -53,6 +53,7 @@ QTreeWidget* CoursePanel::list() {
         return m_list;
     m_list = make<QTreeWidget>(this, {4, 4, 500, kHeight - 8});
     m_list->setObjectName(QStringLiteral("CourseList"));
+    m_list->setAccessibleName(QStringLiteral("Fahrzeuge auf der Strecke"));
     m_list->setRootIsDecorated(false);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFont(arial(13));

@@ -17,9 +17,11 @@ constexpr int kPath = Qt::UserRole;       // a journal's file
 constexpr int kLength = Qt::UserRole + 1; // a step's length of journal; -1: its end
 constexpr int kListed = 100;              // the newest journals; older ones are a race long gone
 
-QTreeWidget* list(QWidget* parent, const QString& name, const QStringList& header) {
+QTreeWidget* list(QWidget* parent, const QString& name, const QString& accessibleName,
+                  const QStringList& header) {
     auto* tree = new QTreeWidget(parent);
     tree->setObjectName(name);
+    tree->setAccessibleName(accessibleName);
     tree->setHeaderLabels(header);
     tree->setRootIsDecorated(false);
     tree->setAllColumnsShowFocus(true);
@@ -36,11 +38,11 @@ JournalChooser::JournalChooser(QString folder, QWidget* parent)
     setWindowTitle(QStringLiteral("Rennjournal öffnen"));
     resize(640, 460);
     m_journals =
-        list(this, QStringLiteral("Journals"),
+        list(this, QStringLiteral("Journals"), QStringLiteral("Rennjournal"),
              {QStringLiteral("Begonnen"), QStringLiteral("Titel"), QStringLiteral("Teilnehmer"),
               QStringLiteral("Zeiten"), QStringLiteral("Zuletzt")});
-    m_steps =
-        list(this, QStringLiteral("Steps"), {QStringLiteral("Uhrzeit"), QStringLiteral("Stand")});
+    m_steps = list(this, QStringLiteral("Steps"), QStringLiteral("Wiederherstellen, wie es stand"),
+                   {QStringLiteral("Uhrzeit"), QStringLiteral("Stand")});
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("Öffnen"), QDialogButtonBox::AcceptRole)
         ->setObjectName(QStringLiteral("OpenButton"));

@@ -3,7 +3,9 @@
 #include "CaptionButton.h"
 #include "CoursePanel.h"
 #include "Layout.h"
+#include "NoteBar.h"
 #include "Pictures.h"
+#include "StateRow.h"
 #include "platform/BuildInfo.h"
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
@@ -40,9 +42,12 @@ QFrame* group(QWidget* parent, QRect geometry) {
     return p;
 }
 
-// A flat picture button that takes no focus, so keys stay with the window.
-QToolButton* toolButton(QWidget* parent, QRect geometry, const QString& hint, const QIcon& icon) {
+// A flat picture button that takes no focus, so keys stay with the window;
+// `name` says what it does, for screen readers and test automation.
+QToolButton* toolButton(QWidget* parent, QRect geometry, const QString& name, const QString& hint,
+                        const QIcon& icon) {
     auto* b = make<QToolButton>(parent, geometry);
+    b->setAccessibleName(name);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setToolTip(hint);
@@ -76,19 +81,23 @@ void setRole(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
 void MainForm::buildToolBar(QWidget* window) {
     toolBar = panel(window, {0, 0, 792, 41});
     toolBar->setObjectName(QStringLiteral("Panel4"));
-    helpButton = toolButton(toolBar, {0, 0, 41, 41}, QStringLiteral("[F1] Hilfe"),
-                            tileIcon(QStringLiteral("?"), QColor(40, 110, 200)));
+    helpButton =
+        toolButton(toolBar, {0, 0, 41, 41}, QStringLiteral("Hilfe"), QStringLiteral("[F1] Hilfe"),
+                   tileIcon(QStringLiteral("?"), QColor(40, 110, 200)));
     helpButton->setObjectName(QStringLiteral("HelpSB"));
-    settingsButton = toolButton(toolBar, {41, 0, 41, 41}, QStringLiteral("[F2] Einstellungen"),
+    settingsButton = toolButton(toolBar, {41, 0, 41, 41}, QStringLiteral("Einstellungen"),
+                                QStringLiteral("[F2] Einstellungen"),
                                 tileIcon(QStringLiteral("≡"), QColor(110, 110, 120)));
     settingsButton->setObjectName(QStringLiteral("OptionSB"));
     settingsButton->setCheckable(true);
-    infoButton = toolButton(toolBar, {82, 0, 41, 41}, QStringLiteral("[F3] Info"),
-                            tileIcon(QStringLiteral("i"), QColor(30, 150, 170)));
+    infoButton =
+        toolButton(toolBar, {82, 0, 41, 41}, QStringLiteral("Info"), QStringLiteral("[F3] Info"),
+                   tileIcon(QStringLiteral("i"), QColor(30, 150, 170)));
     infoButton->setObjectName(QStringLiteral("InfoSB"));
     infoButton->setCheckable(true);
     titleEdit = make<QLineEdit>(toolBar, {136, 7, 401, 25});
     titleEdit->setObjectName(QStringLiteral("Edit1"));
+    titleEdit->setAccessibleName(QStringLiteral("Titel"));
     titleEdit->setFont(arial(15));
     titleEdit->setFocusPolicy(Qt::ClickFocus); // no tab stop
 }
@@ -102,6 +111,7 @@ void MainForm::buildRunPanel(QWidget* window) {
     starterListButton = captionButton(startGroup, {4, 4, 41, 41}, QStringLiteral("Start liste"),
                                       QString(), QString());
     starterListButton->setObjectName(QStringLiteral("BitBtn1"));
+    starterListButton->setAccessibleName(QStringLiteral("Starterliste"));
     starterListButton->setIcon(listIcon());
     starterListButton->setIconSize(QSize(28, 28));
     starterListLabel = label(startGroup, {54, 16}, QStringLiteral("Starterliste"), arial(15));
@@ -111,6 +121,7 @@ void MainForm::buildRunPanel(QWidget* window) {
     starterLabel->hide();
     starterBox = make<QComboBox>(startGroup, {136, 10, 73, 26});
     starterBox->setObjectName(QStringLiteral("StarterBox"));
+    starterBox->setAccessibleName(QStringLiteral("Start-Nr."));
     starterBox->setFont(arial(15));
     starterBox->setToolTip(QStringLiteral("Das Fahrzeug, das als nächstes startet"));
     starterBox->hide();
@@ -121,11 +132,13 @@ void MainForm::buildRunPanel(QWidget* window) {
     falseStartButton = captionButton(startGroup, {224, 4, 100, 30}, QString(),
                                      QStringLiteral("FEHLSTART"), QStringLiteral("#c0392b"));
     falseStartButton->setObjectName(QStringLiteral("ResetBitBtn"));
-    startBarrierFree = toolButton(startGroup, {335, 4, 30, 30},
-                                  QStringLiteral("Start-LS frei/gesperrt [F11]"), freeIcon());
+    startBarrierFree =
+        toolButton(startGroup, {335, 4, 30, 30}, QStringLiteral("Startschranke sperren"),
+                   QStringLiteral("Start-LS frei/gesperrt [F11]"), freeIcon());
     startBarrierFree->setObjectName(QStringLiteral("LS1_1"));
-    startBarrierLocked = toolButton(startGroup, {335, 4, 30, 30},
-                                    QStringLiteral("Start-LS frei/gesperrt [F11]"), lockedIcon());
+    startBarrierLocked =
+        toolButton(startGroup, {335, 4, 30, 30}, QStringLiteral("Startschranke freigeben"),
+                   QStringLiteral("Start-LS frei/gesperrt [F11]"), lockedIcon());
     startBarrierLocked->setObjectName(QStringLiteral("LS1_2"));
 
     finishGroup = group(runPanel, {16, 70, 377, 43});
@@ -134,6 +147,7 @@ void MainForm::buildRunPanel(QWidget* window) {
         ->setObjectName(QStringLiteral("Label3"));
     startNumberBox = make<QComboBox>(finishGroup, {136, 4, 73, 26});
     startNumberBox->setObjectName(QStringLiteral("ComboBox2"));
+    startNumberBox->setAccessibleName(QStringLiteral("Ziel Start-Nr."));
     startNumberBox->setFont(arial(15));
     startNumberBox->setEditable(false);
     // The race's own list of numbers, shared, not an item per number.
@@ -141,12 +155,13 @@ void MainForm::buildRunPanel(QWidget* window) {
     finishButton = captionButton(finishGroup, {224, 4, 100, 30}, QStringLiteral("Finish [F7]"),
                                  QStringLiteral("FINISH"), QStringLiteral("#1f4e9a"));
     finishButton->setObjectName(QStringLiteral("ZielBitBtn"));
-    finishBarrierFree = toolButton(finishGroup, {335, 4, 30, 30},
-                                   QStringLiteral("Finish - LS frei/gesperrt [F12]"), freeIcon());
+    finishBarrierFree =
+        toolButton(finishGroup, {335, 4, 30, 30}, QStringLiteral("Zielschranke sperren"),
+                   QStringLiteral("Finish - LS frei/gesperrt [F12]"), freeIcon());
     finishBarrierFree->setObjectName(QStringLiteral("LS2_1"));
     finishBarrierLocked =
-        toolButton(finishGroup, {335, 4, 30, 30}, QStringLiteral("Finish - LS frei/gesperrt [F12]"),
-                   lockedIcon());
+        toolButton(finishGroup, {335, 4, 30, 30}, QStringLiteral("Zielschranke freigeben"),
+                   QStringLiteral("Finish - LS frei/gesperrt [F12]"), lockedIcon());
     finishBarrierLocked->setObjectName(QStringLiteral("LS2_2"));
 
     buildRunChoice();
@@ -159,6 +174,7 @@ void MainForm::buildRunChoice() {
     computeButton = captionButton(runPanel, {242, 120, 100, 30}, QStringLiteral("Berechnen"),
                                   QStringLiteral("Σ"), QStringLiteral("#6c4a9e"));
     computeButton->setObjectName(QStringLiteral("BitBtn2"));
+    computeButton->setAccessibleName(QStringLiteral("Berechnen")); // not "Sigma"
     preRunRadio = make<QRadioButton>(runPanel, {117, 176, 85, 20});
     preRunRadio->setObjectName(QStringLiteral("RadioButton1"));
     run1Radio = make<QRadioButton>(runPanel, {206, 176, 75, 20});
@@ -185,22 +201,27 @@ void MainForm::buildProtocolPanel(QWidget* window) {
     protocolPanel->setObjectName(QStringLiteral("Panel2"));
     label(protocolPanel, {48, 14}, QStringLiteral("Protokoll:"), arial(15))
         ->setObjectName(QStringLiteral("Label8"));
-    openButton = toolButton(protocolPanel, {112, 3, 41, 41}, QString(), openIcon());
+    openButton = toolButton(protocolPanel, {112, 3, 41, 41}, QStringLiteral("Öffnen"), QString(),
+                            openIcon());
     openButton->setObjectName(QStringLiteral("OpenSB"));
-    saveButton = toolButton(protocolPanel, {152, 3, 41, 41}, QStringLiteral("Speichern [Strg+s]"),
-                            saveIcon());
+    saveButton = toolButton(protocolPanel, {152, 3, 41, 41}, QStringLiteral("Speichern"),
+                            QStringLiteral("Speichern [Strg+s]"), saveIcon());
     saveButton->setObjectName(QStringLiteral("SaveSB"));
-    wordButton = toolButton(protocolPanel, {193, 3, 41, 41}, QStringLiteral("In Word [Strg+w]"),
+    wordButton = toolButton(protocolPanel, {193, 3, 41, 41}, QStringLiteral("In Word"),
+                            QStringLiteral("In Word [Strg+w]"),
                             tileIcon(QStringLiteral("W"), QColor(43, 87, 154)));
     wordButton->setObjectName(QStringLiteral("MSWordSB"));
-    excelButton = toolButton(protocolPanel, {233, 3, 41, 41}, QStringLiteral("In Excel [Strg+x]"),
+    excelButton = toolButton(protocolPanel, {233, 3, 41, 41}, QStringLiteral("In Excel"),
+                             QStringLiteral("In Excel [Strg+x]"),
                              tileIcon(QStringLiteral("X"), QColor(33, 115, 70)));
     excelButton->setObjectName(QStringLiteral("MSExcelSB"));
-    webButton = toolButton(protocolPanel, {273, 3, 41, 41},
-                           QStringLiteral("Als Webseite speichern [Strg+e]"),
-                           tileIcon(QStringLiteral("www"), QColor(220, 110, 30)));
+    webButton =
+        toolButton(protocolPanel, {273, 3, 41, 41}, QStringLiteral("Als Webseite speichern"),
+                   QStringLiteral("Als Webseite speichern [Strg+e]"),
+                   tileIcon(QStringLiteral("www"), QColor(220, 110, 30)));
     webButton->setObjectName(QStringLiteral("WebSB"));
-    clearButton = toolButton(protocolPanel, {312, 3, 41, 41}, QStringLiteral("Reset [F10]"),
+    clearButton = toolButton(protocolPanel, {312, 3, 41, 41}, QStringLiteral("Protokoll löschen"),
+                             QStringLiteral("Reset [F10]"),
                              tileIcon(QStringLiteral("0"), QColor(190, 40, 40)));
     clearButton->setObjectName(QStringLiteral("ZeroBitBtn"));
 }
@@ -233,7 +254,8 @@ void MainForm::buildDisplay(QWidget* window) {
 void MainForm::buildGrid(QWidget* window, QAbstractItemModel* protocol) {
     grid = new StringGrid(protocol, window);
     grid->setObjectName(QStringLiteral("StringGrid1"));
-    grid->setGeometry(0, kGridTop, 792, 566 - kGridTop - kStatusBarHeight);
+    grid->setAccessibleName(QStringLiteral("Protokoll"));
+    grid->setGeometry(0, kGridTop, 792, 566 - kGridTop - kStateRowHeight - kStatusBarHeight);
     grid->setFont(arial(11));
     grid->horizontalHeader()->setFont(arial(11));
     grid->setFocusPolicy(Qt::ClickFocus); // no tab stop
@@ -280,37 +302,31 @@ void MainForm::build(QWidget* window, QAbstractItemModel* protocol, const Race& 
 }
 
 void MainForm::buildStatusBar(QWidget* window) {
-    statusBar = new QStatusBar(window);
+    statusBar = new NoteBar(QStringLiteral("Talfix – Zeitmessung für Einzelstarts   ·   %1")
+                                .arg(QString::fromLatin1(kMakerWebAddress)),
+                            window);
     statusBar->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar->setSizeGripEnabled(false);
-    const QString maker = QStringLiteral("  Talfix – Zeitmessung für Einzelstarts   ·   %1")
-                              .arg(QString::fromLatin1(kMakerWebAddress));
-    statusBar->showMessage(maker);
-    // A message shown for a while gives the place back to the maker's line.
-    QObject::connect(statusBar, &QStatusBar::messageChanged, statusBar,
-                     [this, maker](const QString& m) {
-                         if (m.isEmpty())
-                             statusBar->showMessage(maker);
-                     });
-    barrierPort = new QLabel(statusBar);
+    // The states have a row of their own, so that they leave the note its width.
+    stateRow = new StateRow(window);
+    stateRow->setObjectName(QStringLiteral("StateRow"));
+    barrierPort = new StateLabel(stateRow);
     barrierPort->setObjectName(QStringLiteral("barrierPort"));
-    barrierPort->setContentsMargins(0, 0, 6, 0); // not against the window's edge
-    statusBar->addPermanentWidget(barrierPort);
-    publishStatus = new QLabel(statusBar);
-    publishStatus->setObjectName(QStringLiteral("publishStatus"));
-    publishStatus->hide();
-    statusBar->insertPermanentWidget(0, publishStatus);
-    liveAddress = new QLabel(statusBar);
+    liveAddress = new StateLabel(stateRow);
     liveAddress->setObjectName(QStringLiteral("liveAddress"));
     liveAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     liveAddress->hide();
-    statusBar->insertPermanentWidget(0, liveAddress);
-    workProgress = new QProgressBar(statusBar);
+    publishStatus = new StateLabel(stateRow);
+    publishStatus->setObjectName(QStringLiteral("publishStatus"));
+    publishStatus->hide();
+    workProgress = new QProgressBar(stateRow);
     workProgress->setObjectName(QStringLiteral("workProgress"));
-    workProgress->setMaximumWidth(190);
+    workProgress->setFixedWidth(190);
     workProgress->setMaximumHeight(16);
     workProgress->hide();
-    statusBar->insertPermanentWidget(0, workProgress);
+    for (QWidget* state :
+         {static_cast<QWidget*>(barrierPort), static_cast<QWidget*>(liveAddress),
+          static_cast<QWidget*>(publishStatus), static_cast<QWidget*>(workProgress)})
+        stateRow->add(state);
 }
 
 void MainForm::activate() {
@@ -352,13 +368,22 @@ void MainForm::arrange(int w, int h) {
     runPanel->resize(w - kDisplayPanelWidth, runPanel->height());
     protocolPanel->resize(w - kDisplayPanelWidth, protocolPanel->height());
     displayPanel->move(w - kDisplayPanelWidth, displayPanel->y());
-    const int course = coursePanel->isHidden() ? 0 : CoursePanel::kHeight;
-    coursePanel->setGeometry(0, kGridTop, w, CoursePanel::kHeight);
-    grid->setGeometry(0, kGridTop + course, w, h - kGridTop - course - kStatusBarHeight);
-    statusBar->setGeometry(0, h - kStatusBarHeight, w, kStatusBarHeight);
+    arrangeRows(w, h);
     const std::vector<int> widths = columnWidths(w, grid->model()->columnCount());
     for (int c = 0; c < int(widths.size()); ++c)
         grid->setColWidth(c, widths[size_t(c)]);
+}
+
+// From the bottom up: the note on as many lines as it takes, the states, the
+// course panel when it is shown, and the grid in what is left.
+void MainForm::arrangeRows(int w, int h) {
+    const int note = statusBar->heightForWidth(w);
+    statusBar->setGeometry(0, h - note, w, note);
+    const int states = h - note - kStateRowHeight;
+    stateRow->setGeometry(0, states, w, kStateRowHeight);
+    const int course = coursePanel->isHidden() ? 0 : CoursePanel::kHeight;
+    coursePanel->setGeometry(0, kGridTop, w, CoursePanel::kHeight);
+    grid->setGeometry(0, kGridTop + course, w, std::max(states - kGridTop - course, 0));
 }
 
 QList<std::pair<QAbstractButton*, KeyCommand>> MainForm::commandButtons() const {

@@ -23,6 +23,7 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 class QWidget;
+class StateRow;
 class StringGrid;
 class CoursePanel;
 class Race;
@@ -33,6 +34,8 @@ struct MainForm {
     void build(QWidget* window, QAbstractItemModel* protocol, const Race& race);
     // The course panel over the grid when it is shown.
     void arrange(int width, int height);
+    // The grid's height and what lies below it; the columns as they are.
+    void arrangeRows(int width, int height);
     // What the window's first activation writes into the form.
     void activate();
     void setRunningColour(const QColor& colour);
@@ -100,7 +103,8 @@ struct MainForm {
     QAction* resultListAction;
     QAction* certificatesAction;
     QAction* scoreboardAction;
-    QStatusBar* statusBar;
+    QStatusBar* statusBar; // the note
+    StateRow* stateRow;
     QLabel* barrierPort;
     QLabel* publishStatus;
     QLabel* liveAddress;

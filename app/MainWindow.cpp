@@ -252,6 +252,9 @@ void MainWindow::wireRace() {
         w->m_recorder.setBarrierWay({w->m_barriers->portName(), w->m_barriers->way()});
     });
     connect(&m_desk, &TimingDesk::said, m_form.statusBar, &QStatusBar::showMessage);
+    // A note too long for one line takes the room it needs from the grid, and gives it back.
+    connect(m_form.statusBar, &QStatusBar::messageChanged, this,
+            [this] { m_form.arrangeRows(width(), height()); });
     connect(&m_desk, &TimingDesk::finishBooked, m_form.grid, &StringGrid::showCell);
     bind(&m_desk, &TimingDesk::participantsArrived, [](MainWindow* w) {
         if (w->m_starterList)
@@ -274,9 +277,9 @@ void MainWindow::wireRace() {
 void MainWindow::buildDialogs() {
     if (m_confirm)
         return;
-    m_protocol =
-        std::make_unique<ProtocolCommands>(this, *m_settings, m_clock, m_form.workProgress);
     m_confirm = new ConfirmDialog(QStringLiteral("Gleitwerk-Software"), this);
+    m_protocol = std::make_unique<ProtocolCommands>(this, *m_settings, m_clock, m_form.workProgress,
+                                                    *m_confirm);
     askThrough(*m_confirm, m_desk);
     m_settingsDialog = new SettingsDialog(
         *m_settings, m_secrets, [this] { applySavedSettings(); }, this);
@@ -324,7 +327,8 @@ void MainWindow::activate() {
     guarded([this] { offerRestore(*m_confirm, m_desk, m_race, m_clock, m_form.statusBar); });
     // After the restore: the race it brings back is timed as the settings say.
     guarded([this] { applyTimingSettings(); });
-    m_barrierStatus->applyStored();
+    // A port that cannot be opened is said, and publishing starts all the same.
+    guarded([this] { m_barrierStatus->applyStored(); });
     // With the race restored, if there was one to restore: publishing carries on with it.
     guarded([this] { applyPublishing(); });
 }

@@ -21,9 +21,11 @@ std::optional<FinishMove> chooseFinishMove(const RunState& now, QWidget* parent)
     label(&dialog, {12, 16}, QStringLiteral("Zielzeit von:"));
     auto* finishes = make<QComboBox>(&dialog, {110, 12, 238, 24});
     finishes->setObjectName(QStringLiteral("FinishBox"));
+    finishes->setAccessibleName(QStringLiteral("Zielzeit von"));
     label(&dialog, {12, 50}, QStringLiteral("gehört zu:"));
     auto* cars = make<QComboBox>(&dialog, {110, 46, 238, 24});
     cars->setObjectName(QStringLiteral("CarBox"));
+    cars->setAccessibleName(QStringLiteral("gehört zu"));
     // Newest first: the finish to move is mostly the last.
     for (qsizetype i = run.finished.size() - 1; i >= 0; --i) {
         const FinishedCar& f = run.finished.at(i);

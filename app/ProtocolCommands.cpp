@@ -5,6 +5,7 @@
 #include "office/ExportFile.h"
 #include "office/WordDocument.h"
 #include "platform/Clock.h"
+#include "platform/ConfirmDialog.h"
 #include "platform/FileIo.h"
 #include "platform/FormBuilder.h"
 #include "platform/ShellOpen.h"
@@ -23,6 +24,7 @@
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace {
 
@@ -33,17 +35,20 @@ QString protocolName(const QString& suffix, const QString& title, const QDate& d
 } // namespace
 
 ProtocolCommands::ProtocolCommands(QWidget* window, SettingsStore& settings, const Clock& clock,
-                                   QProgressBar* progress)
+                                   QProgressBar* progress, ConfirmDialog& confirm)
     : m_window(window)
     , m_work(new LongWork(progress, window))
     , m_settings(settings)
     , m_clock(clock)
+    , m_confirm(confirm)
     , m_openDialog(window, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen,
                    QFileDialog::AnyFile, QStringLiteral("txt"), {QStringLiteral("Text (*.txt)")})
     , m_saveDialog(window, QStringLiteral("SaveDialog2"), QFileDialog::AcceptSave,
                    QFileDialog::AnyFile, QStringLiteral("txt"), {QStringLiteral("Text (*.txt)")})
     , m_webDialog(window, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave,
-                  QFileDialog::AnyFile, QStringLiteral("html"), {QStringLiteral("Web (*.html)")}) {
+                  QFileDialog::AnyFile, QStringLiteral("html"), {QStringLiteral("Web (*.html)")})
+    , m_pdfDialog(window, QStringLiteral("PdfDialog"), QFileDialog::AcceptSave,
+                  QFileDialog::AnyFile, QStringLiteral("pdf"), {QStringLiteral("PDF (*.pdf)")}) {
     m_startNumberDialog = new StartNumberDialog(window);
 }
 
@@ -86,17 +91,45 @@ std::optional<RaceEvents::NewProtocol> ProtocolCommands::open(const Race& race) 
 }
 
 void ProtocolCommands::print(const Race& race, const QList<int>& columnWidths) {
+    // Without a printer the print dialog shows nothing at all on Windows, and
+    // only a file on Linux: the operator is told, and offered the same pages as PDF.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        return printToPdf(race, columnWidths);
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), m_window);
     dialog.setObjectName(QStringLiteral("PrintDialog1"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_work->run(QStringLiteral("Drucken"), [printer, header = race.header(), rows = race.rows(),
-                                            columnWidths](const Progress& progress) {
-        printGrid(*printer, protocolTexts(header, rows), columnWidths,
-                  QStringLiteral("Zeitenprotokoll"), QPageLayout::Landscape, progress);
-        return QString();
-    });
+    printOn(printer, QStringLiteral("Drucken"), race, columnWidths, {});
+}
+
+void ProtocolCommands::printToPdf(const Race& race, const QList<int>& columnWidths) {
+    if (!m_confirm.yes(72, QStringLiteral("Es ist kein Drucker eingerichtet. Als PDF speichern?")))
+        return;
+    const QString path =
+        chooseFile(m_pdfDialog.get(), m_settings,
+                   protocolName(QStringLiteral("pdf"), race.title(), m_clock.wallTime().date()));
+    if (path.isEmpty())
+        return;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printOn(printer, QStringLiteral("PDF"), race, columnWidths, openExport);
+}
+
+void ProtocolCommands::printOn(std::shared_ptr<QPrinter> printer, const QString& what,
+                               const Race& race, const QList<int>& columnWidths,
+                               std::function<void(const QString&)> done) {
+    m_work->run(
+        what,
+        [printer, header = race.header(), rows = race.rows(),
+         columnWidths](const Progress& progress) {
+            printGrid(*printer, protocolTexts(header, rows), columnWidths,
+                      QStringLiteral("Zeitenprotokoll"), QPageLayout::Landscape, progress);
+            return printer->outputFileName();
+        },
+        std::move(done));
 }
 
 void ProtocolCommands::saveWebPage(const Race& race) {

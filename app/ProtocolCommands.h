@@ -3,11 +3,15 @@
 #include "platform/KeptFileDialog.h"
 #include "protocol/RaceEvent.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class Clock;
+class ConfirmDialog;
 class LongWork;
 class QFileDialog;
+class QPrinter;
 class QProgressBar;
 class Race;
 class SettingsStore;
@@ -20,11 +24,11 @@ class StartNumberDialog;
 // the race themselves: what would change it comes back as an event. The
 // dialogs belong to `window`. Printing and the files made for others are
 // made off the window's thread from the race as it stood when asked for,
-// their progress in `progress`.
+// their progress in `progress`. `confirm` asks what needs a yes.
 class ProtocolCommands {
 public:
     ProtocolCommands(QWidget* window, SettingsStore& settings, const Clock& clock,
-                     QProgressBar* progress);
+                     QProgressBar* progress, ConfirmDialog& confirm);
 
     // "Ersetzen" of cell (column, row): the start number picked among the
     // rows'; nothing when none is picked or the row has a start number.
@@ -36,6 +40,7 @@ public:
     // Throws AppError when it cannot be read.
     std::optional<RaceEvents::NewProtocol> open(const Race& race);
 
+    // Through the print dialog; where no printer is set up, as a PDF file if the user wants.
     void print(const Race& race, const QList<int>& columnWidths);
     void saveWebPage(const Race& race);
     void exportToWord(const Race& race);
@@ -47,10 +52,16 @@ public:
     void finishWork();
 
 private:
+    void printToPdf(const Race& race, const QList<int>& columnWidths);
+    // `what` names the work in the status bar; `done` gets the file made, if any.
+    void printOn(std::shared_ptr<QPrinter> printer, const QString& what, const Race& race,
+                 const QList<int>& columnWidths, std::function<void(const QString&)> done);
+
     QWidget* m_window;
     LongWork* m_work;
     SettingsStore& m_settings;
     const Clock& m_clock;
+    ConfirmDialog& m_confirm;
     StartNumberDialog* m_startNumberDialog;
-    KeptFileDialog m_openDialog, m_saveDialog, m_webDialog;
+    KeptFileDialog m_openDialog, m_saveDialog, m_webDialog, m_pdfDialog;
 };

@@ -1,10 +1,15 @@
 #include "HelpWindow.h"
 
+#include "platform/WindowPlacement.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -16,6 +21,7 @@
 namespace {
 
 constexpr int kPageRole = Qt::UserRole;
+const QSize kWanted(900, 620); // where the screen has room for it
 
 void addTopics(const QList<HelpTopic>& topics, QTreeWidgetItem* parent, QTreeWidget* tree) {
     for (const HelpTopic& topic : topics) {
@@ -32,7 +38,7 @@ HelpWindow::HelpWindow(const QString& helpFile)
     : m_file(helpFile) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Talfix – Hilfe"));
-    resize(900, 620);
+    resize(kWanted);
     auto* splitter = new QSplitter(this);
     buildTabs(splitter);
     buildPage(splitter);
@@ -50,6 +56,7 @@ void HelpWindow::buildTabs(QWidget* parent) {
     m_tabs = new QTabWidget(parent);
     m_contents = new QTreeWidget(m_tabs);
     m_contents->setObjectName(QStringLiteral("HelpContents"));
+    m_contents->setAccessibleName(QStringLiteral("Inhalt"));
     m_contents->header()->hide();
     addTopics(m_file.contents(), nullptr, m_contents);
     m_contents->expandToDepth(0);
@@ -68,9 +75,11 @@ QWidget* HelpWindow::buildIndex(QWidget* parent) {
     auto* layout = new QVBoxLayout(pane);
     m_keyword = new QLineEdit(pane);
     m_keyword->setObjectName(QStringLiteral("HelpKeyword"));
+    m_keyword->setAccessibleName(QStringLiteral("Stichwort"));
     m_keyword->setPlaceholderText(QStringLiteral("Stichwort suchen"));
     m_index = new QListWidget(pane);
     m_index->setObjectName(QStringLiteral("HelpIndex"));
+    m_index->setAccessibleName(QStringLiteral("Index"));
     m_index->addItems(m_file.keywords());
     layout->addWidget(m_keyword);
     layout->addWidget(m_index);
@@ -91,10 +100,12 @@ QWidget* HelpWindow::buildSearch(QWidget* parent) {
     auto* layout = new QVBoxLayout(pane);
     m_words = new QLineEdit(pane);
     m_words->setObjectName(QStringLiteral("HelpSearchWords"));
+    m_words->setAccessibleName(QStringLiteral("Wörter im Text"));
     m_words->setPlaceholderText(QStringLiteral("Wörter im Text"));
     auto* go = new QPushButton(QStringLiteral("Suchen"), pane);
     m_results = new QListWidget(pane);
     m_results->setObjectName(QStringLiteral("HelpSearchResults"));
+    m_results->setAccessibleName(QStringLiteral("Gefundene Seiten"));
     layout->addWidget(m_words);
     layout->addWidget(go);
     layout->addWidget(m_results);
@@ -124,6 +135,7 @@ void HelpWindow::buildPage(QWidget* parent) {
     pageLayout->addWidget(toolBar);
     m_page = new QTextBrowser(pagePane);
     m_page->setObjectName(QStringLiteral("HelpPage"));
+    m_page->setAccessibleName(QStringLiteral("Hilfeseite"));
     m_page->setOpenExternalLinks(true);
     pageLayout->addWidget(m_page);
     connect(back, &QAction::triggered, m_page, &QTextBrowser::backward);
@@ -155,6 +167,20 @@ void HelpWindow::open(const QString& page) {
     if (!m_file.isValid() || page.isEmpty())
         return;
     m_page->setSource(m_file.pageUrl(page));
+    reveal();
+}
+
+// Opened on the screen of the window that asked for help and fitted to it;
+// once open, it stays where the user moves it.
+void HelpWindow::reveal() {
+    if (!isVisible()) {
+        const QWidget* asking = QApplication::activeWindow();
+        QScreen* screen = asking ? asking->screen() : QGuiApplication::primaryScreen();
+        // The desktop frames this window as it frames the one that asked.
+        const QMargins frame = asking ? frameOf(*asking) : QMargins();
+        setScreen(screen);
+        setGeometry(fitOnScreen(screen->availableGeometry(), kWanted, frame));
+    }
     show();
     raise();
     activateWindow();
@@ -164,14 +190,14 @@ void HelpWindow::showContents() {
     m_tabs->setCurrentIndex(0);
     if (!m_file.contents().isEmpty())
         open(m_file.contents().first().page);
-    show();
+    reveal();
 }
 
 void HelpWindow::showIndex(const QString& keyword) {
     m_tabs->setCurrentIndex(1);
     m_keyword->setText(keyword);
     openKeyword(keyword);
-    show();
+    reveal();
 }
 
 void HelpWindow::showTopic(const QString& topic) {
@@ -199,7 +225,7 @@ QStringList HelpWindow::search(const QString& words) {
     }
     if (pages.isEmpty())
         new QListWidgetItem(QStringLiteral("Nichts gefunden"), m_results);
-    show();
+    reveal();
     return pages;
 }
 

@@ -42,6 +42,7 @@ private:
     void openKeyword(const QString& keyword);
     void open(const QString& page);
     void followInContents(const QUrl& url);
+    void reveal();
 
     HelpFile m_file;
     QTabWidget* m_tabs;

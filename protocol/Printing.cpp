@@ -4,6 +4,7 @@
 #include "platform/GlyphText.h"
 #include "platform/TextRows.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
@@ -123,7 +124,10 @@ void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<in
 
     QPainter p;
     if (!p.begin(&printer))
-        throw AppError(QStringLiteral("Der Drucker kann nicht drucken"));
+        throw AppError(printer.outputFileName().isEmpty()
+                           ? QStringLiteral("Der Drucker kann nicht drucken")
+                           : QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden")
+                                 .arg(QDir::toNativeSeparators(printer.outputFileName())));
     // Units of 0.1 mm from the top-left of the printable area.
     p.scale(printer.resolution() / 254.0, printer.resolution() / 254.0);
     // The usual printer font; a wide face would run the times into each other.

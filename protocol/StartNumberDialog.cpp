@@ -24,6 +24,7 @@ StartNumberDialog::StartNumberDialog(QWidget* parent)
     caption->move(24, 22);
     m_numberBox = new QComboBox(this);
     m_numberBox->setObjectName(QStringLiteral("ComboBox1"));
+    m_numberBox->setAccessibleName(QStringLiteral("Ziel Start-Nr."));
     m_numberBox->setEditable(true);
     m_numberBox->setInsertPolicy(QComboBox::NoInsert);
     // No completion: typing "1" must not become "12", and a kept number must

@@ -1,6 +1,7 @@
 #include "Scoreboard.h"
 
 #include "platform/Clock.h"
+#include "platform/WindowPlacement.h"
 #include "protocol/Race.h"
 #include "protocol/Standings.h"
 #include "timing/RunCommands.h"
@@ -55,6 +56,9 @@ Scoreboard::Scoreboard(const Race& race, const Clock& clock, const QString& disp
     m_top->setFont(QFont(QStringLiteral("Liberation Mono"), 22, QFont::Bold));
     m_title->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
+    // The texts follow the board's size (resizeEvent), not the other way round:
+    // a small board beside the timing window is as good as a projector's.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     for (QLabel* l :
          {m_title, m_clockText, m_course, m_finisherLine, m_resultLine, m_topHeading, m_top})
         layout->addWidget(l);
@@ -81,14 +85,30 @@ void Scoreboard::toggle(const QWidget& beside) {
         setGeometry(other->geometry());
         showFullScreen();
     } else {
-        // One screen: a window in its upper right corner, to be moved where
-        // it hides least (the window manager adds its frame below the top).
-        const QRect free = own ? own->availableGeometry() : QRect(0, 0, 1280, 800);
-        resize(std::min(960, free.width() / 2), std::min(540, free.height() / 2));
-        move(free.right() - width() + 1, free.top());
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        // Where the operator put it last, while that is still on the screen.
+        const QRect area = own->availableGeometry();
+        if (!m_shownAsWindow || !area.contains(frameGeometry())) {
+            setScreen(own);
+            setGeometry(placeBeside(beside, area));
+        }
+        m_shownAsWindow = true;
+        show();
     }
     refresh();
+}
+
+// One screen: the board is a window of its own beside the timing window, so
+// that it covers neither the clock nor the protocol; where the screen has no
+// room beside it, a small one in the corner that covers least of it. The
+// desktop puts the same frame round both windows.
+QRect Scoreboard::placeBeside(const QWidget& timing, const QRect& area) const {
+    const QSize wanted(960, 540), least(320, 180);
+    const QMargins frame = frameOf(timing);
+    const QRect clear = timing.frameGeometry();
+    if (const auto place = besideFrame(area, clear, wanted, least, frame))
+        return *place;
+    return leastCoveringCorner(area, clear, least, frame);
 }
 
 // Every text grows and shrinks with the board: a projector's full screen or a small window.

@@ -18,13 +18,14 @@ public:
                QWidget* parent = nullptr);
 
     // F8: shown full screen on a screen other than `beside`'s when there is
-    // one, else as a window of its own; hidden when shown.
+    // one, else as a window of its own beside it; hidden when shown.
     void toggle(const QWidget& beside);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QRect placeBeside(const QWidget& timing, const QRect& area) const;
     void refresh();
     void tick();
 
@@ -38,4 +39,5 @@ private:
     QLabel* m_topHeading;
     QLabel* m_top;
     QTimer* m_timer;
+    bool m_shownAsWindow = false;
 };

@@ -18,13 +18,14 @@ PublishBox::PublishBox(SecretStore& secrets, QWidget* parent)
     : QGroupBox(QStringLiteral("Veröffentlichen im Internet"), parent)
     , m_secrets(secrets) {
     setObjectName(QStringLiteral("PublishBox"));
-    const auto edit = [this](const char* name, QRect at) {
+    const auto edit = [this](const char* name, QRect at, const QString& accessibleName) {
         auto* e = make<QLineEdit>(this, at);
         e->setObjectName(QLatin1String(name));
+        e->setAccessibleName(accessibleName);
         return e;
     };
     label(this, {8, 24}, QStringLiteral("Adresse:"));
-    m_address = edit("PublishAddress", {72, 20, 289, 21});
+    m_address = edit("PublishAddress", {72, 20, 289, 21}, QStringLiteral("Adresse"));
     m_address->setPlaceholderText(
         QStringLiteral("https://… · sftp://… · ftps://… · s3://bucket/…"));
     m_address->setToolTip(QStringLiteral(
@@ -32,25 +33,26 @@ PublishBox::PublishBox(SecretStore& secrets, QWidget* parent)
         "https://server/ordner/ (WebDAV), sftp://server/ordner/ oder sftp://server/~/ordner/,\n"
         "ftps://server/ordner/ (FTP mit TLS), s3://bucket/ordner (Objektspeicher)"));
     label(this, {8, 50}, QStringLiteral("Benutzer:"));
-    m_user = edit("PublishUser", {72, 46, 112, 21});
+    m_user = edit("PublishUser", {72, 46, 112, 21}, QStringLiteral("Benutzer"));
     m_user->setToolTip(
         QStringLiteral("Der Benutzername, beim Objektspeicher der Zugangsschlüssel"));
     label(this, {192, 50}, QStringLiteral("Passwort:"));
-    m_secret = edit("PublishSecret", {246, 46, 115, 21});
+    m_secret = edit("PublishSecret", {246, 46, 115, 21}, QStringLiteral("Passwort"));
     m_secret->setEchoMode(QLineEdit::Password);
     m_secret->setToolTip(
         QStringLiteral("Das Passwort, beim Objektspeicher der geheime Schlüssel; es wird im "
                        "Schlüsselbund des Systems gespeichert, nicht in den Einstellungen"));
     label(this, {8, 76}, QStringLiteral("Endpunkt:"));
-    m_endpoint = edit("PublishEndpoint", {72, 72, 168, 21});
+    m_endpoint = edit("PublishEndpoint", {72, 72, 168, 21}, QStringLiteral("Endpunkt"));
     m_endpoint->setPlaceholderText(QStringLiteral("nur bei s3://"));
     label(this, {248, 76}, QStringLiteral("Region:"));
-    m_region = edit("PublishRegion", {292, 72, 69, 21});
+    m_region = edit("PublishRegion", {292, 72, 69, 21}, QStringLiteral("Region"));
     label(this, {8, 102}, QStringLiteral("CA-Datei:"));
-    m_caFile = edit("PublishCaFile", {72, 98, 265, 21});
+    m_caFile = edit("PublishCaFile", {72, 98, 265, 21}, QStringLiteral("CA-Datei"));
     m_caFile->setPlaceholderText(QStringLiteral("nur für einen eigenen Zertifikatsaussteller"));
     auto* pick = make<QPushButton>(this, {341, 98, 20, 21});
     pick->setText(QStringLiteral("…"));
+    pick->setAccessibleName(QStringLiteral("CA-Datei wählen"));
     connect(pick, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(
             this, QStringLiteral("CA-Datei"), m_caFile->text(),
@@ -67,6 +69,7 @@ PublishBox::PublishBox(SecretStore& secrets, QWidget* parent)
     label(this, {8, 154}, QStringLiteral("Abstand:"));
     m_spacing = make<QSpinBox>(this, {72, 150, 60, 21});
     m_spacing->setObjectName(QStringLiteral("PublishSpacing"));
+    m_spacing->setAccessibleName(QStringLiteral("Abstand"));
     m_spacing->setRange(1, 3600);
     m_spacing->setSuffix(QStringLiteral(" s"));
     m_spacing->setToolTip(QStringLiteral("Höchstens ein Hochladen in dieser Zeit"));

@@ -79,16 +79,19 @@ void SettingsDialog::buildBarrierBox() {
     label(barriers, {44, 22}, QStringLiteral("Port:"))->setObjectName(QStringLiteral("Label7"));
     m_portBox = box(barriers, {72, 16, 95, 21}, {});
     m_portBox->setObjectName(QStringLiteral("ComboBox1"));
+    m_portBox->setAccessibleName(QStringLiteral("Port"));
     label(barriers, {9, 46}, QStringLiteral("Algorithmus:"))
         ->setObjectName(QStringLiteral("Label8"));
     label(barriers, {48, 72}, QStringLiteral("4+6"))->setObjectName(QStringLiteral("Label9"));
     m_startModeBox =
         box(barriers, {72, 64, 65, 21}, {QStringLiteral("Ein"), QStringLiteral("Aus")});
     m_startModeBox->setObjectName(QStringLiteral("ComboBox2"));
+    m_startModeBox->setAccessibleName(QStringLiteral("Algorithmus Startschranke (4+6)"));
     label(barriers, {48, 95}, QStringLiteral("7+8"))->setObjectName(QStringLiteral("Label10"));
     m_finishModeBox =
         box(barriers, {72, 88, 65, 21}, {QStringLiteral("Ein"), QStringLiteral("Aus")});
     m_finishModeBox->setObjectName(QStringLiteral("ComboBox3"));
+    m_finishModeBox->setAccessibleName(QStringLiteral("Algorithmus Zielschranke (7+8)"));
 }
 
 void SettingsDialog::buildColourBox() {
@@ -98,12 +101,15 @@ void SettingsDialog::buildColourBox() {
     label(colours, {20, 32}, QStringLiteral("Display:"))->setObjectName(QStringLiteral("Label4"));
     m_displayColour = swatch(colours, {72, 24, 81, 25});
     m_displayColour->setObjectName(QStringLiteral("Shape3"));
+    m_displayColour->setAccessibleName(QStringLiteral("Farbe des Displays"));
     label(colours, {32, 56}, QStringLiteral("Start:"))->setObjectName(QStringLiteral("Label1"));
     m_startColour = swatch(colours, {72, 48, 81, 25});
     m_startColour->setObjectName(QStringLiteral("Shape1"));
+    m_startColour->setAccessibleName(QStringLiteral("Farbe der laufenden Zeit"));
     label(colours, {26, 80}, QStringLiteral("Stopp:"))->setObjectName(QStringLiteral("Label2"));
     m_stopColour = swatch(colours, {72, 72, 81, 25});
     m_stopColour->setObjectName(QStringLiteral("Shape2"));
+    m_stopColour->setAccessibleName(QStringLiteral("Farbe der letzten Zeit"));
     for (QFrame* s : {m_startColour, m_stopColour, m_displayColour})
         s->installEventFilter(this);
 }
@@ -114,6 +120,7 @@ void SettingsDialog::buildOutputFields() {
         ->setObjectName(QStringLiteral("LivePortLabel"));
     m_livePortBox = make<QSpinBox>(this, {256, 128, 81, 21});
     m_livePortBox->setObjectName(QStringLiteral("LivePortEdit"));
+    m_livePortBox->setAccessibleName(QStringLiteral("Live-Ergebnisse, Port"));
     m_livePortBox->setRange(0, 65535);
     m_livePortBox->setSpecialValueText(QStringLiteral("aus"));
 
@@ -121,6 +128,7 @@ void SettingsDialog::buildOutputFields() {
         ->setObjectName(QStringLiteral("TiesLabel"));
     m_tiesBox = make<QComboBox>(this, {216, 154, 121, 21});
     m_tiesBox->setObjectName(QStringLiteral("TiesBox"));
+    m_tiesBox->setAccessibleName(QStringLiteral("Gleichstand"));
     m_tiesBox->addItems({QStringLiteral("nach Reihenfolge"), QStringLiteral("gleicher Platz")});
 
     m_severalCarsBox = make<QCheckBox>(this, {8, 182, 350, 19});

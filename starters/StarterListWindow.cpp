@@ -77,12 +77,14 @@ void StarterListWindow::buildImportBar() {
     m_openButton->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     m_importColumn = make<QLineEdit>(this, {136, 9, 33, 22});
     m_importColumn->setObjectName(QStringLiteral("MaskEdit1"));
+    m_importColumn->setAccessibleName(QStringLiteral("Erste Spalte des Tabellenblatts"));
     m_importColumn->setInputMask(QStringLiteral("N"));
     m_importColumn->setText(QStringLiteral("A"));
     m_importColumn->setFocusPolicy(Qt::ClickFocus);
     m_importColumn->setToolTip(QStringLiteral("Erste Spalte des Tabellenblatts"));
     m_importRow = make<QLineEdit>(this, {176, 9, 33, 22});
     m_importRow->setObjectName(QStringLiteral("MaskEdit2"));
+    m_importRow->setAccessibleName(QStringLiteral("Erste Zeile des Tabellenblatts"));
     m_importRow->setText(QStringLiteral("1"));
     m_importRow->setFocusPolicy(Qt::ClickFocus);
     m_importRow->setToolTip(QStringLiteral("Erste Zeile des Tabellenblatts"));
@@ -100,18 +102,22 @@ void StarterListWindow::buildEntryPanel() {
         ->setObjectName(QStringLiteral("Label1"));
     m_startNoEdit = make<QLineEdit>(m_entryPanel, {80, 8, 57, 22});
     m_startNoEdit->setObjectName(QStringLiteral("Edit1"));
+    m_startNoEdit->setAccessibleName(QStringLiteral("Startnummer"));
     label(m_entryPanel, {163, 16}, QStringLiteral("Name, Vorname"))
         ->setObjectName(QStringLiteral("Label2"));
     m_nameEdit = make<QLineEdit>(m_entryPanel, {248, 8, 193, 22});
     m_nameEdit->setObjectName(QStringLiteral("Edit2"));
+    m_nameEdit->setAccessibleName(QStringLiteral("Name, Vorname"));
     label(m_entryPanel, {40, 48}, QStringLiteral("Klasse"))
         ->setObjectName(QStringLiteral("Label3"));
     m_classEdit = make<QLineEdit>(m_entryPanel, {80, 40, 57, 22});
     m_classEdit->setObjectName(QStringLiteral("MaskEdit3"));
+    m_classEdit->setAccessibleName(QStringLiteral("Klasse"));
     label(m_entryPanel, {208, 48}, QStringLiteral("Verein"))
         ->setObjectName(QStringLiteral("Label4"));
     m_clubEdit = make<QLineEdit>(m_entryPanel, {248, 40, 193, 22});
     m_clubEdit->setObjectName(QStringLiteral("Edit4"));
+    m_clubEdit->setAccessibleName(QStringLiteral("Verein"));
     m_addButton = button(m_entryPanel, {462, 41, 89, 25}, QString(), true);
     m_addButton->setObjectName(QStringLiteral("Button1"));
     m_addButton->setDefault(true);
@@ -130,16 +136,19 @@ void StarterListWindow::buildList() {
     m_list = new StringTable(4, 2, this);
     m_grid = new StringGrid(m_list, this);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setAccessibleName(QStringLiteral("Starterliste"));
     m_grid->setGeometry(0, 192, 585, 217);
     m_grid->setFocusPolicy(Qt::ClickFocus);
     m_upButton = button(this, {623, 192, 33, 25}, QString());
     m_upButton->setObjectName(QStringLiteral("BitBtn1"));
     m_upButton->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     m_upButton->setToolTip(QStringLiteral("Nach oben"));
+    m_upButton->setAccessibleName(QStringLiteral("Nach oben"));
     m_downButton = button(this, {623, 224, 33, 25}, QString());
     m_downButton->setObjectName(QStringLiteral("BitBtn2"));
     m_downButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     m_downButton->setToolTip(QStringLiteral("Nach unten"));
+    m_downButton->setAccessibleName(QStringLiteral("Nach unten"));
 }
 
 void StarterListWindow::wireButtons() {

@@ -5,13 +5,20 @@
 #include "platform/ConfirmDialog.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QToolButton>
 
 // Answers the confirmation dialog with its first or second button; `asked`
@@ -159,4 +166,46 @@ inline void setProtocol(MainWindow& w, const QList<QStringList>& rows, const QSt
     w.recorder().record(RaceEvents::NewProtocol{NewProtocolKind::StartersTakenOver,
                                                 "Starterliste übernommen", protocolHeader(),
                                                 protocolRows(rows), numbers, w.race().title()});
+}
+
+// What a user works: buttons, fields, lists, and what shows a hand to be clicked.
+inline bool isControl(const QWidget* c) {
+    if (qobject_cast<const QScrollBar*>(c) || qobject_cast<const QHeaderView*>(c))
+        return false;
+    return qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLineEdit*>(c) ||
+           qobject_cast<const QComboBox*>(c) || qobject_cast<const QAbstractSpinBox*>(c) ||
+           qobject_cast<const QAbstractSlider*>(c) || qobject_cast<const QAbstractItemView*>(c) ||
+           qobject_cast<const QTextEdit*>(c) || qobject_cast<const QPlainTextEdit*>(c) ||
+           (c->testAttribute(Qt::WA_SetCursor) && c->cursor().shape() == Qt::PointingHandCursor);
+}
+
+// A part of another control (a combo box's field, a list's editor) or of Qt's own.
+inline bool isInnerPart(const QWidget* c, const QWidget& window) {
+    if (c->objectName().startsWith("qt_"))
+        return true;
+    for (const QWidget* p = c->parentWidget(); p && p != &window; p = p->parentWidget())
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+            qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QTabBar*>(p))
+            return true;
+    return false;
+}
+
+// The controls of `window` (not of the windows it owns) that a screen reader
+// would have nothing to say for: neither a text of their own nor an accessible name.
+inline QStringList unnamedControls(const QWidget& window) {
+    QStringList unnamed;
+    for (const QWidget* c : window.findChildren<QWidget*>()) {
+        if (c->window() != &window || !isControl(c) || isInnerPart(c, window))
+            continue;
+        const auto* button = qobject_cast<const QAbstractButton*>(c);
+        const auto* label = qobject_cast<const QLabel*>(c);
+        const bool named = !c->accessibleName().isEmpty() ||
+                           (button && !button->text().isEmpty()) ||
+                           (label && !label->text().isEmpty());
+        if (!named)
+            unnamed << window.objectName() + "/" +
+                           (c->objectName().isEmpty() ? c->metaObject()->className()
+                                                      : c->objectName());
+    }
+    return unnamed;
 }

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <dlfcn.h>
@@ -550,11 +551,19 @@ private slots:
         QVERIFY(running());
     }
 
+    // Publishing, started after the port, starts all the same.
     void missingPortIsReportedAndTheProgramCarriesOn() {
+        quint16 nobody = 0;
+        {
+            QTcpServer refusing; // a port nobody answers on
+            QVERIFY(refusing.listen(QHostAddress::LocalHost));
+            nobody = refusing.serverPort();
+        }
         QSettings s = testSettings();
         s.clear();
         s.setValue("COM", 2);
         s.setValue("ComName", "/dev/ttyNOPE7");
+        s.setValue("Veroeffentlichen", QString("https://127.0.0.1:%1/ergebnisse/").arg(nobody));
         s.sync();
         QString said;
         onModal([&](QWidget* d) {
@@ -570,6 +579,8 @@ private slots:
             qPrintable(said));
         QVERIFY(said.endsWith("."));
         QVERIFY(!w->portOpen());
+        auto* publishing = part<QLabel>(*w, "publishStatus");
+        QTRY_VERIFY_WITH_TIMEOUT(publishing->text().startsWith("Online: keine Verbindung"), 10000);
         part<QTimer>(*w, "Timer1")->stop();
         makeReady(*w);
         QTest::keyClick(w->windowHandle(), Qt::Key_F5);

@@ -77,6 +77,7 @@ private slots:
                 part<CoursePanel>(*w, "CoursePanel")->geometry().bottom());
         fourCarsOut();
         QCOMPARE(onCourse(), QStringList({"1", "2", "3", "4"}));
+        QCOMPARE(unnamedControls(*w), QStringList()); // the course list too
         QCOMPARE(starterBox()->currentText(), QString("5"));
         QCOMPARE(finishBox()->count(), 4);
         QVERIFY(part<QPushButton>(*w, "StartBitBtn")->isVisible());
@@ -147,6 +148,7 @@ private slots:
         clock.advance(40000);
         barrier(BarrierCall::Finish); // went to 1; it was 2
         onModal([](QWidget* d) {
+            QCOMPARE(unnamedControls(*d), QStringList());
             auto* cars = part<QComboBox>(*d, "CarBox");
             QCOMPARE(cars->currentText(), QString("2 – auf der Strecke"));
             answerConfirmation(true);

@@ -158,6 +158,44 @@ private slots:
         QTRY_VERIFY(!openHelpWindow()); // closing the program closes the help
     }
 
+    // The help opens on the timing window's screen, no larger than its free
+    // part, with its frame on it; here the screen is smaller than the help's
+    // own size. Moved by the user, it stays where it was put.
+    void helpWindowFitsItsScreen() {
+        ManualClock clock;
+        auto w = openMainWindow(clock);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        setApplicationHelpFile(TALFIX_HELP_FILE);
+        const QRect area = w->screen()->availableGeometry();
+        QVERIFY2(area.width() < 900 || area.height() < 620, "a screen larger than the help");
+        QTest::keyClick(w->windowHandle(), Qt::Key_F1);
+        QTRY_VERIFY(openHelpWindow());
+        HelpWindow* help = openHelpWindow();
+        QCOMPARE(help->screen(), w->screen());
+        QVERIFY2(area.contains(help->frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(help->frameGeometry().x())
+                                .arg(help->frameGeometry().y())
+                                .arg(help->frameGeometry().width())
+                                .arg(help->frameGeometry().height())));
+        QVERIFY(help->width() > area.width() * 3 / 4); // as large as it may be
+        help->move(area.topLeft() + QPoint(10, 10));
+        const QRect moved = help->geometry();
+        help->showTopic("tasten.html");
+        QCOMPARE(help->geometry(), moved);
+        answerConfirmation(true);
+        w->close();
+    }
+
+    // Its lists, fields and page have names a screen reader says.
+    void helpWindowControlsAreNamed() {
+        setApplicationHelpFile(TALFIX_HELP_FILE);
+        helpViewer()->showTableOfContents();
+        QTRY_VERIFY(openHelpWindow());
+        QCOMPARE(unnamedControls(*openHelpWindow()), QStringList());
+    }
+
     void jpegDecodes() {
         const QImage blocks = decodeJpeg(fileBytes(TALFIX_TEST_DATA "/blocks.jpg"));
         QCOMPARE(blocks.size(), QSize(4, 2));

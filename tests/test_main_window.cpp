@@ -1,8 +1,14 @@
 #include "WindowHelpers.h"
+#include "app/JournalChooser.h"
 #include "app/MainWindow.h"
+#include "app/NoteBar.h"
+#include "help/InfoDialog.h"
 #include "platform/ConfirmDialog.h"
 #include "platform/StringGrid.h"
+#include "protocol/StartNumberDialog.h"
+#include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
+#include "starters/StarterListWindow.h"
 #include "timing/ClockDisplay.h"
 
 #include <QComboBox>
@@ -13,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -377,6 +384,46 @@ private slots:
         QCOMPARE(part<QComboBox>(*w, "ComboBox2")->count(), 2); // the start numbers stay
     }
 
+    // "Satz löschen" takes a time without start number away, and says why it
+    // leaves any other row where it is.
+    void deleteRowSaysWhyARowStays_data() {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::addColumn<QString>("said");
+        const QStringList numbered{"5", "Anna", "A", "SC", "00.45,12"};
+        const QStringList unassigned{"", "", "", "", "00.44,98"};
+        QTest::newRow("without number")
+            << QList<QStringList>{numbered, unassigned} << 2 << 2 << QString();
+        QTest::newRow("with number")
+            << QList<QStringList>{numbered, unassigned} << 1 << 3
+            << "„Satz löschen“ löscht nur Zeilen ohne Startnummer. Einen Teilnehmer entfernen Sie "
+               "in der Starterliste: dort „Satz löschen“, dann „OK“.";
+        QTest::newRow("the only row, with number") << QList<QStringList>{numbered} << 1 << 2
+                                                   << "„Satz löschen“ löscht nur Zeilen ohne "
+                                                      "Startnummer. Einen Teilnehmer entfernen "
+                                                      "Sie in der Starterliste: dort „Satz "
+                                                      "löschen“, dann „OK“.";
+        QTest::newRow("the only row, without number")
+            << QList<QStringList>{unassigned} << 1 << 2
+            << "Die einzige Zeile des Protokolls bleibt stehen; eine Zeit darin löschen Sie mit "
+               "Entf in ihrer Zelle.";
+    }
+    void deleteRowSaysWhyARowStays() {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(int, row);
+        QFETCH(int, rowsAfter);
+        QFETCH(QString, said);
+        setProtocol(*w, rows, {"5"});
+        const QString before = statusMessage();
+        part<StringGrid>(*w, "StringGrid1")->setCurrentCell(4, row);
+        part<QAction>(*w, "N11")->trigger();
+        QCOMPARE(w->race().rowCount(), rowsAfter);
+        QCOMPARE(statusMessage(), said.isEmpty() ? before : said);
+        if (rowsAfter == rows.size() + 1)
+            QCOMPARE(w->race().texts().mid(1).first().mid(0, 5), rows.first());
+    }
+
     // The running time repaints only from its first changed character on:
     // a new hundredth is a strip on the right; the same text is no paint at all.
     void clockRepaintsWhatChanged() {
@@ -455,7 +502,8 @@ private slots:
         };
         const QList<int> design{34, 142, 104, 142, 70, 70, 70, 70, 70};
         QCOMPARE(widths(), design);
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->geometry(), QRect(0, 311, 792, 236));
+        // Under the grid: the states' row and the note, 19 each.
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->geometry(), QRect(0, 311, 792, 217));
 
         part<StringGrid>(*w, "StringGrid1")->setColWidth(1, 300); // dragged by hand
         w->resize(1280, 800);
@@ -463,7 +511,7 @@ private slots:
         QCOMPARE(part<QFrame>(*w, "Panel1")->width(), 900);
         QCOMPARE(part<QFrame>(*w, "Panel2")->width(), 900);
         QCOMPARE(part<QFrame>(*w, "Panel3")->x(), 900);
-        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->geometry(), QRect(0, 311, 1280, 470));
+        QCOMPARE(part<StringGrid>(*w, "StringGrid1")->geometry(), QRect(0, 311, 1280, 451));
 
         w->showMaximized();
         QTRY_VERIFY(w->isMaximized());
@@ -472,6 +520,179 @@ private slots:
         w->resize(792, 566);
         QCOMPARE(widths(), design);
         QCOMPARE(part<QFrame>(*w, "Panel3")->x(), 412);
+    }
+
+    // The states of a race day beside the timing: a port that cannot be
+    // opened, the live results' address and publishing without a link. They
+    // have a row of their own; the note under them is read whole, on as many
+    // lines as it takes, and the grid gives the room for them.
+    void statusNoteIsReadWhole() {
+        w.reset();
+        quint16 livePort = 0, nobody = 0;
+        {
+            QTcpServer live, refusing; // ports nobody uses
+            QVERIFY(live.listen(QHostAddress::Any, 0) && refusing.listen(QHostAddress::LocalHost));
+            livePort = live.serverPort();
+            nobody = refusing.serverPort();
+        }
+        QSettings s = testSettings();
+        s.setValue("COM", 2);
+        s.setValue("ComName", "/dev/ttyNOPE7");
+        s.setValue("LivePort", livePort);
+        s.setValue("Veroeffentlichen", QString("https://127.0.0.1:%1/ergebnisse/").arg(nobody));
+        s.sync();
+        QString portError;
+        answerErrorBox(&portError);
+        w = std::make_unique<MainWindow>(clock);
+        w->show();
+        QTRY_VERIFY(!portError.isEmpty());
+        auto* states = part<QWidget>(*w, "StateRow");
+        auto* bar = part<QStatusBar>(*w, "StatusBar1");
+        auto* grid = part<StringGrid>(*w, "StringGrid1");
+        auto* publishing = part<QLabel>(*w, "publishStatus");
+        QTRY_VERIFY_WITH_TIMEOUT(publishing->isVisible() &&
+                                     publishing->text().startsWith("Online: keine Verbindung"),
+                                 10000);
+        QVERIFY(part<QLabel>(*w, "liveAddress")->isVisible());
+        QCOMPARE(w->width(), 792);
+
+        // Each state in its own place in the row, whole or with its whole text as tooltip.
+        int right = 0;
+        for (const char* name : {"barrierPort", "liveAddress", "publishStatus"}) {
+            auto* state = part<QLabel>(*w, name);
+            QVERIFY2(!state->text().isEmpty(), name);
+            QVERIFY2(state->x() >= right && state->geometry().right() < states->width(), name);
+            right = state->geometry().right() + 1;
+            const bool whole = state->fontMetrics().horizontalAdvance(state->text()) <=
+                               state->contentsRect().width();
+            QVERIFY2(whole || state->toolTip() == state->text(), name);
+        }
+        QCOMPARE(part<QLabel>(*w, "liveAddress")->toolTip(), QString()); // the short ones whole
+
+        // A note of one line: the whole width is its own, under the states.
+        QCOMPARE(states->geometry().bottom() + 1, bar->y());
+        QCOMPARE(bar->geometry().bottom(), w->height() - 1);
+        QCOMPARE(grid->geometry().bottom() + 1, states->y());
+        setProtocol(*w, {{"5", "Anna"}}, {"5"});
+        grid->setCurrentCell(0, 1);
+        part<QAction>(*w, "N11")->trigger(); // a row with a start number stays, and says why
+        const QString why = bar->currentMessage();
+        QVERIFY(why.contains("Starterliste"));
+        QVERIFY(bar->fontMetrics().horizontalAdvance(why) <= bar->width() - 12);
+        QCOMPARE(bar->height(), 19);
+        const int gridHeight = grid->height();
+
+        // A note longer than the window is wide: on further lines, nothing left out.
+        const QString club = QString("Seifenkistenfreunde Oberhinterstadt am Wald e. V. – "
+                                     "Abteilung Schwerkraftrennen für Jugend, Junioren und "
+                                     "Senioren, gegründet 1923");
+        w->desk().edit(1, 3, QString(), club);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        const QString undone = bar->currentMessage();
+        QCOMPARE(undone, "Rückgängig: Eingabe „" + club + "“ bei 5");
+        const QStringList lines = noteLines(undone, bar->font(), bar->width() - 12);
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(lines.join(QString()), undone);
+        for (const QString& line : lines)
+            QVERIFY2(bar->fontMetrics().horizontalAdvance(line.trimmed()) <= bar->width() - 12,
+                     qPrintable(line));
+        QVERIFY(bar->height() >= int(lines.size()) * bar->fontMetrics().lineSpacing());
+        QCOMPARE(bar->geometry().bottom(), w->height() - 1);
+        QCOMPARE(states->geometry().bottom() + 1, bar->y());
+        QCOMPARE(grid->geometry().bottom() + 1, states->y());
+        QCOMPARE(grid->height(), gridHeight - (bar->height() - 19));
+        // Its last line is painted too.
+        const QImage painted = bar->grab().toImage();
+        int ink = 0;
+        for (int y = painted.height() / 2; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                ink += qGray(painted.pixel(x, y)) < 128;
+        QVERIFY(ink > 20);
+
+        // The note gone, the grid has its room back.
+        bar->clearMessage();
+        QVERIFY(bar->currentMessage().contains("http"));
+        QCOMPARE(bar->height(), 19);
+        QCOMPARE(grid->height(), gridHeight);
+    }
+
+    // The controls without words of their own are named by what they do, as a
+    // screen reader says them and test automation finds them; a lock button
+    // by what pressing it does.
+    void controlsAreNamedByWhatTheyDo_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        const std::pair<const char*, const char*> names[] = {
+            {"HelpSB", "Hilfe"},
+            {"OptionSB", "Einstellungen"},
+            {"InfoSB", "Info"},
+            {"Edit1", "Titel"},
+            {"BitBtn1", "Starterliste"},
+            {"StarterBox", "Start-Nr."},
+            {"LS1_1", "Startschranke sperren"},
+            {"LS1_2", "Startschranke freigeben"},
+            {"ComboBox2", "Ziel Start-Nr."},
+            {"LS2_1", "Zielschranke sperren"},
+            {"LS2_2", "Zielschranke freigeben"},
+            {"BitBtn2", "Berechnen"},
+            {"OpenSB", "Öffnen"},
+            {"SaveSB", "Speichern"},
+            {"MSWordSB", "In Word"},
+            {"MSExcelSB", "In Excel"},
+            {"WebSB", "Als Webseite speichern"},
+            {"ZeroBitBtn", "Protokoll löschen"},
+            {"StringGrid1", "Protokoll"},
+        };
+        for (const auto& [control, name] : names)
+            QTest::newRow(control) << control << QString(name);
+    }
+    void controlsAreNamedByWhatTheyDo() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QCOMPARE(part<QWidget>(*w, qPrintable(control))->accessibleName(), name);
+    }
+
+    // Every window's controls have a text of their own or a name: the main
+    // window's, and each dialog's as it shows.
+    void everyControlIsNamed() {
+        setProtocol(*w, {{"5", "Anna"}, {"", "", "", "", "00.45,12"}}, {"5"});
+        QStringList unnamed = unnamedControls(*w);
+        QStringList walked;
+        const auto walk = [&](const QMetaObject* kind, std::function<void(QDialog*)> close) {
+            onModal(
+                [&unnamed, &walked, close](QWidget* d) {
+                    walked << d->objectName();
+                    unnamed << unnamedControls(*d);
+                    close(qobject_cast<QDialog*>(d));
+                },
+                kind);
+        };
+        const auto reject = [](QDialog* d) { d->reject(); };
+        walk(&SettingsDialog::staticMetaObject, reject);
+        key(Qt::Key_F2);
+        walk(&InfoDialog::staticMetaObject, reject);
+        key(Qt::Key_F3);
+        walk(&StarterListWindow::staticMetaObject, [](QDialog* d) {
+            answerConfirmation(true); // "Daten gespeichert?"
+            d->reject();
+        });
+        part<QPushButton>(*w, "BitBtn1")->click();
+        walk(&StartNumberDialog::staticMetaObject, reject);
+        part<StringGrid>(*w, "StringGrid1")->setCurrentCell(4, 2);
+        part<QAction>(*w, "N21")->trigger(); // "Ersetzen"
+        walk(&JournalChooser::staticMetaObject, reject);
+        part<QAction>(*w, "JournalItem")->trigger();
+        walk(&ConfirmDialog::staticMetaObject,
+             [](QDialog* d) { part<QPushButton>(*d, "Button2")->click(); });
+        key(Qt::Key_Escape); // "Beenden?" – "Nein"
+        QCOMPARE(walked,
+                 QStringList({"Form4", "Form6", "Form5", "Form2", "JournalChooser", "Form3"}));
+        key(Qt::Key_F8);
+        QWidget* board = w->findChild<QWidget*>("Scoreboard");
+        QVERIFY(board && board->isVisible());
+        unnamed << unnamedControls(*board);
+        key(Qt::Key_F8);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }
 
     void keysReachCommandsAndPassOn() {

@@ -18,7 +18,9 @@
 #include <QMessageBox>
 #include <QXmlStreamReader>
 
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressBar>
 
@@ -327,6 +329,22 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    // A printout to a file that cannot be written names the file, not a printer.
+    void printoutToAFileThatCannotBeWritten() {
+        StringTable t(9, 1);
+        fillProtocol(t, 3);
+        const QString path = dir.filePath("fehlt/protokoll.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        a4Pdf(printer, path);
+        try {
+            printGrid(printer, texts(t), {}, "Zeitenprotokoll", QPageLayout::Landscape);
+            QFAIL("printed");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), QString("Die Datei „%1“ kann nicht geschrieben werden")
+                                      .arg(QDir::toNativeSeparators(path)));
+        }
+    }
+
     // ---- the web page
 
     void htmlPageAsWrittenByHand() {
@@ -626,6 +644,59 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         throughBothRules(*w, TieRule::RowOrder, shownBy);
+    }
+
+    // Ctrl+P where no printer is set up says so and offers a PDF: "Nein"
+    // writes nothing; "Ja" and a name write the printout there and open it.
+    void printingWithoutAPrinterOffersAPdf() {
+        SKIP_WITHOUT_PDF_TOOLS();
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("a printer is set up on this machine");
+        const QByteArray path = qgetenv("PATH");
+        QTemporaryDir bin;
+        putOpener(bin, ("printf '%s\\n' \"$1\" >> '" + bin.filePath("opened") + "'").toUtf8());
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        ManualClock clock;
+        auto w = openMainWindow(clock);
+        setProtocol(*w,
+                    {{"7", "Müller, Anna", "A", "SC Öhringen", "00.50,00", "00.45,12"},
+                     {"8", "Ötzi", "B", "", "00.51,30"}},
+                    {"7", "8"});
+        QString asked;
+        answerConfirmation(false, &asked);
+        onModal(
+            [&](QWidget* d) { // a print dialog with nothing to print on
+                asked = "the print dialog";
+                qobject_cast<QDialog*>(d)->reject();
+            },
+            &QPrintDialog::staticMetaObject);
+        QTest::keyClick(w->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(asked, QString("Es ist kein Drucker eingerichtet. Als PDF speichern?|Ja|Nein|"
+                                "question"));
+        QVERIFY(!QApplication::activeModalWidget()); // no file dialog after "Nein"
+
+        const QString pdf = dir.filePath("protokoll.pdf");
+        answerConfirmation(true);
+        answerFileDialog(pdf);
+        QTest::keyClick(w->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        QFile opened(bin.filePath("opened"));
+        QTRY_VERIFY_WITH_TIMEOUT(opened.exists() && opened.size() > 0, 20000);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(opened.readAll()).trimmed(), pdf);
+        // The same pages as printed: written here by the printing itself.
+        const QString printed = dir.filePath("gedruckt.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printGrid(printer, w->race().texts(), part<StringGrid>(*w, "StringGrid1")->colWidths(),
+                  "Zeitenprotokoll", QPageLayout::Landscape);
+        QCOMPARE(pdfPages(pdf), 1);
+        const QString text = pdfPageText(pdf, 1);
+        QCOMPARE(text, pdfPageText(printed, 1));
+        for (const char* shown : {"Zeitenprotokoll", "Müller, Anna", "SC Öhringen", "00.45,12",
+                                  "Ötzi", "Seite: 1 von 1"})
+            QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
     }
 
     void webPageThroughTheWindow() {

@@ -9,6 +9,7 @@
 #include "platform/OnDemandLibrary.h"
 #endif
 #include "platform/StringGrid.h"
+#include "platform/WindowPlacement.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -33,6 +34,89 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 class TestPlatform : public QObject {
     Q_OBJECT
 private slots:
+    // A window that would like more than the screen has gets the screen, its frame included.
+    void fitOnScreen_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QSize>("size");
+        const QSize help(900, 620);
+        QTest::newRow("room enough") << QRect(0, 0, 1920, 1080) << help << help;
+        QTest::newRow("a small screen") << QRect(0, 0, 800, 600) << help << QSize(792, 568);
+        QTest::newRow("a second screen, a task bar at its top")
+            << QRect(1920, 40, 1280, 984) << help << help;
+        QTest::newRow("lower than wanted") << QRect(0, 0, 1366, 600) << help << QSize(900, 568);
+    }
+    void fitOnScreen() {
+        QFETCH(QRect, area);
+        QFETCH(QSize, wanted);
+        QFETCH(QSize, size);
+        const QMargins frame(4, 28, 4, 4);
+        const QRect place = ::fitOnScreen(area, wanted, frame);
+        QCOMPARE(place.size(), size);
+        const QRect framed = place.marginsAdded(frame);
+        QVERIFY(area.contains(framed));
+        QVERIFY(qAbs((framed.left() - area.left()) - (area.right() - framed.right())) <= 1);
+        QVERIFY(qAbs((framed.top() - area.top()) - (area.bottom() - framed.bottom())) <= 1);
+    }
+
+    // The spectators' board on the operator's one screen: beside the timing
+    // window where a strip holds it, else in the corner that covers least of it.
+    void besideFrame_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("clear");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("place");
+        const QRect fullHd(0, 0, 1920, 1080);
+        QTest::newRow("right of a centred window")
+            << fullHd << QRect(564, 257, 792, 566) << QMargins() << QRect(1356, 257, 564, 317);
+        QTest::newRow("whole, right of a window at the left")
+            << fullHd << QRect(0, 0, 792, 566) << QMargins() << QRect(792, 0, 960, 540);
+        QTest::newRow("below a window as wide as the screen")
+            << QRect(0, 0, 1024, 1080) << QRect(0, 0, 1024, 566) << QMargins()
+            << QRect(54, 566, 914, 514);
+        QTest::newRow("left of a window at the right")
+            << fullHd << QRect(1128, 100, 792, 566) << QMargins() << QRect(168, 100, 960, 540);
+        QTest::newRow("with its own frame, level with the window's")
+            << fullHd << QRect(564, 257, 792, 566) << QMargins(1, 24, 1, 1)
+            << QRect(1357, 281, 562, 316);
+        QTest::newRow("no strip holds it")
+            << QRect(0, 0, 800, 600) << QRect(0, 0, 792, 566) << QMargins() << QRect();
+        QTest::newRow("strips too narrow on a laptop")
+            << QRect(0, 0, 1366, 768) << QRect(287, 101, 792, 566) << QMargins() << QRect();
+    }
+    void besideFrame() {
+        QFETCH(QRect, area);
+        QFETCH(QRect, clear);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, place);
+        const auto got = ::besideFrame(area, clear, QSize(960, 540), QSize(320, 180), frame);
+        QCOMPARE(got.value_or(QRect()), place);
+        if (got) {
+            QVERIFY(area.contains(got->marginsAdded(frame)));
+            QVERIFY(!got->marginsAdded(frame).intersects(clear));
+        }
+    }
+
+    void leastCoveringCorner_data() {
+        QTest::addColumn<QRect>("clear");
+        QTest::addColumn<QRect>("place");
+        const QRect laptop(0, 0, 1366, 768);
+        QTest::newRow("a window filling the screen: lower right")
+            << laptop << QRect(1046, 588, 320, 180);
+        QTest::newRow("a centred window: lower right of equals")
+            << QRect(287, 101, 792, 566) << QRect(1046, 588, 320, 180);
+        QTest::newRow("a window at the right: lower left")
+            << QRect(500, 101, 866, 566) << QRect(0, 588, 320, 180);
+        QTest::newRow("a window at the bottom: upper right")
+            << QRect(0, 202, 1366, 566) << QRect(1046, 0, 320, 180);
+    }
+    void leastCoveringCorner() {
+        QFETCH(QRect, clear);
+        QFETCH(QRect, place);
+        QCOMPARE(::leastCoveringCorner(QRect(0, 0, 1366, 768), clear, QSize(320, 180), QMargins()),
+                 place);
+    }
+
     void headerRowIsTheViewsHeader() {
         StringTable cells(3, 2);
         StringGrid grid(&cells);

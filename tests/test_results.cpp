@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -364,6 +365,58 @@ private slots:
                  w.get());
         QTest::keyClick(w->windowHandle(), Qt::Key_F8);
         QVERIFY(!board->isVisible());
+    }
+
+    // F8 with one screen: a window of its own beside the timing window, or
+    // where the screen has no room beside it, a small one that covers neither
+    // the clock nor the controls; with a second screen (a projector), that
+    // screen whole. Also run on a wide screen and on two (the tests
+    // test_results_wide_screens and test_results_two_screens).
+    void scoreboardStandsBesideTheTimingWindow() {
+        ManualClock clock;
+        auto w = openMainWindow(clock);
+        QScreen* own = w->screen();
+        const QRect area = own->availableGeometry();
+        w->move(area.center() - w->frameGeometry().center() + w->frameGeometry().topLeft());
+        QTRY_VERIFY(area.contains(w->frameGeometry().center(), true));
+        QTest::keyClick(w->windowHandle(), Qt::Key_F8);
+        auto* board = w->findChild<Scoreboard*>("Scoreboard");
+        QVERIFY(board && board->isVisible());
+        QScreen* other = nullptr;
+        for (QScreen* s : QGuiApplication::screens())
+            if (s != own)
+                other = s;
+        if (other) {
+            QTRY_VERIFY(board->isFullScreen());
+            QCOMPARE(board->screen(), other);
+            QCOMPARE(board->geometry(), other->geometry());
+            return;
+        }
+        QVERIFY(!board->isFullScreen());
+        QCOMPARE(board->screen(), own);
+        const QRect onScreen = board->frameGeometry();
+        QVERIFY(area.contains(onScreen));
+        QVERIFY(board->width() >= 320 && board->height() >= 180);
+        for (const char* name : {"Panel4", "Panel1", "Panel2", "Panel3"}) {
+            const QWidget* panel = part<QWidget>(*w, name);
+            QVERIFY2(!onScreen.intersects(QRect(panel->mapToGlobal(QPoint()), panel->size())),
+                     name);
+        }
+        // A strip beside the timing window that holds the board with its frame.
+        const QRect timing = w->frameGeometry();
+        const QSize least = QSize(320, 180) + (onScreen.size() - board->size());
+        const bool room =
+            std::max(timing.left() - area.left(), area.right() - timing.right()) >= least.width() ||
+            std::max(timing.top() - area.top(), area.bottom() - timing.bottom()) >= least.height();
+        if (room)
+            QVERIFY(!onScreen.intersects(timing));
+        // Moved by the operator, it comes back there.
+        board->move(board->pos() + QPoint(-5, -5));
+        const QRect moved = board->frameGeometry();
+        QTest::keyClick(w->windowHandle(), Qt::Key_F8);
+        QVERIFY(!board->isVisible());
+        QTest::keyClick(w->windowHandle(), Qt::Key_F8);
+        QCOMPARE(board->frameGeometry(), moved);
     }
 };
 

@@ -136,6 +136,28 @@ private slots:
         QCOMPARE(QList<int>(got.begin(), got.end()), widths);
     }
 
+    // The status bar's states side by side: the short ones stay whole.
+    void shareWidth_data() {
+        QTest::addColumn<QList<int>>("wanted");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("all fit") << QList<int>{100, 200, 50} << 400 << QList<int>{100, 200, 50};
+        QTest::newRow("just fit") << QList<int>{100, 200} << 300 << QList<int>{100, 200};
+        QTest::newRow("the widest cut")
+            << QList<int>{100, 450, 230} << 700 << QList<int>{100, 370, 230};
+        QTest::newRow("two cut alike")
+            << QList<int>{300, 500, 100} << 500 << QList<int>{200, 200, 100};
+        QTest::newRow("no room") << QList<int>{100, 200} << -10 << QList<int>{0, 0};
+        QTest::newRow("nothing to share") << QList<int>{} << 100 << QList<int>{};
+    }
+    void shareWidth() {
+        QFETCH(QList<int>, wanted);
+        QFETCH(int, room);
+        QFETCH(QList<int>, widths);
+        const std::vector<int> got = ::shareWidth({wanted.begin(), wanted.end()}, room);
+        QCOMPARE(QList<int>(got.begin(), got.end()), widths);
+    }
+
     void keyTable_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("mods");

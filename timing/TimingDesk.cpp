@@ -364,6 +364,15 @@ void TimingDesk::replace(const std::optional<RaceEvents::Replace>& replace) {
 void TimingDesk::deleteRow(int row) {
     if (m_race.isUnassignedRow(row))
         record(RaceEvents::DeleteRow{row});
+    else if (!m_race.cell(Column::StartNumber, row).isEmpty())
+        emit said(QStringLiteral("„Satz löschen“ löscht nur Zeilen ohne Startnummer. Einen "
+                                 "Teilnehmer entfernen Sie in der Starterliste: dort „Satz "
+                                 "löschen“, dann „OK“."),
+                  kNoteMs);
+    else
+        emit said(QStringLiteral("Die einzige Zeile des Protokolls bleibt stehen; eine Zeit "
+                                 "darin löschen Sie mit Entf in ihrer Zelle."),
+                  kNoteMs);
 }
 
 void TimingDesk::setTitle(const QString& title) {

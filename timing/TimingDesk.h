@@ -91,6 +91,8 @@ public:
 
     void edit(int row, int column, const QString& oldText, const QString& text);
     void replace(const std::optional<RaceEvents::Replace>& replace);
+    // "Satz löschen": only a row without a start number goes; for any other
+    // the status bar says why it stays.
     void deleteRow(int row);
     void setTitle(const QString& title);
     void saved(const QString& path);

@@ -410,7 +410,11 @@ void MainWindow::applyWaitingBarrierSettings() {
     if (!m_barriersWaiting || m_race.run().carOnCourse())
         return;
     m_barriersWaiting = false;
-    guardedBeside([this] { m_barrierStatus->applyStored(); });
+    guardedBeside([this] {
+        m_barrierStatus->applyStored();
+        m_form.statusBar->showMessage(
+            QStringLiteral("Lichtschranken: die neuen Einstellungen gelten jetzt"), kNoteMs);
+    });
 }
 
 void MainWindow::applyTimingSettings() {

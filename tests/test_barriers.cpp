@@ -528,6 +528,8 @@ private slots:
         QCOMPARE(w->race().cell(4, w->race().rowCount() - 1),
                  QString("00.42,00")); // a row of its own
         QTRY_COMPARE(w->barriers().startMode(), 1);
+        QCOMPARE(part<QStatusBar>(*w, "StatusBar1")->currentMessage(),
+                 QString("Lichtschranken: die neuen Einstellungen gelten jetzt"));
 
         // Another port with a car out, "Ja": watched from then on.
         w->desk().start(RunSource::Button);

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/WindowPlacement.h"
 #include "protocol/Race.h"
+#include "protocol/RaceTitle.h"
 #include "protocol/Standings.h"
 #include "timing/RunCommands.h"
 #include "timing/TimeText.h"
@@ -137,7 +138,7 @@ void Scoreboard::refresh() {
     else
         m_timer->stop();
     tick();
-    m_title->setText(m_race.title());
+    m_title->setText(raceName(m_race.title())); // the default title names no race
     // With several cars on the course: who is out there; the clock runs for the first of them.
     QStringList out;
     for (const CarOnCourse& car : m_race.run().course)

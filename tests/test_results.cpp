@@ -343,6 +343,7 @@ private slots:
         const auto label = [&](const char* name) {
             return board->findChild<QLabel*>(name)->text();
         };
+        QCOMPARE(label("ScoreTitle"), QString()); // the default title names no race
         book("2", 20'000); // class B: 00.32,02 + 00.20,00 = 00.52,02, first of B
         QCOMPARE(label("ScoreFinisher"), QString("2  Fahrer 2  –  Klasse B"));
         QCOMPARE(label("ScoreResult"), QString("Zeit 00.20,00   ·   Platz 1 in der Klasse"));

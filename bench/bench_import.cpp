@@ -100,9 +100,20 @@ QString bigXls(const QTemporaryDir& dir, const QString& xlsx) {
 }
 
 struct Measured {
-    double seconds = 0, peakMb = 0;
+    double seconds = 0, peakMb = 0, keptMb = 0;
     qsizetype cells = 0;
 };
+
+// The resident memory now, MB.
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
 
 // `work` in a child process: its time, its cells, and its peak resident memory.
 template <typename Work> Measured inChild(Work work) {
@@ -116,8 +127,9 @@ template <typename Work> Measured inChild(Work work) {
         timer.start();
         const qsizetype cells = work();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        const QByteArray answer =
-            QByteArray::number(seconds, 'f', 3) + ' ' + QByteArray::number(cells);
+        const QByteArray answer = QByteArray::number(seconds, 'f', 3) + ' ' +
+                                  QByteArray::number(cells) + ' ' +
+                                  QByteArray::number(residentMb(), 'f', 1);
         if (write(pipeEnds[1], answer.constData(), size_t(answer.size())) < 0)
             _exit(1);
         _exit(0);
@@ -132,16 +144,17 @@ template <typename Work> Measured inChild(Work work) {
     Measured m;
     m.peakMb = double(usage.ru_maxrss) / 1024.0;
     const QList<QByteArray> parts = QByteArray(answer, got > 0 ? got : 0).split(' ');
-    if (parts.size() == 2) {
+    if (parts.size() == 3) {
         m.seconds = parts[0].toDouble();
         m.cells = parts[1].toLongLong();
+        m.keptMb = parts[2].toDouble();
     }
     return m;
 }
 
 void report(const char* format, const char* part, const Measured& m, double baselineMb) {
-    std::printf("%-5s  %-14s  %6.2f s  %7.1f MB  %9lld cells\n", format, part, m.seconds,
-                m.peakMb - baselineMb, static_cast<long long>(m.cells));
+    std::printf("%-5s  %-14s  %6.2f s  %7.1f MB  %7.1f MB  %9lld cells\n", format, part, m.seconds,
+                m.peakMb - baselineMb, m.keptMb - baselineMb, static_cast<long long>(m.cells));
 }
 
 } // namespace
@@ -152,7 +165,9 @@ int main() {
     const QString xlsx = bigXlsx(dir);
     const QString xls = bigXls(dir, xlsx);
     const double baseline = inChild([] { return qsizetype(0); }).peakMb;
-    std::printf("format part            time  peak above the program's own (%.1f MB)\n", baseline);
+    std::printf("format part            time  peak and kept after the reading, above the "
+                "program's own (%.1f MB)\n",
+                baseline);
     for (const QString& path : {xlsx, xls}) {
         if (path.isEmpty()) {
             std::printf("xls    (LibreOffice is not installed to make it)\n");
@@ -168,7 +183,7 @@ int main() {
                     for (int col = 0; col < kCols; ++col)
                         cells += !sheet.cell(col, row).isEmpty();
                 return cells;
-            });
+            }); // "kept": what the process holds once the sheet read is let go
             report(format.constData(), whole ? "whole sheet" : "import window", m, baseline);
         }
     }

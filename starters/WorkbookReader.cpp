@@ -18,12 +18,12 @@ AppError unreadable(const QString& name, const QString& why) {
 
 } // namespace
 
-SheetText readWorkbook(const QByteArray& file, const QString& name, SheetWindow window) {
+SheetText readWorkbook(QByteArray file, const QString& name, SheetWindow window) {
     try {
         if (file.startsWith("PK"))
             return readXlsx(file, name, window);
         if (file.startsWith(QByteArrayView("\xD0\xCF\x11\xE0", 4)))
-            return readXls(file, window);
+            return readXls(std::move(file), window);
         // Excel 2.x to 4.0 wrote the workbook's records bare, beginning with
         // their BOF record (0x0009, 0x0209, 0x0409) of a few bytes.
         if (file.size() >= 4 && file[0] == '\x09' &&

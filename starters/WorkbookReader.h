@@ -11,4 +11,5 @@
 SheetText readActiveSheet(const QString& path, SheetWindow window = {});
 
 // The same for a workbook read into memory; `name` names it in messages.
-SheetText readWorkbook(const QByteArray& file, const QString& name, SheetWindow window = {});
+// The file's bytes are taken: a large .xls is let go of once its workbook is out of it.
+SheetText readWorkbook(QByteArray file, const QString& name, SheetWindow window = {});

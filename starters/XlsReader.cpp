@@ -55,8 +55,20 @@ const QString kPasswordProtected =
 // begins with a byte that says how its characters are stored.
 class RecordData {
 public:
+    // Where in the parts a read stands: kept to come back to it.
+    struct Position {
+        qint32 part = 0;
+        qint32 at = 0;
+    };
+
     explicit RecordData(QList<QByteArrayView> parts)
         : m_parts(std::move(parts)) {}
+    RecordData(QList<QByteArrayView> parts, Position from)
+        : m_parts(std::move(parts))
+        , m_part(from.part)
+        , m_at(from.at) {}
+
+    Position position() const { return {qint32(m_part), qint32(m_at)}; }
 
     quint8 u8() {
         while (m_part < m_parts.size() && m_at >= m_parts[m_part].size()) {
@@ -106,6 +118,15 @@ public:
     // flag byte of its own.
     QString characters(quint32 count, bool wide) {
         QString text;
+        walkCharacters(count, wide, [&text](QChar c) { text += c; });
+        return text;
+    }
+    void skipCharacters(quint32 count, bool wide) {
+        walkCharacters(count, wide, [](QChar) {});
+    }
+
+private:
+    template <class Take> void walkCharacters(quint32 count, bool wide, Take take) {
         for (quint32 i = 0; i < count; ++i) {
             if (m_part < m_parts.size() && m_at >= m_parts[m_part].size() &&
                 m_part + 1 < m_parts.size()) {
@@ -113,12 +134,10 @@ public:
                 m_at = 0;
                 wide = u8() & 0x01;
             }
-            text += QChar(wide ? u16() : u8());
+            take(QChar(wide ? u16() : u8()));
         }
-        return text;
     }
 
-private:
     QList<QByteArrayView> m_parts;
     qsizetype m_part = 0;
     qsizetype m_at = 0;
@@ -187,17 +206,46 @@ QString readText(RecordData& d, Version version, bool shortCount, int codePage) 
 }
 
 // One entry of the shared string table: the text, then its formatting runs
-// and East Asian reading aids, which are skipped.
-QString readSharedString(RecordData& d) {
+// and East Asian reading aids, which are skipped; `keep` false skips the text too.
+QString readSharedString(RecordData& d, bool keep = true) {
     const quint32 count = d.u16();
     const quint8 flags = d.u8();
     const quint16 runs = (flags & 0x08) ? d.u16() : 0;
     const quint32 extra = (flags & 0x04) ? d.u32() : 0;
-    const QString text = d.characters(count, flags & 0x01);
+    QString text;
+    if (keep)
+        text = d.characters(count, flags & 0x01);
+    else
+        d.skipCharacters(count, flags & 0x01);
     d.skip(quint64(runs) * 4);
     d.skip(extra);
     return text;
 }
+
+// The shared string table as where each text begins: a text is read only
+// when a cell the import wants shows it, so a large sheet's texts outside
+// the import's columns cost eight bytes each, not a string.
+class SharedStrings {
+public:
+    void read(const QList<QByteArrayView>& parts, RecordData& d, quint32 unique) {
+        m_parts = parts;
+        m_starts.reserve(qsizetype(std::min<quint32>(unique, 1u << 20)));
+        while (quint32(m_starts.size()) < unique && !d.atEnd()) {
+            m_starts << d.position();
+            readSharedString(d, false);
+        }
+    }
+    QString text(qsizetype index) const {
+        if (index < 0 || index >= m_starts.size())
+            return QString();
+        RecordData d(m_parts, m_starts[index]);
+        return readSharedString(d);
+    }
+
+private:
+    QList<QByteArrayView> m_parts; // views into the workbook stream, which outlives the reading
+    QList<RecordData::Position> m_starts;
+};
 
 double rkValue(quint32 rk) {
     double value;
@@ -245,7 +293,7 @@ struct Sheet {
 
 struct Globals {
     Version version = Version::Biff8;
-    QStringList strings;
+    SharedStrings strings;
     QList<Sheet> sheets;
     int activeTab = 0;
     bool from1904 = false;
@@ -334,9 +382,7 @@ Globals readGlobals(QByteArrayView stream, bool decrypted) {
             break;
         case kSst: {
             d.u32();
-            const quint32 unique = d.u32();
-            while (quint32(g.strings.size()) < unique && !d.atEnd())
-                g.strings << readSharedString(d);
+            g.strings.read(r.parts, d, d.u32());
             break;
         }
         }
@@ -404,7 +450,8 @@ private:
         case kLabelSst: {
             const CellAt at = position(d);
             const quint16 style = d.u16();
-            put(at, textIn(m_g.strings.value(qsizetype(d.u32())), style));
+            if (m_sheet.wants(at.col, at.row + 1))
+                put(at, textIn(m_g.strings.text(qsizetype(d.u32())), style));
             return;
         }
         case kLabel:
@@ -505,7 +552,9 @@ QString xlsTooOld() {
                           "liest; bitte in Excel oder LibreOffice öffnen und als .xlsx speichern");
 }
 
-SheetText readXls(QByteArrayView file, SheetWindow window) {
+namespace {
+
+CompoundStream workbookStream(QByteArrayView file) {
     // A file saved as "Excel 97 & 5.0/95" holds both: the newer one ("Workbook") is read.
     // An .xlsx with a password to open is a compound file holding it encrypted.
     std::optional<CompoundStream> stream;
@@ -519,7 +568,19 @@ SheetText readXls(QByteArrayView file, SheetWindow window) {
         throw BadWorkbook{QStringLiteral("die Datei enthält keine Arbeitsmappe")};
     if (stream->name == QLatin1String("EncryptedPackage"))
         throw BadWorkbook{kPasswordProtected};
-    return readXlsStream(stream->bytes, window);
+    return *std::move(stream);
+}
+
+} // namespace
+
+SheetText readXls(QByteArrayView file, SheetWindow window) {
+    return readXlsStream(workbookStream(file).bytes, window);
+}
+
+SheetText readXls(QByteArray file, SheetWindow window) {
+    const QByteArray stream = workbookStream(file).bytes;
+    file = QByteArray(); // the container's bytes are not needed for the cells
+    return readXlsStream(stream, window);
 }
 
 SheetText readXlsStream(QByteArrayView stream, SheetWindow window) {

@@ -1384,6 +1384,24 @@ private slots:
         QCOMPARE(sheet.cell(1, 1), QString("3,5"));
     }
 
+    // Shared texts are read only where a cell wanted shows them: the formatting
+    // runs and reading aids of those before are stepped over, also across a
+    // CONTINUE record, and a text outside the window costs nothing.
+    void sharedTextsReadWhereShown() {
+        const QByteArray rich = le(3, 2) + char(0x0C) + le(1, 2) + le(4, 4) + "Rot" + le(0, 2) +
+                                le(0, 2) + "\1\2\3\4"; // one run, four bytes of reading aids
+        const QByteArray sst = biff(0x00FC, le(3, 4) + le(3, 4) + rich + le(4, 2) + char(1)) +
+                               biff(0x003C, QByteArray(1, '\x01') + QByteArray("B\0l\0a\0u\0", 8) +
+                                                le(4, 2) + char(0) + "Gr\xFCn");
+        const QByteArray labels = biff(0x00FD, le(0, 2) + le(0, 2) + le(0, 2) + le(2, 4)) +
+                                  biff(0x00FD, le(0, 2) + le(9, 2) + le(0, 2) + le(1, 4)) +
+                                  biff(0x00FD, le(1, 2) + le(0, 2) + le(0, 2) + le(1, 4));
+        const SheetText sheet = readWorkbook(xlsFile(sst, labels), "sst.xls", {0, 3, 1});
+        QCOMPARE(sheet.cell(0, 1), QString("Grün"));
+        QCOMPARE(sheet.cell(9, 1), QString()); // outside the window
+        QCOMPARE(sheet.cell(0, 2), QString("Blau"));
+    }
+
     // Excel 5/95 texts are bytes in the code page the workbook names.
     void excel95CodePages_data() {
         QTest::addColumn<int>("codePage");

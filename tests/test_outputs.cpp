@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QXmlStreamReader>
+#include <clocale>
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -157,6 +158,77 @@ void putOpener(const QTemporaryDir& bin, const QByteArray& body) {
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     qputenv("PATH", QFile::encodeName(bin.path()) + ":" + qgetenv("PATH"));
 }
+
+// The C library's numbers in German for the whole process, as a German
+// desktop starts the program: the window's thread and the work threads alike.
+class GermanNumbers {
+public:
+    GermanNumbers()
+        : m_previous(setlocale(LC_NUMERIC, nullptr)) {
+        for (const char* name : {"de_DE.UTF-8", "de-DE", "German_Germany.1252"}) // Linux, Windows
+            if (setlocale(LC_NUMERIC, name) && localeconv()->decimal_point == QByteArray(","))
+                return;
+        setlocale(LC_NUMERIC, m_previous.constData());
+        m_previous.clear();
+    }
+    ~GermanNumbers() {
+        if (!m_previous.isEmpty())
+            setlocale(LC_NUMERIC, m_previous.constData());
+    }
+    bool isSet() const { return !m_previous.isEmpty(); }
+
+private:
+    QByteArray m_previous;
+};
+
+#define SKIP_WITHOUT_GERMAN_LOCALE(numbers)                                                        \
+    if (!(numbers).isSet())                                                                        \
+        QSKIP("the locale de_DE.UTF-8 is not installed (locale-gen it to test the files as a "     \
+              "German desktop makes them)");
+
+// A program run in the German locale, as the office programs of a German desktop run.
+QString runInGerman(const QString& program, const QStringList& args, int* exitCode = nullptr) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANG", "LC_ALL"})
+        env.insert(name, "de_DE.UTF-8");
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(180000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+const QString kPython = "/usr/bin/python3";
+const QString kReadXlsx = QStringLiteral(TALFIX_TEST_READERS "/read_xlsx.py");
+
+bool hasOpenpyxl() {
+    int code = -1;
+    runInGerman(kPython, {"-c", "import openpyxl"}, &code);
+    return code == 0;
+}
+
+#define SKIP_WITHOUT_OPENPYXL()                                                                    \
+    if (!hasOpenpyxl())                                                                            \
+        QSKIP("openpyxl is not installed (python3-openpyxl)");
+
+// A protocol with times under a minute and over 100 minutes, marks, a start
+// number with leading zeros and a time without start number.
+QList<QStringList> spreadsheetProtocol() {
+    return {{"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2", "Ges.-Zeit",
+             "Platz"},
+            {"7", "Müller, Anna", "A", "SC Öhringen", "00.51,13", "00.45,12", "00.46,88",
+             "01.32,00", "1"},
+            {"007", "Ötzi", "B", "", "00.50,00", "NaS", "", "NaS", ""},
+            {"12", "Maximiliane-Konstanze von Hohenzollern", "A",
+             "Seifenkistenfreunde Oberhinterstadt", "59.59,99", "45.00,00", "55.00,01", "100.00,01",
+             "2"},
+            {"13", "Huber", "A", "", "00.00,00", "Disq.", "00.47,00", "Disq.", ""},
+            {"", "", "", "", "01.02,03", "", "", "", ""}};
+}
+// The sum of its column E (Vorlauf) as the protocol would show it.
+const QString kPreRunSum = "62.43,15";
 
 } // namespace
 
@@ -446,24 +518,178 @@ private slots:
         StringTable t(9, 1);
         t.setRow(0, {"StNr.", "Name, Vorname", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2",
                      "Ges.-Zeit", "Platz"});
-        t.setDataRows({{"12", "=1+1", "+1", "=HYPERLINK(\"x\")", "00.45,12", "", "", "", "1"}});
+        t.setDataRows(
+            {{"12", "=1+1", "+1", "=HYPERLINK(\"x\")", "00.45,12", "", "NaS", "ca. 50 s", "1"},
+             {"007", "00.45,12", "", "", "100.00,01", "00.60,00", "Disq.", "01.32,00"}});
         const QString path = dir.filePath("protokoll.xlsx");
         writeExcelWorkbook(path, "Ski-Cup & Söhne", texts(t));
         const auto cells = readSheetCells(path);
         QCOMPARE(cells.value("A1"), (QPair<QString, QString>{"s", "Ski-Cup & Söhne"}));
         QVERIFY(!cells.contains("A2") && !cells.contains("A3"));
         QCOMPARE(cells.value("A4"), (QPair<QString, QString>{"s", "StNr."}));
+        QCOMPARE(cells.value("E4"), (QPair<QString, QString>{"s", "Vorlauf"}));
         QCOMPARE(cells.value("I4"), (QPair<QString, QString>{"s", "Platz"}));
         QCOMPARE(cells.value("A5"), (QPair<QString, QString>{"n", "12"}));
         QCOMPARE(cells.value("B5"), (QPair<QString, QString>{"s", "=1+1"}));
         QCOMPARE(cells.value("C5"), (QPair<QString, QString>{"s", "+1"}));
         QCOMPARE(cells.value("D5"), (QPair<QString, QString>{"s", "=HYPERLINK(\"x\")"}));
-        QCOMPARE(cells.value("E5"), (QPair<QString, QString>{"s", "00.45,12"}));
         QVERIFY(!cells.contains("F5")); // an empty cell stays empty
+        QCOMPARE(cells.value("G5"), (QPair<QString, QString>{"s", "NaS"}));
+        QCOMPARE(cells.value("H5"), (QPair<QString, QString>{"s", "ca. 50 s"})); // typed so
         QCOMPARE(cells.value("I5"), (QPair<QString, QString>{"n", "1"}));
+        QCOMPARE(cells.value("A6"), (QPair<QString, QString>{"n", "7"}));        // shown as "007"
+        QCOMPARE(cells.value("B6"), (QPair<QString, QString>{"s", "00.45,12"})); // a name
+        QCOMPARE(cells.value("F6"), (QPair<QString, QString>{"s", "00.60,00"})); // no time
+        QCOMPARE(cells.value("G6"), (QPair<QString, QString>{"s", "Disq."}));
+        // Times as days: what a spreadsheet sums.
+        for (const auto& [ref, hundredths] :
+             {std::pair{"E5", 4512}, std::pair{"E6", 600001}, std::pair{"H6", 9200}}) {
+            QCOMPARE(cells.value(ref).first, QString("n"));
+            QCOMPARE(qRound(cells.value(ref).second.toDouble() * 8640000), hundredths);
+        }
         // Named as a German Excel names a new sheet.
         const QString workbook = QString::fromUtf8(ZipReader(path).read("xl/workbook.xml"));
         QVERIFY2(workbook.contains("name=\"Tabelle1\""), qPrintable(workbook));
+    }
+
+    // Each column as wide as its longest text; a very long one is cut off at
+    // its neighbour rather than widening the sheet without end.
+    void excelColumnsFitTheirTexts() {
+        QList<QStringList> grid = spreadsheetProtocol();
+        const QList<double> widths = excelColumnWidths(grid);
+        QCOMPARE(widths.size(), 9);
+        for (int c = 0; c < 9; ++c) {
+            qsizetype longest = 0;
+            for (const QStringList& row : grid)
+                longest = std::max(longest, row[c].size());
+            QVERIFY2(
+                widths[c] >= longest + 1 && widths[c] <= longest * 1.3 + 2,
+                qPrintable(QString("column %1: %2 for %3").arg(c).arg(widths[c]).arg(longest)));
+        }
+        grid[1][3] = QString(300, 'W');
+        QVERIFY(excelColumnWidths(grid)[3] < 60); // a sheet that still shows its other columns
+    }
+
+    // A German locale's decimal comma goes into no number of the file: not
+    // into the values, the margins nor the widths; written in the work
+    // thread as well as in the caller's.
+    void excelWorkbookNumbersInAGermanLocale() {
+        const GermanNumbers german;
+        SKIP_WITHOUT_GERMAN_LOCALE(german);
+        const QString path = dir.filePath("deutsch.xlsx");
+        writeExcelWorkbook(path, "Titel", spreadsheetProtocol());
+        OpenedFiles opened;
+        ManualClock clock;
+        auto w = openMainWindow(clock);
+        setProtocol(*w, spreadsheetProtocol().mid(1), {"7", "007", "12", "13"});
+        QTest::keyClick(w->windowHandle(), Qt::Key_X, Qt::ControlModifier);
+        const QString exported = opened.next();
+        QVERIFY(!exported.isEmpty());
+        static const QRegularExpression decimalComma("=\"-?[0-9]+,[0-9]+\"|>-?[0-9]+,[0-9]+<");
+        for (const QString& file : {path, exported}) {
+            const ZipReader zip(file);
+            const QString types = QString::fromUtf8(zip.read("[Content_Types].xml"));
+            QStringList parts;
+            for (auto it = QRegularExpression("PartName=\"/([^\"]+)\"").globalMatch(types);
+                 it.hasNext();)
+                parts << it.next().captured(1);
+            QVERIFY(parts.contains("xl/worksheets/sheet1.xml"));
+            for (const QString& part : parts) {
+                const QString xml = QString::fromUtf8(zip.read(part));
+                const auto comma = decimalComma.match(xml);
+                QVERIFY2(!comma.hasMatch(), qPrintable(part + ": " + comma.captured(0)));
+            }
+            const QString sheet = QString::fromUtf8(zip.read("xl/worksheets/sheet1.xml"));
+            QVERIFY2(sheet.contains("<pageMargins left=\"0.7\""), qPrintable(sheet));
+            QCOMPARE(qRound(readSheetCells(file).value("E5").second.toDouble() * 8640000), 5113);
+        }
+        QFile::remove(exported);
+    }
+
+    // openpyxl, a reader that is not ours, in the German locale: the times are
+    // durations shown as the protocol shows them, start numbers and places
+    // numbers, the marks texts; the columns as wide as their texts.
+    void excelWorkbookReadByOpenpyxl() {
+        SKIP_WITHOUT_OPENPYXL();
+        const GermanNumbers german;
+        if (!german.isSet()) // what is read is the same in every locale
+            qInfo("de_DE.UTF-8 is not installed: the workbook is written in the C locale");
+        const QString path = dir.filePath("openpyxl.xlsx");
+        writeExcelWorkbook(path, "Ski-Cup & Söhne", spreadsheetProtocol());
+        int code = -1;
+        const QString read = runInGerman(kPython, {kReadXlsx, path}, &code);
+        QVERIFY2(code == 0, qPrintable(read));
+        QMap<QString, QStringList> cells;
+        QMap<QString, double> widths;
+        for (const QString& line : read.split('\n', Qt::SkipEmptyParts)) {
+            const QStringList f = line.split('\t');
+            if (f.value(0) == "cell")
+                cells[f.value(1)] = f.mid(2);
+            else if (f.value(0) == "width")
+                widths[f.value(1)] = f.value(2).toDouble();
+        }
+        const QString time = "[mm]\\.ss.00";
+        QCOMPARE(cells.value("A1"), QStringList({"text", "Ski-Cup & Söhne", "General"}));
+        QCOMPARE(cells.value("E4"), QStringList({"text", "Vorlauf", "General"}));
+        QCOMPARE(cells.value("A5"), QStringList({"number", "7", "General"}));
+        QCOMPARE(cells.value("A6"), QStringList({"number", "7", "000"}));
+        QCOMPARE(cells.value("B5"), QStringList({"text", "Müller, Anna", "General"}));
+        QCOMPARE(cells.value("E5"), QStringList({"duration", "5113", time}));
+        QCOMPARE(cells.value("H5"), QStringList({"duration", "9200", time}));
+        QCOMPARE(cells.value("I5"), QStringList({"number", "1", "General"}));
+        QCOMPARE(cells.value("F6"), QStringList({"text", "NaS", "General"}));
+        QCOMPARE(cells.value("H7"), QStringList({"duration", "600001", time}));
+        QCOMPARE(cells.value("E8"), QStringList({"duration", "0", time}));
+        QCOMPARE(cells.value("F8"), QStringList({"text", "Disq.", "General"}));
+        QCOMPARE(cells.value("E9"), QStringList({"duration", "6203", time}));
+        QVERIFY(!cells.contains("A9")); // no start number
+        const QList<double> expected = excelColumnWidths(spreadsheetProtocol());
+        for (int c = 0; c < 9; ++c) {
+            const QString letter(QChar('A' + c));
+            QVERIFY2(qAbs(widths.value(letter) - expected[c]) < 1,
+                     qPrintable(QString("%1: %2").arg(letter).arg(widths.value(letter))));
+        }
+    }
+
+    // LibreOffice in the German locale shows every cell as the protocol does,
+    // and sums the times: =SUMME(E5:E9) is the runs' total, not 0.
+    void excelWorkbookShownByLibreOffice() {
+        if (QStandardPaths::findExecutable("soffice").isEmpty())
+            QSKIP("LibreOffice is not installed");
+        SKIP_WITHOUT_OPENPYXL();
+        const GermanNumbers german;
+        SKIP_WITHOUT_GERMAN_LOCALE(german);
+        const QString path = dir.filePath("calc.xlsx"), summed = dir.filePath("summe.xlsx");
+        writeExcelWorkbook(path, "Ski-Cup & Söhne", spreadsheetProtocol());
+        int code = -1;
+        const QString added = runInGerman(kPython, {kReadXlsx, path, "E5:E9", summed}, &code);
+        QVERIFY2(code == 0, qPrintable(added));
+        // Cells as shown, parted by tabs: no text here holds one.
+        const QString shown = dir.filePath("shown");
+        const QString said = runInGerman(
+            "soffice",
+            {"--headless", "--norestore",
+             "-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("lo")).toString(),
+             "--convert-to", "csv:Text - txt - csv (StarCalc):9,34,76,1,,0,false,true,true",
+             "--outdir", shown, path, summed},
+            &code);
+        QVERIFY2(code == 0, qPrintable(said));
+        const auto rowsOf = [](const QString& csv) {
+            QList<QStringList> rows;
+            for (const QString& line : QString::fromUtf8(fileBytes(csv)).split('\n'))
+                if (!line.isEmpty())
+                    rows << line.chopped(line.endsWith('\r') ? 1 : 0).split('\t');
+            return rows;
+        };
+        const QList<QStringList> calc = rowsOf(shown + "/calc.csv");
+        const QList<QStringList> protocol = spreadsheetProtocol();
+        QCOMPARE(calc.size(), 3 + protocol.size());
+        QCOMPARE(calc[0].value(0), QString("Ski-Cup & Söhne"));
+        for (int r = 0; r < protocol.size(); ++r)
+            QCOMPARE(calc[r + 3], protocol[r]);
+        const QList<QStringList> sum = rowsOf(shown + "/summe.csv");
+        QCOMPARE(sum.size(), calc.size() + 1);
+        QCOMPARE(sum.last().value(4), kPreRunSum);
     }
 
     // Without a program for the file, or with an opener that gives up (exit

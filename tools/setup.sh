@@ -37,6 +37,18 @@ if ! (($#)); then
   fi
 fi
 
+# The tests write the files in a German locale, too, where libraries that
+# print numbers through the C library write decimal commas: de_DE.UTF-8 is
+# generated beside the locales there are; the system's own is not changed.
+if ! (($#)) && ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
+  if grep -qE '^# *de_DE\.UTF-8 UTF-8' /etc/locale.gen; then
+    $sudo sed -i -E 's/^# *(de_DE\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+  elif ! grep -qE '^de_DE\.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen
+fi
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done

@@ -16,7 +16,7 @@ FittedTexts::FittedTexts(const QFont& font, QPaintDevice* device, qreal room)
 const FittedText& FittedTexts::operator()(const QString& text) {
     auto it = m_fitted.constFind(text);
     if (it == m_fitted.cend()) {
-        const QString shown = pageText(text, m_font);
+        const QString shown = pageText(text, m_font, m_raw);
         FittedText fitted = layOut(shown);
         if (fitted.width > m_room)
             fitted = layOut(

@@ -94,8 +94,11 @@ QFont withPageSymbols(QFont font) {
 }
 
 QString pageText(const QString& text, const QFont& font) {
+    return pageText(text, font, QRawFont::fromFont(font));
+}
+
+QString pageText(const QString& text, const QFont& font, const QRawFont& raw) {
     // Latin text the font holds needs no look at all.
-    const QRawFont raw = QRawFont::fromFont(font);
     bool plain = true;
     for (QChar c : text)
         if (c.unicode() >= 0x0300 || c.unicode() == 0x00AD || !raw.supportsCharacter(c)) {

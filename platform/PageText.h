@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRawFont>
 #include <QString>
 
 // Text on paper and in PDFs. A PDF holds the outline of every glyph it shows;
@@ -15,3 +16,5 @@ QFont withPageSymbols(QFont font);
 // hyphen, a zero-width space, a variation selector) left out, and a character
 // that no font draws in outlines shown as "\uFFFD" rather than as a gap.
 QString pageText(const QString& text, const QFont& font);
+// The same with the font's own glyphs at hand, for many texts in one font.
+QString pageText(const QString& text, const QFont& font, const QRawFont& raw);

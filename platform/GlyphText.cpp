@@ -1,23 +1,26 @@
 #include "GlyphText.h"
 
+#include "PageText.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 
 FittedTexts::FittedTexts(const QFont& font, QPaintDevice* device, qreal room)
-    : m_font(font)
-    , m_raw(QRawFont::fromFont(font))
+    : m_font(withPageSymbols(font))
+    , m_raw(QRawFont::fromFont(m_font))
     , m_device(device)
     , m_room(room) {}
 
 const FittedText& FittedTexts::operator()(const QString& text) {
     auto it = m_fitted.constFind(text);
     if (it == m_fitted.cend()) {
-        FittedText fitted = layOut(text);
+        const QString shown = pageText(text, m_font, m_raw);
+        FittedText fitted = layOut(shown);
         if (fitted.width > m_room)
             fitted = layOut(
-                QFontMetrics(m_font, m_device).elidedText(text, Qt::ElideRight, int(m_room)));
+                QFontMetrics(m_font, m_device).elidedText(shown, Qt::ElideRight, int(m_room)));
         it = m_fitted.insert(text, fitted);
     }
     return *it;

@@ -18,7 +18,8 @@ struct FittedText {
 // The texts of one column of a long page as they fit into it, laid out once
 // each: times, classes and clubs repeat down a protocol, and laying out a
 // text (its glyphs from the font) takes most of the time of a long list.
-// What does not fit into `room` ends in "…".
+// What does not fit into `room` ends in "…"; emoji and what no font can draw
+// are shown as pageText() shows them.
 class FittedTexts {
 public:
     FittedTexts(const QFont& font, QPaintDevice* device, qreal room);

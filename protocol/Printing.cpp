@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/GlyphText.h"
+#include "platform/PageText.h"
 #include "platform/TextRows.h"
 
 #include <QDir>
@@ -30,11 +31,12 @@ void setFontHeight(QPainter& p, int height) {
 // Drawn at its baseline: the plain call skips the layout of formatted text,
 // which would take most of the time of a long protocol.
 void drawAt(QPainter& p, int x, int top, const QString& text) {
-    p.drawText(QPointF(x, top + QFontMetricsF(p.font()).ascent()), text);
+    p.drawText(QPointF(x, top + QFontMetricsF(p.font()).ascent()), pageText(text, p.font()));
 }
 
 void drawCentred(QPainter& p, int width, int top, const QString& text) {
-    drawAt(p, width / 2 - p.fontMetrics().horizontalAdvance(text) / 2, top, text);
+    const QString shown = pageText(text, p.font());
+    drawAt(p, width / 2 - p.fontMetrics().horizontalAdvance(shown) / 2, top, shown);
 }
 
 } // namespace
@@ -131,7 +133,7 @@ void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<in
     // Units of 0.1 mm from the top-left of the printable area.
     p.scale(printer.resolution() / 254.0, printer.resolution() / 254.0);
     // The usual printer font; a wide face would run the times into each other.
-    p.setFont(QFont(QStringLiteral("Arial")));
+    p.setFont(withPageSymbols(QFont(QStringLiteral("Arial"))));
     // The pages, copies and order chosen in the print dialog; copies are made
     // here where the printer does not make them itself.
     const bool range = printer.printRange() == QPrinter::PageRange;

@@ -2,6 +2,7 @@
 
 #include "PdfFile.h"
 #include "platform/AppError.h"
+#include "platform/PageText.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -24,7 +25,7 @@ QFont font(double points, bool bold = false) {
     QFont f(QStringLiteral("Liberation Serif"));
     f.setPointSizeF(points);
     f.setBold(bold);
-    return f;
+    return withPageSymbols(f);
 }
 
 } // namespace
@@ -38,8 +39,9 @@ void writeCertificatesPdf(const QString& path, const QString& title, const QList
         const auto mm = [&w](double v) { return mmToDevice(w, v); };
         // A line of text centred between the margins; a long one in smaller
         // type, down to half its size, and cut only beyond that.
-        const auto centred = [&](double y, double height, QFont f, const QString& text) {
+        const auto centred = [&](double y, double height, QFont f, const QString& given) {
             const QRect box(mm(20), mm(y), mm(170), mm(height));
+            const QString text = pageText(given, f);
             const double full = f.pointSizeF();
             p.setFont(f);
             while (p.fontMetrics().horizontalAdvance(text) > box.width() &&

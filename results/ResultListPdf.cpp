@@ -3,6 +3,7 @@
 #include "PdfFile.h"
 #include "ResultList.h"
 #include "platform/GlyphText.h"
+#include "platform/PageText.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,7 +19,7 @@ QFont font(double points, bool bold = false) {
     QFont f(QStringLiteral("Liberation Sans"));
     f.setPointSizeF(points);
     f.setBold(bold);
-    return f;
+    return withPageSymbols(f);
 }
 
 // The same in pixels of the page, for texts laid out once as glyphs.
@@ -91,7 +92,8 @@ private:
 
     void text(double x, double y, double w, double h, const QString& s, Qt::Alignment align) {
         const QRect box(mm(x), mm(y), mm(w), mm(h));
-        const QString shown = m_p.fontMetrics().elidedText(s, Qt::ElideRight, box.width());
+        const QString shown =
+            m_p.fontMetrics().elidedText(pageText(s, m_p.font()), Qt::ElideRight, box.width());
         m_p.drawText(box, int(align | Qt::AlignVCenter), shown);
     }
 

@@ -53,37 +53,6 @@ void a4Pdf(QPrinter& printer, const QString& path) {
     printer.setPageSize(QPageSize(QPageSize::A4));
 }
 
-// Every word of a PDF with its box, in tenths of a millimetre from the page's top-left.
-struct PdfWord {
-    int page;
-    QRectF box;
-    QString text;
-};
-QList<PdfWord> pdfWords(const QString& path) {
-    const QString html = run("pdftotext", {"-bbox", path, "-"});
-    QList<PdfWord> words;
-    int page = 0;
-    static const QRegularExpression tag(
-        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-        "yMax=\"([\\d.]+)\">([^<]*)</word>");
-    constexpr double kTenthsPerPoint = 254.0 / 72;
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith("<page")) {
-            ++page;
-            continue;
-        }
-        words << PdfWord{page,
-                         QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                         m.captured(5)};
-        QRectF& b = words.last().box;
-        b = QRectF(b.left() * kTenthsPerPoint, b.top() * kTenthsPerPoint,
-                   b.width() * kTenthsPerPoint, b.height() * kTenthsPerPoint);
-    }
-    return words;
-}
-
 QString dataFile(const char* name) {
     return QStringLiteral(TALFIX_TEST_DATA "/") + name;
 }
@@ -281,6 +250,39 @@ private slots:
         QVERIFY(first.contains("Öz & Co 48"));
         QVERIFY(!first.contains("Öz & Co 49"));
         QVERIFY(pdfPageText(path, 2).contains("Öz & Co 49"));
+    }
+
+    // An emoji is drawn, one that no font draws in outlines is a visible
+    // "\uFFFD", and a soft hyphen draws nothing: in the table and the title.
+    void printedEmojiAndSoftHyphens() {
+        SKIP_WITHOUT_PDF_TOOLS();
+        StringTable t(9, 1);
+        fillProtocol(t, 3);
+        t.setCell(1, 1, "Ali \U0001F3CE Renner");
+        t.setCell(3, 1, "Kisten\u00ADbauer");
+        t.setCell(1, 2, "Zoe \U0001F970 Zorn");
+        t.setCell(3, 2, "SC \u26BD Talheim");
+        t.setCell(3, 3, "Zero\u200Bbreit");
+        const QString path = dir.filePath("zeichen.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        a4Pdf(printer, path);
+        printGrid(printer, texts(t), {34, 142, 104, 142, 70, 70, 70, 70, 70},
+                  "Zeiten \U0001F3C1 Protokoll", QPageLayout::Landscape);
+        const QString text = pdfPageText(path, 1);
+        QVERIFY2(text.contains("Kistenbauer"), qPrintable(text));
+        QVERIFY(text.contains("Zerobreit"));
+        // Still the printer's Arial, the symbols only where it has none.
+        QVERIFY(run("pdffonts", {path}).contains("LiberationSans "));
+        // Qt's PDF writer names no character beyond 0xFFFF to a reader (its
+        // glyph is there, see the ink below); those within it it names.
+        QVERIFY2(text.contains("SC \u26BD Talheim"), qPrintable(text));
+        QVERIFY(text.contains("Zoe \uFFFD Zorn"));
+        for (const auto& [before, after] :
+             {std::pair{"Ali", "Renner"}, std::pair{"Zoe", "Zorn"},
+              std::pair{"Zeiten", "Protokoll"}, std::pair{"SC", "Talheim"}}) {
+            const int ink = inkBetween(path, before, after);
+            QVERIFY2(ink > 30, qPrintable(QString("%1 … %2: %3").arg(before, after).arg(ink)));
+        }
     }
 
     void printColumnsFillThePrintableWidth() {

@@ -5,6 +5,7 @@
 #include "platform/DisplayFont.h"
 #include "platform/ErrorBox.h"
 #include "platform/FileIo.h"
+#include "platform/PageText.h"
 #ifndef Q_OS_WIN
 #include "platform/OnDemandLibrary.h"
 #endif
@@ -34,6 +35,40 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 class TestPlatform : public QObject {
     Q_OBJECT
 private slots:
+    // What a page draws of a text: invisible format characters left out, an
+    // emoji from the program's symbol font, "\uFFFD" for what no font draws.
+    void pageTextShowsWhatAPageDraws_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("latin as it is") << "Öz-Müller & Co. 007 €"
+                                        << "Öz-Müller & Co. 007 €";
+        QTest::newRow("soft hyphen") << "Kisten\u00ADbauer"
+                                     << "Kistenbauer";
+        QTest::newRow("zero-width space, word joiner, byte order mark") << "a\u200Bb\u2060c\uFEFFd"
+                                                                        << "abcd";
+        QTest::newRow("joiner and mark of direction kept") << "a\u200Db\u200Fc"
+                                                           << "a\u200Db\u200Fc";
+        QTest::newRow("variation selector") << "\u26BD\uFE0F"
+                                            << "\u26BD";
+        QTest::newRow("keycap") << "1\uFE0F\u20E3"
+                                << "1\u20E3";
+        QTest::newRow("emoji beyond 0xFFFF") << "Ali \U0001F3CE"
+                                             << "Ali \U0001F3CE";
+        QTest::newRow("emoji newer than every font") << "Zoe \U0001F970"
+                                                     << "Zoe \uFFFD";
+        QTest::newRow("decomposed umlaut") << "u\u0308"
+                                           << "u\u0308";
+        QTest::newRow("Greek and Cyrillic") << "Ωμέγα Жук"
+                                            << "Ωμέγα Жук";
+    }
+    void pageTextShowsWhatAPageDraws() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const QFont font = withPageSymbols(QFont("Liberation Sans"));
+        QCOMPARE(pageText(text, font), shown);
+        QCOMPARE(pageText(shown, font), shown); // shown once, shown alike
+    }
+
     // A window that would like more than the screen has gets the screen, its frame included.
     void fitOnScreen_data() {
         QTest::addColumn<QRect>("area");

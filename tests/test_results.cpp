@@ -212,6 +212,47 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("leer.pdf")));
     }
 
+    // Names as phones type them: an emoji is drawn (not a gap), one that no font
+    // draws in outlines is a visible "\uFFFD", and a soft hyphen draws nothing.
+    void emojiAndSoftHyphens_data() {
+        QTest::addColumn<bool>("certificates");
+        QTest::newRow("result list") << false;
+        QTest::newRow("certificates") << true;
+    }
+    void emojiAndSoftHyphens() {
+        SKIP_WITHOUT_PDF_TOOLS();
+        QFETCH(bool, certificates);
+        const QList<QStringList> rows{
+            {"1", "Ali \U0001F3CE Renner", "A", "Kisten\u00ADbauer", "", "00.40,00", "00.40,00"},
+            {"2", "Zoe \U0001F970 Zorn", "A", "SC \u26BD Talheim", "", "00.41,00", "00.41,00"},
+            {"3", "Max Zero\u200Bbreit", "A", "", "", "00.42,00", "00.42,00"},
+        };
+        const Standings r =
+            standingsOf(protocolRows(rows), "Kistenrennen \U0001F3C1 Ziel", false, "");
+        const QString path = dir.filePath("zeichen.pdf");
+        if (certificates)
+            writeCertificatesPdf(path, r.title, certificateEntries(r.classes, 3),
+                                 QDate(2026, 12, 16));
+        else
+            writeResultListPdf(path, r.title, r.classes, QDate(2026, 12, 16));
+        QString text;
+        for (int page = 1; page <= pdfPages(path); ++page)
+            text += pdfPageText(path, page);
+        QVERIFY2(text.contains("Kistenbauer"), qPrintable(text));
+        QVERIFY(text.contains("Zerobreit"));
+        // Qt's PDF writer names no character beyond 0xFFFF to a reader (its
+        // glyph is there, see the ink below); those within it it names.
+        QVERIFY2(text.contains("SC \u26BD Talheim"), qPrintable(text));
+        // Newer than every font here: replaced, not lost.
+        QVERIFY(text.contains("Zoe \uFFFD Zorn"));
+        for (const auto& [before, after] :
+             {std::pair{"Ali", "Renner"}, std::pair{"Zoe", "Zorn"},
+              std::pair{"Kistenrennen", "Ziel"}, std::pair{"SC", "Talheim"}}) {
+            const int ink = inkBetween(path, before, after);
+            QVERIFY2(ink > 30, qPrintable(QString("%1 … %2: %3").arg(before, after).arg(ink)));
+        }
+    }
+
     // A file that cannot be written is an error naming it, and leaves nothing.
     void pdfNotWritable() {
         const QString path = dir.filePath("fehlt/liste.pdf");

@@ -5,7 +5,7 @@
 namespace {
 
 // At most this many named; the rest counted, so that a status bar can show it.
-constexpr int kNamed = 5;
+constexpr int kNamed = 3;
 
 // Quoted, as the names themselves hold commas ("Müller, Anna").
 QString listed(const QStringList& texts) {

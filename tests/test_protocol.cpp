@@ -334,7 +334,7 @@ private slots:
         QTest::newRow("many")
             << withHeader(many)
             << "7 Namen enthalten Zeichen, die die Protokolldatei nicht fassen kann: "
-               "„Ł1“, „Ł2“, „Ł3“, „Ł4“, „Ł5“ und 2 weitere";
+               "„Ł1“, „Ł2“, „Ł3“ und 4 weitere";
     }
     void fileLossesAreNamed() {
         QFETCH(Rows, rows);

@@ -20,6 +20,7 @@
 #include "platform/FirstDownPicksFirst.h"
 #include "platform/FormBuilder.h"
 #include "platform/StringGrid.h"
+#include "protocol/ProtocolFile.h"
 #include "results/Scoreboard.h"
 #include "settings/SettingsDialog.h"
 #include "settings/SettingsStore.h"
@@ -599,7 +600,7 @@ void MainWindow::command(KeyCommand c, RunSource source) {
         });
     case KeyCommand::Save:
         if (const QString path = m_protocol->save(race); !path.isEmpty())
-            m_desk.saved(path);
+            m_desk.saved(path, protocolTextLosses(race.texts()));
         return;
     case KeyCommand::ResultList:
         return m_protocol->writeResultList(race);

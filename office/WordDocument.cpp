@@ -1,5 +1,6 @@
 #include "WordDocument.h"
 
+#include "ArialWidths.h"
 #include "XmlText.h"
 
 #include "formats/ZipWriter.h"
@@ -7,6 +8,8 @@
 #include "platform/TextRows.h"
 
 #include <QXmlStreamWriter>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -14,8 +17,9 @@ const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocess
 const QString kR =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
-// Font sizes in half points.
-constexpr int kHeaderSize = 22, kTitleSize = 36, kTableSize = 24;
+// Font sizes in half points. The table's 10 pt, near the printout's, puts a
+// race of 30 rows on one landscape page.
+constexpr int kHeaderSize = 22, kTitleSize = 36, kTableSize = 20, kClosingSize = 2;
 
 class Writer {
 public:
@@ -95,14 +99,17 @@ QByteArray escaped(const QString& text) {
 }
 
 // Every text in Arial at the table's size unless it says otherwise, as the
-// printout: a wide default face would break every time over two lines.
+// printout: a wide default face would break every time over two lines. Single
+// lines without space after a paragraph, as Word's own default, which a reader
+// that assumes other defaults would otherwise stretch over more pages.
 const char kStyles[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
     "<w:docDefaults><w:rPrDefault><w:rPr>"
     "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"Arial\" w:cs=\"Arial\"/>"
-    "<w:sz w:val=\"24\"/><w:szCs w:val=\"24\"/></w:rPr></w:rPrDefault>"
-    "<w:pPrDefault/></w:docDefaults></w:styles>";
+    "<w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/></w:rPr></w:rPrDefault>"
+    "<w:pPrDefault><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/>"
+    "</w:pPr></w:pPrDefault></w:docDefaults></w:styles>";
 
 const char kContentTypes[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -154,36 +161,63 @@ QByteArray wordHeaderXml(const QDateTime& now) {
     return out;
 }
 
+namespace {
+
+// Widths in proportion to `wanted`, together `total`: each column's edge is
+// rounded, not its width, so that nothing is lost to rounding.
+QList<int> spread(const QList<qint64>& wanted, qint64 total) {
+    qint64 sum = 0;
+    for (qint64 w : wanted)
+        sum += w;
+    QList<int> widths;
+    qint64 before = 0, left = 0;
+    for (qint64 w : wanted) {
+        before += w;
+        const qint64 right = sum > 0 ? before * total / sum : 0;
+        widths << int(right - left);
+        left = right;
+    }
+    return widths;
+}
+
+} // namespace
+
 QList<int> wordColumnWidths(const QList<QStringList>& grid) {
-    // Arial at the table's 12 pt: about 125 twips a character (digits 133,
-    // points and commas half that), and the cell's margins.
-    constexpr int kCharTwips = 125, kCellMargins = 230;
-    QList<int> wanted;
+    // Word's cell margins, and a tenth to spare for a face set a little wider
+    // where Arial is missing.
+    constexpr int kCellMargins = 2 * 108;
+    const auto needed = [](const QString& text) {
+        return qint64(arialWidth(text)) * kTableSize * 10 * 11 / 10 / 1000 + kCellMargins;
+    };
+    QList<qint64> wanted;
     for (int c = 0; c < columnCount(grid); ++c) {
-        qsizetype longest = 3;
+        qint64 widest = needed(QStringLiteral("000"));
         for (int r = 0; r < int(grid.size()); ++r)
-            longest = std::max(longest, grid[r].value(c).size());
-        wanted << int(std::min<qsizetype>(longest, 60)) * kCharTwips + kCellMargins;
+            widest = std::max(widest, needed(grid[r].value(c)));
+        wanted << widest;
     }
     qint64 total = 0;
-    for (int wdt : wanted)
-        total += wdt;
-    if (total <= kWordTextWidth) { // room to spare: every column grows alike
-        for (int& wdt : wanted)
-            wdt = int(qint64(wdt) * kWordTextWidth / std::max<qint64>(total, 1));
-        return wanted;
-    }
-    // Too wide: the long texts give way, the short columns (times, places) keep
-    // what they need, so that a time never breaks.
-    constexpr int kShort = 9 * kCharTwips + kCellMargins; // "Ges.-Zeit", "00.45,12"
-    qint64 fixed = 0, flexible = 0;
-    for (int wdt : wanted)
-        (wdt <= kShort ? fixed : flexible) += wdt;
-    const qint64 room = std::max<qint64>(kWordTextWidth - fixed, 0);
-    for (int& wdt : wanted)
-        if (wdt > kShort)
-            wdt = int(qint64(wdt) * room / std::max<qint64>(flexible, 1));
-    return wanted;
+    for (qint64 w : wanted)
+        total += w;
+    if (total <= kWordTextWidth) // room to spare: every column grows alike
+        return spread(wanted, kWordTextWidth);
+    // Too wide: the columns that want less than an equal share of what is
+    // left keep what they want, narrowest first; the others share the rest.
+    QList<int> order(wanted.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&wanted](int a, int b) { return wanted[a] < wanted[b]; });
+    qint64 room = kWordTextWidth;
+    qsizetype kept = 0;
+    while (kept < order.size() && wanted[order[kept]] * (order.size() - kept) <= room)
+        room -= wanted[order[kept++]];
+    const QList<int> given = spread(QList<qint64>(order.size() - kept, 1), room);
+    QList<int> widths;
+    for (qint64 w : wanted)
+        widths << int(w);
+    for (qsizetype i = kept; i < order.size(); ++i)
+        widths[order[i]] = given[i - kept];
+    return widths;
 }
 
 QByteArray wordDocumentXml(const QString& title, const QList<QStringList>& grid) {
@@ -214,7 +248,8 @@ QByteArray wordDocumentXml(const QString& title, const QList<QStringList>& grid)
            "\" w:type=\"dxa\"/><w:tblLayout w:type=\"fixed\"/><w:tblBorders>";
     for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
         out += QByteArray("<w:") + side + " w:val=\"single\" w:sz=\"4\"/>";
-    out += "</w:tblBorders></w:tblPr><w:tblGrid>";
+    out += "</w:tblBorders><w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/>"
+           "<w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:tblGrid>";
     QList<QByteArray> cellStarts;
     for (int c = 0; c < columnCount(grid); ++c) {
         out += "<w:gridCol w:w=\"" + QByteArray::number(widths[c]) + "\"/>";
@@ -237,11 +272,14 @@ QByteArray wordDocumentXml(const QString& title, const QList<QStringList>& grid)
         out += "</w:tr>";
     }
     out += "</w:tbl>";
-    paragraph(QString(), kTableSize); // a document cannot end in a table
+    // A document cannot end in a table; the paragraph after it is kept small,
+    // so that a full page of rows does not spill it onto a page of its own.
+    paragraph(QString(), kClosingSize);
+    // A4 landscape, as the protocol is printed.
     out += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/>"
-           "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
-           "<w:pgMar w:top=\"1417\" w:right=\"1134\" w:bottom=\"1134\" w:left=\"1134\" "
-           "w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
+           "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+           "<w:pgMar w:top=\"1134\" w:right=\"1134\" w:bottom=\"850\" w:left=\"1134\" "
+           "w:header=\"567\" w:footer=\"567\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
     return out;
 }
 

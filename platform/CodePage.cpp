@@ -31,6 +31,13 @@ QByteArray toWindows1252(const QString& text) {
     return out;
 }
 
+bool holdsWindows1252(const QString& text) {
+    for (const char32_t c : text.toUcs4())
+        if (c != U'?' && encode(c) == '?')
+            return false;
+    return true;
+}
+
 QString fromWindows1252(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* d = out.data();

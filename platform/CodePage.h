@@ -8,3 +8,5 @@
 // character the code page cannot hold is written as '?'.
 QByteArray toWindows1252(const QString& text);
 QString fromWindows1252(QByteArrayView bytes);
+// Whether every character of `text` is in the code page, so none becomes '?'.
+bool holdsWindows1252(const QString& text);

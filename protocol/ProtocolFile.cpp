@@ -4,6 +4,7 @@
 #include "platform/FileIo.h"
 #include "platform/TextRows.h"
 #include "protocol/StripTrailingBlanks.h"
+#include "protocol/TextLoss.h"
 
 namespace {
 
@@ -70,6 +71,14 @@ QList<QStringList> parseProtocolText(const QByteArray& bytes) {
         rows << fields;
     }
     return rows;
+}
+
+QString protocolTextLosses(const QList<QStringList>& grid) {
+    TextLoss loss;
+    for (const QStringList& row : grid)
+        for (int c = 0; c < row.size(); ++c)
+            loss.check(row[c], fieldWidth(c));
+    return loss.message(QStringLiteral("die Protokolldatei"));
 }
 
 void saveProtocolText(const QString& fileName, const QList<QStringList>& grid) {

@@ -14,6 +14,10 @@ QByteArray protocolTextBytes(const QList<QStringList>& grid);
 // far as the line reaches; trailing blanks removed.
 QList<QStringList> parseProtocolText(const QByteArray& bytes);
 
+// Which texts of `grid` the file cannot keep whole, in a sentence; nothing
+// when it keeps them all.
+QString protocolTextLosses(const QList<QStringList>& grid);
+
 // Writes through a temporary file; the old file stays if anything fails.
 void saveProtocolText(const QString& fileName, const QList<QStringList>& grid);
 // The rows a protocol file gives, the header first: its first line over

@@ -5,6 +5,7 @@
 #include "platform/Convert.h"
 #include "platform/FileIo.h"
 #include "protocol/StripTrailingBlanks.h"
+#include "protocol/TextLoss.h"
 
 #include <QtEndian>
 
@@ -33,6 +34,14 @@ QByteArray starterFileBytes(const QList<QStringList>& rows) {
         bytes += record;
     }
     return bytes;
+}
+
+QString starterFileLosses(const QList<QStringList>& rows) {
+    TextLoss loss;
+    for (const QStringList& row : rows)
+        for (int i = 0; i < 3; ++i)
+            loss.check(row.value(i + 1), kTextFields[i].width);
+    return loss.message(QStringLiteral("die Starterliste"));
 }
 
 StarterFileContent parseStarterFile(const QByteArray& bytes) {

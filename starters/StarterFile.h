@@ -14,6 +14,10 @@ inline constexpr int kStarterRecordSize = 64;
 // that is no 32-bit whole number.
 QByteArray starterFileBytes(const QList<QStringList>& rows);
 
+// Which names, classes and clubs of `rows` the file cannot keep whole, in a
+// sentence; nothing when it keeps them all.
+QString starterFileLosses(const QList<QStringList>& rows);
+
 struct StarterFileContent {
     QList<QStringList> rows;
     bool incomplete = false; // the length was not a multiple of 64

@@ -254,7 +254,10 @@ void StarterListWindow::save() {
                                     m_settings.title(), QDate::currentDate()));
     if (path.isEmpty())
         return;
-    saveStarterFile(path, participants(*m_list));
+    const QList<QStringList> rows = participants(*m_list);
+    saveStarterFile(path, rows);
+    if (const QString lost = starterFileLosses(rows); !lost.isEmpty())
+        showNote(lost, QStringLiteral("LostTexts"));
 }
 
 // The list is replaced only by a file chosen and read: cancelling, or a
@@ -290,12 +293,17 @@ void StarterListWindow::importWorkbook() {
         return;
     clearList();
     m_list->setDataRows(*rows);
-    if (!sheet.note().isEmpty()) {
-        QMessageBox box(QMessageBox::Information, windowTitle(), sheet.note() + QLatin1Char('.'),
-                        QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("SheetNote"));
-        box.exec();
-    }
+    if (!sheet.note().isEmpty())
+        showNote(sheet.note(), QStringLiteral("SheetNote"));
+}
+
+// What the operator should know of the file just made or read; this window
+// has no status bar, and the file was asked for.
+void StarterListWindow::showNote(const QString& text, const QString& name) {
+    QMessageBox box(QMessageBox::Information, windowTitle(), text + QLatin1Char('.'),
+                    QMessageBox::Ok, this);
+    box.setObjectName(name);
+    box.exec();
 }
 
 // Participants typed or opened before are replaced only when the operator says so.

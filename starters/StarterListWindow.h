@@ -50,6 +50,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showNote(const QString& text, const QString& name);
     void buildImportBar();
     void buildEntryPanel();
     void buildList();

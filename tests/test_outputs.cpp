@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QXmlStreamReader>
 #include <clocale>
+#include <numeric>
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -26,6 +27,8 @@
 #include <QProgressBar>
 
 namespace {
+
+const QString kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 // A protocol of the header and `dataRows` rows with umlauts and an ampersand.
 void fillProtocol(StringTable& t, int dataRows) {
@@ -499,8 +502,11 @@ private slots:
             t.setCell(3, r, "Seifenkistenfreunde Oberhinterstadt am Wald e. V. 1923");
         const QList<int> widths = wordColumnWidths(texts(t));
         QCOMPARE(widths.size(), 9);
+        // Arial's digits 556/1000 of an em wide, point and comma 278, at 10 pt in
+        // twentieths of a point, and the cell's margins.
         for (int c = 4; c <= 7; ++c)
-            QVERIFY2(widths[c] >= 8 * 125 + 230, qPrintable(QString::number(widths[c])));
+            QVERIFY2(widths[c] >= (6 * 556 + 2 * 278) * 200 / 1000 + 216,
+                     qPrintable(QString::number(widths[c])));
         QVERIFY(widths[3] > widths[4]); // the club gets more, but not all
         int total = 0;
         for (int w : widths)
@@ -512,6 +518,70 @@ private slots:
         const QString path = dir.filePath("arial.docx");
         writeWordDocument(path, "Titel", texts(t), QDateTime::currentDateTime());
         QVERIFY(ZipReader(path).read("word/styles.xml").contains("w:ascii=\"Arial\""));
+    }
+
+    // A race's protocol of 30 rows on one landscape page, as printed: every
+    // column as wide as its texts, no name or club broken over two lines.
+    void wordTableOnOneLandscapePage() {
+        const QStringList names = {"Müller-Lüdenscheidt, Hans-Peter",
+                                   "Schäfer, Annemarie",
+                                   "Wohlgemuth, Maximilian",
+                                   "Öztürk, Özlem",
+                                   "Großmann, Friederike",
+                                   "Zimmermann, Wolfgang"};
+        const QStringList clubs = {"Seifenkistenfreunde Öhringen", "RSV Weißenburg 1898",
+                                   "SC Garmisch-Partenkirchen", "TSV Hinterzarten"};
+        StringTable t(9, 1);
+        fillProtocol(t, 30);
+        for (int r = 1; r <= 30; ++r) {
+            t.setCell(1, r, names[r % names.size()]);
+            t.setCell(3, r, clubs[r % clubs.size()]);
+        }
+        t.setCell(2, 1, "Junioren");
+        const QList<QStringList> grid = texts(t);
+        const QString path = dir.filePath("landscape.docx");
+        writeWordDocument(path, "Seifenkistenrennen Öhringen 2027", grid,
+                          QDateTime(QDate(2027, 5, 1), QTime(15, 0)));
+        const QString xml = QString::fromUtf8(ZipReader(path).read("word/document.xml"));
+        QXmlStreamReader x(xml);
+        QList<int> gridWidths;
+        int pageWidth = 0, pageHeight = 0;
+        QString orientation;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == u"gridCol")
+                gridWidths << x.attributes().value(kWordNs, "w").toInt();
+            if (x.name() == u"pgSz") {
+                pageWidth = x.attributes().value(kWordNs, "w").toInt();
+                pageHeight = x.attributes().value(kWordNs, "h").toInt();
+                orientation = x.attributes().value(kWordNs, "orient").toString();
+            }
+        }
+        QVERIFY(!x.hasError());
+        QCOMPARE(orientation, QString("landscape"));
+        QVERIFY2(pageWidth > pageHeight,
+                 qPrintable(QString("%1 x %2").arg(pageWidth).arg(pageHeight)));
+        QCOMPARE(gridWidths, wordColumnWidths(grid));
+        QCOMPARE(std::accumulate(gridWidths.begin(), gridWidths.end(), 0), kWordTextWidth);
+        // The name and the club, the longest texts, get the widest columns.
+        for (int c : {0, 2, 4, 5, 6, 7, 8})
+            QVERIFY2(gridWidths[1] > gridWidths[c] && gridWidths[3] > gridWidths[c],
+                     qPrintable(QString::number(c)));
+
+        if (QStandardPaths::findExecutable("soffice").isEmpty())
+            QSKIP("LibreOffice is not installed: the document is not rendered");
+        QProcess office;
+        office.start("soffice", {"--headless", "--norestore",
+                                 "-env:UserInstallation=file://" + dir.filePath("office-profile"),
+                                 "--convert-to", "pdf", "--outdir", dir.path(), path});
+        QVERIFY(office.waitForFinished(120000));
+        const QString pdf = dir.filePath("landscape.pdf");
+        QVERIFY2(QFile::exists(pdf), office.readAllStandardError().constData());
+        QCOMPARE(pdfPages(pdf), 1);
+        const QString page = pdfPageText(pdf, 1);
+        for (const QString& text : names + clubs + QStringList{"Ges.-Zeit", "00.45,12"})
+            QVERIFY2(page.contains(text), qPrintable(text + " broken in:\n" + page));
     }
 
     // ---- the spreadsheet

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 
 namespace {
 
@@ -300,6 +301,69 @@ private slots:
         QCOMPARE(protocolTextBytes(t), expected);
         QVERIFY(expected.startsWith("StNr.Name, Vorname")); // the first field runs into the next
         QCOMPARE(expected.indexOf("\r\n"), 117);
+    }
+
+    // The file stays as it is (the code page's '?', each text cut at its
+    // field); what it lost is named once, each text once, quoted, as names hold commas.
+    void fileLossesAreNamed_data() {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nothing lost")
+            << withHeader({{"1", "Müller, Anna", "Klasse1", "SC Öhringen € 1923", "00.45,12"}})
+            << "";
+        QTest::newRow("characters")
+            << withHeader({{"1", "Nowak, Łukasz"},
+                           {"2", "Nowak, Łukasz"},
+                           {"3", "Li, 漢"},
+                           {"4", "Öz", "", "Club 😀"}})
+            << "3 Namen enthalten Zeichen, die die Protokolldatei nicht fassen kann: "
+               "„Nowak, Łukasz“, „Li, 漢“, „Club 😀“";
+        QTest::newRow("one cut, a character beyond the BMP counted once")
+            << withHeader({{"1", QString(29, 'x') + "😀"}, {"2", "Junioren"}})
+            << "1 Name enthält Zeichen, die die Protokolldatei nicht fassen kann: „" +
+                   QString(29, 'x') + "😀“";
+        QTest::newRow("both")
+            << withHeader({{"1", "Wolfeschlegelsteinhausenbergerdorff, Hubert", "Junioren"},
+                           {"2", "Đoković", "A"}})
+            << "1 Name enthält Zeichen, die die Protokolldatei nicht fassen kann: „Đoković“. "
+               "2 Namen sind für die Protokolldatei zu lang und wurden gekürzt: "
+               "„Wolfeschlegelsteinhausenbergerdorff, Hubert“, „Junioren“";
+        Rows many;
+        for (int i = 1; i <= 7; ++i)
+            many << QStringList{QString::number(i), QString("Ł%1").arg(i)};
+        QTest::newRow("many")
+            << withHeader(many)
+            << "7 Namen enthalten Zeichen, die die Protokolldatei nicht fassen kann: "
+               "„Ł1“, „Ł2“, „Ł3“ und 4 weitere";
+    }
+    void fileLossesAreNamed() {
+        QFETCH(Rows, rows);
+        QFETCH(QString, said);
+        QCOMPARE(protocolTextLosses(rows), said);
+    }
+
+    // Saved with Ctrl+S: the file as always, and the status bar names what it lost.
+    void savingSaysWhatTheFileCannotKeep() {
+        openWindow();
+        fill(
+            withHeader({{"1", "Nowak, Łukasz", "A", "SC", "00.45,12"}, {"2", "Anna", "A"}}).mid(1));
+        const QString path = dir.filePath("verlust.txt");
+        answerFileDialog(path);
+        QTest::keyClick(w->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(fileBytes(path),
+                 kHeaderLine + line({"1", "Nowak, ?ukasz", "A", "SC", "00.45,12", "", "", "", ""}) +
+                     line({"2", "Anna", "A", "", "", "", "", "", ""}));
+        QCOMPARE(part<QStatusBar>(*w, "StatusBar1")->currentMessage(),
+                 QString("1 Name enthält Zeichen, die die Protokolldatei nicht fassen kann: "
+                         "„Nowak, Łukasz“"));
+
+        part<QStatusBar>(*w, "StatusBar1")->clearMessage();
+        edit(1, 1, "Nowak, Lukasz");
+        answerFileDialog(path);
+        QTest::keyClick(w->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(fileBytes(path).contains("Nowak, Lukasz"));
+        const QString after = part<QStatusBar>(*w, "StatusBar1")->currentMessage();
+        QVERIFY2(!after.contains("fassen") && !after.contains("gekürzt"), qPrintable(after));
     }
 
     void fileIsReadByPositions() {

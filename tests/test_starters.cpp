@@ -373,6 +373,31 @@ private slots:
         QCOMPARE(list().rows(), 4);
     }
 
+    // The file as always; a box names, once, what it could not keep.
+    void savingNamesWhatTheFileCannotKeep() {
+        type("1", "Nowak, Łukasz", "Junioren", "SC");
+        type("2", "Anna", "A", "Radsportverein Oberhinterstadt");
+        const QString path = dir.filePath("verlust.stl");
+        answerFileDialog(path);
+        QString said;
+        int boxes = 0;
+        onModal(
+            [&said, &boxes](QWidget* box) {
+                QCOMPARE(box->objectName(), QString("LostTexts"));
+                said = qobject_cast<QMessageBox*>(box)->text();
+                ++boxes;
+                qobject_cast<QMessageBox*>(box)->accept();
+            },
+            &QMessageBox::staticMetaObject);
+        f5->save();
+        QCOMPARE(fileBytes(path), record(1, "Nowak, ?ukasz", "Junio", "SC") +
+                                      record(2, "Anna", "A", "Radsportverein Oberhinter"));
+        QCOMPARE(said, QString("1 Name enthält Zeichen, die die Starterliste nicht fassen kann: "
+                               "„Nowak, Łukasz“. 2 Namen sind für die Starterliste zu lang und "
+                               "wurden gekürzt: „Junioren“, „Radsportverein Oberhinterstadt“."));
+        QCOMPARE(boxes, 1);
+    }
+
     void emptyListSavesAnEmptyFile() {
         const QString path = dir.filePath("leer.stl");
         writeBytes(path, record(1, "Alt", "", ""));

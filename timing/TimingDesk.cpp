@@ -380,8 +380,10 @@ void TimingDesk::setTitle(const QString& title) {
         record(RaceEvents::SetTitle{title});
 }
 
-void TimingDesk::saved(const QString& path) {
+void TimingDesk::saved(const QString& path, const QString& lost) {
     record(RaceEvents::Saved{path});
+    if (!lost.isEmpty())
+        emit said(lost, kNoteMs);
 }
 
 // ---- undo and redo

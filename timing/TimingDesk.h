@@ -95,7 +95,9 @@ public:
     // the status bar says why it stays.
     void deleteRow(int row);
     void setTitle(const QString& title);
-    void saved(const QString& path);
+    // The protocol saved to `path`; `lost`, the texts the file could not keep
+    // whole, said in the status bar.
+    void saved(const QString& path, const QString& lost = {});
 
     // Ctrl+Z and Ctrl+Y: the last change taken back, the last taken back done again.
     void undo();

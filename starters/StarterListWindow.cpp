@@ -90,6 +90,8 @@ void StarterListWindow::buildImportBar() {
     m_importRow->setToolTip(QStringLiteral("Erste Zeile des Tabellenblatts"));
     m_importButton = button(this, {216, 8, 113, 25}, QStringLiteral("Import aus Excel"));
     m_importButton->setObjectName(QStringLiteral("BitBtn3"));
+    m_importStatus = make<QLabel>(this, {340, 12, 344, 20});
+    m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
 }
 
 // One participant typed in, and "Hinzufügen".
@@ -284,12 +286,13 @@ void StarterListWindow::importWorkbook() {
     const int row = strToInt(m_importRow->text());
     const SheetText sheet = readActiveSheet(path, importWindow(column, row));
     StringTable imported(m_list->cols(), 2);
-    importStarters(sheet, column, row, imported);
+    const ImportEnd end = importStarters(sheet, column, row, imported);
     const auto rows = importedList(imported);
     if (!rows)
         return;
     clearList();
     m_list->setDataRows(*rows);
+    m_importStatus->setText(importSummary(end));
     if (!sheet.note().isEmpty()) {
         QMessageBox box(QMessageBox::Information, windowTitle(), sheet.note() + QLatin1Char('.'),
                         QMessageBox::Ok, this);

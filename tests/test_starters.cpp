@@ -8,6 +8,7 @@
 #include "platform/StringGrid.h"
 #include "protocol/ProtocolRow.h"
 #include "protocol/StripTrailingBlanks.h"
+#include "starters/FormulaEvaluator.h"
 #include "starters/GermanFormula.h"
 #include "starters/NumberFormat.h"
 #include "starters/StarterFile.h"
@@ -1263,8 +1264,9 @@ private slots:
     }
 
     // A formula shows the result the file keeps, as its cell's format shows
-    // it; where the file keeps none (some generators write none), its text in
-    // German notation, a shared formula's as it stands for its cell.
+    // it; where the file keeps none (some generators write none), the result
+    // worked out, a shared formula's as it stands for its cell, and where it
+    // cannot be worked out its text in German notation.
     void xlsxFormulas() {
         const QString path = dir.filePath("formeln.xlsx");
         writeOneSheetWorkbook(
@@ -1280,7 +1282,8 @@ private slots:
             "<c r=\"G3\" t=\"str\"><f>\"\"</f><v></v></c></row>"
             "<row r=\"4\"><c r=\"A4\"><f t=\"shared\" si=\"0\"/></c>"
             "<c r=\"B4\"><f>ROUND(A4*0.5,0)</f></c>"
-            "<c r=\"C4\" t=\"e\"><v>#VALUE!</v></c></row>"
+            "<c r=\"C4\" t=\"e\"><v>#VALUE!</v></c>"
+            "<c r=\"D4\"><f>VLOOKUP(9,A2:A5,1,0)</f></c></row>"
             "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
             "</sheetData></worksheet>",
             "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"&quot;Nr. &quot;@\"/>"
@@ -1290,10 +1293,122 @@ private slots:
         const QStringList row3{"2", "0,50", "Nr. X", "WAHR", "#DIV/0!", "#NV", ""};
         for (int col = 0; col < row3.size(); ++col)
             QCOMPARE(sheet.cell(col, 3), row3[col]);
-        QCOMPARE(sheet.cell(0, 4), QString("=A3+1"));
-        QCOMPARE(sheet.cell(1, 4), QString("=RUNDEN(A4*0,5;0)"));
+        QCOMPARE(sheet.cell(0, 4), QString("3"));
+        QCOMPARE(sheet.cell(1, 4), QString("2"));
+        QCOMPARE(sheet.cell(3, 4), QString("=SVERWEIS(9;A2:A5;1;0)"));
         QCOMPARE(sheet.cell(2, 4), QString("#WERT!"));
         QCOMPARE(sheet.cell(0, 5), QString("4"));
+    }
+
+    // Formulas worked out as a spreadsheet does, from cells A2:A4 = 1, 2, 3,
+    // B2 = "  Müller  ", "SV Nord" in A1 of the sheets "Vereine" and "Meine
+    // Liste", C2 not known. A result is written kind:value, "-" for none.
+    void formulaEvaluation_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("result");
+        const QList<QPair<const char*, const char*>> cases{
+            {"A2+1", "n:2"},
+            {"$A$3*2", "n:4"},
+            {"A$4-A2/2", "n:2.5"},
+            {"Vereine!A1", "t:SV Nord"},
+            {"'Meine Liste'!$A$1&\" e.V.\"", "t:SV Nord e.V."},
+            {"vereine!a1", "t:SV Nord"},
+            {"2^3^2", "n:64"},
+            {"-2^2", "n:4"},
+            {"50%", "n:0.5"},
+            {"1/0", "e:#DIV/0!"},
+            {"A2+\"x\"", "e:#VALUE!"},
+            {"A2+\"3\"", "n:4"},
+            {"#N/A", "e:#N/A"},
+            {"2.5&\"\"", "t:2,5"},
+            {"A2=1", "b:1"},
+            {"\"a\"<\"B\"", "b:1"},
+            {"9<\"a\"", "b:1"},
+            {"D9=0", "b:1"},
+            {"D9", "n:0"},
+            {"D9&\"\"", "t:"},
+            {"TRUE&1", "t:WAHR1"},
+            {"SUM(A2:A4,10)", "n:16"},
+            {"SUM(A2:B4)", "n:6"},
+            {"ROUND(2.675,2)", "n:2.68"},
+            {"ROUND(-1.5,0)", "n:-2"},
+            {"ROUND(1234,-2)", "n:1200"},
+            {"CONCATENATE(\"Nr. \",A2,TRUE)", "t:Nr. 1WAHR"},
+            {"_xlfn.CONCAT(A2:A4,\"!\")", "t:123!"},
+            {"LEFT(\"Schmidt\",3)&RIGHT(\"abc\")&MID(\"abcdef\",2,3)", "t:Schcbcd"},
+            {"LEFT(\"abc\",-1)", "e:#VALUE!"},
+            {"UPPER(\"müller\")&LOWER(\"ÄB\")", "t:MÜLLERäb"},
+            {"TRIM(B2&\"  und   so \")", "t:Müller und so"},
+            {"IF(A2>0,\"ja\",\"nein\")", "t:ja"},
+            {"IF(A2>5,1/0,\"x\")", "t:x"},
+            {"IF(A2<0,1)", "b:0"},
+            {"IF(A2,,1)", "n:0"},
+            {"TEXT(7,\"000\")", "t:007"},
+            {"TEXT(3.5,\"0,00\")", "t:3,50"},
+            {"TEXT(45000,\"TT.MM.JJJJ\")", "t:15.03.2023"},
+            {"YEAR(45000)", "n:2023"},
+            {"COUNT(A2:B4,\"5\",\"x\")", "n:4"},
+            {"MIN(A2:A4)+MAX(A2:A4,7)", "n:8"},
+            {"MAX()", "n:0"},
+            {" ( A2 + 1 ) * 2 ", "n:4"},
+            {"C2", "-"},
+            {"C2*0", "-"},
+            {"VLOOKUP(1,A2:B4,2,0)", "-"},
+            {"Startnummer+1", "-"},
+            {"A:A", "-"},
+            {"[1]Blatt!A1", "-"},
+            {"SUM(A1:XFD1048576)", "-"},
+            {"A2:A4+1", "-"},
+            {"(1", "-"},
+            {"\"offen", "-"},
+            {"SUM(1,", "-"},
+            {"1+", "-"},
+            {QByteArray(200, '(') + "1" + QByteArray(200, ')'), "-"},
+        };
+        for (const auto& [formula, result] : cases)
+            QTest::addRow("%s", formula) << QString::fromUtf8(formula) << QString::fromUtf8(result);
+    }
+    void formulaEvaluation() {
+        QFETCH(QString, formula);
+        QFETCH(QString, result);
+        struct Cells : FormulaCells {
+            FormulaValue value(const QString& sheet, int col, int row) override {
+                if (sheet.isEmpty() && col == 0 && row >= 2 && row <= 4)
+                    return FormulaValue::ofNumber(row - 1);
+                if (sheet.isEmpty() && col == 1 && row == 2)
+                    return FormulaValue::ofText("  Müller  ");
+                if (sheet.isEmpty() && col == 2 && row == 2)
+                    throw FormulaUnknown{};
+                if ((sheet == "Vereine" || sheet == "vereine" || sheet == "Meine Liste") &&
+                    col == 0 && row == 1)
+                    return FormulaValue::ofText("SV Nord");
+                if (!sheet.isEmpty())
+                    throw FormulaUnknown{};
+                return {};
+            }
+        } cells;
+        const std::optional<FormulaValue> v = evaluateFormula(formula, cells, false);
+        QString got = "-";
+        if (v) {
+            switch (v->kind) {
+            case FormulaValue::Kind::Empty:
+                got = "empty";
+                break;
+            case FormulaValue::Kind::Number:
+                got = "n:" + QString::number(v->number, 'g', 15);
+                break;
+            case FormulaValue::Kind::Text:
+                got = "t:" + v->text;
+                break;
+            case FormulaValue::Kind::Boolean:
+                got = "b:" + QString::number(v->number);
+                break;
+            case FormulaValue::Kind::Error:
+                got = "e:" + v->text;
+                break;
+            }
+        }
+        QCOMPARE(got, result);
     }
 
     void germanFormulaNotation_data() {

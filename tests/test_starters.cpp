@@ -1300,6 +1300,132 @@ private slots:
         QCOMPARE(sheet.cell(0, 5), QString("4"));
     }
 
+    // A workbook as scripts write it: the sheet in front second, numbers and
+    // clubs given by formulas (one on the other sheet) whose results the file
+    // does not keep, or keeps as 0 and asks to be worked out on opening. All
+    // five participants arrive, the formulas as their values, and the window
+    // says how many were read and why the import ended.
+    void importFormulasWithoutResults_data() {
+        QTest::addColumn<bool>("staleResults");
+        QTest::newRow("no results kept") << false;
+        QTest::newRow("stale results, worked out on opening") << true;
+    }
+    void importFormulasWithoutResults() {
+        QFETCH(bool, staleResults);
+        const QByteArray kept = staleResults ? "<v>0</v>" : "<v></v>";
+        const auto text = [](const char* ref, const char* t) {
+            return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+        };
+        const auto formula = [&](const char* ref, const char* f, const char* style = "0") {
+            return QByteArray("<c r=\"") + ref + "\" s=\"" + style + "\"><f>" + f + "</f>" + kept +
+                   "</c>";
+        };
+        const auto shared = [&](const char* ref, bool first) {
+            return QByteArray("<c r=\"") + ref + "\">" +
+                   (first ? QByteArray("<f t=\"shared\" ref=\"D3:D6\" si=\"0\">D2</f>")
+                          : QByteArray("<f t=\"shared\" si=\"0\"/>")) +
+                   kept + "</c>";
+        };
+        const QByteArray starters =
+            "<worksheet><sheetData><row r=\"1\">" + text("A1", "StNr.") + text("B1", "Name") +
+            text("C1", "Klasse") + text("D1", "Verein") +
+            "</row><row r=\"2\"><c r=\"A2\"><v>1</v></c>" + text("B2", "Müller, Anna") +
+            text("C2", "A") + formula("D2", "Vereine!$A$1") + "</row><row r=\"3\">" +
+            formula("A3", "A2+1") +
+            "<c r=\"B3\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Schmidt,\nBernd</t></is></c>"
+            "<c r=\"C3\" s=\"1\"><v>45000</v></c>" +
+            shared("D3", true) + "</row><row r=\"4\">" + formula("A4", "A3+1") +
+            text("B4", "Dvořák 🚀") + formula("C4", "Vereine!B1", "1") + shared("D4", false) +
+            "</row><row r=\"5\">" + formula("A5", "A4+1") + "<c r=\"B5\" t=\"s\"><v>1</v></c>" +
+            formula("C5", "UPPER(LEFT(\"b-Klasse\",1))") + shared("D5", false) +
+            "</row><row r=\"6\">" + formula("A6", "MAX(A2:A5)+1") +
+            formula("B6", "CONCATENATE(\"Nowak\",\", \",\"Łukasz\")") + text("C6", "C") +
+            shared("D6", false) + "</row></sheetData></worksheet>";
+        const QString path = dir.filePath("formeln-ohne-ergebnis.xlsx");
+        writeZip(
+            path,
+            {{"xl/workbook.xml",
+              "<workbook xmlns:r=\"rel\"><bookViews><workbookView activeTab=\"1\"/>"
+              "</bookViews><sheets><sheet name=\"Vereine\" r:id=\"rId1\"/>"
+              "<sheet name=\"Starter\" r:id=\"rId2\"/></sheets>" +
+                  QByteArray(staleResults ? "<calcPr fullCalcOnLoad=\"1\"/>" : "") + "</workbook>"},
+             {"xl/_rels/workbook.xml.rels",
+              "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+              "<Relationship Id=\"rId2\" Target=\"worksheets/sheet2.xml\"/>"
+              "<Relationship Id=\"rId3\" Type=\"http://x/sharedStrings\" "
+              "Target=\"sharedStrings.xml\"/></Relationships>"},
+             {"xl/worksheets/sheet1.xml",
+              "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+              "<c r=\"B1\" s=\"1\"><v>45001</v></c></row></sheetData></worksheet>"},
+             {"xl/worksheets/sheet2.xml", starters},
+             {"xl/sharedStrings.xml", "<sst><si><t>SV Nord</t></si><si><t>Öz, Ümit</t></si></sst>"},
+             {"xl/styles.xml",
+              "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>"
+              "</styleSheet>"}});
+        part<QLineEdit>(*f5, "MaskEdit2")->setText("2");
+        answerFileDialog(path);
+        part<QPushButton>(*f5, "BitBtn3")->click();
+        QCOMPARE(listRows(), (QList<QStringList>{{"1", "Müller, Anna", "A", "SV Nord"},
+                                                 {"2", "Schmidt, Bernd", "15.03.2023", "SV Nord"},
+                                                 {"3", "Dvořák 🚀", "16.03.2023", "SV Nord"},
+                                                 {"4", "Öz, Ümit", "B", "SV Nord"},
+                                                 {"5", "Nowak, Łukasz", "C", "SV Nord"},
+                                                 QStringList(4, QString())}));
+        QCOMPARE(part<QLabel>(*f5, "ImportStatus")->text(),
+                 QString("5 Teilnehmer gelesen; Zeile 7 ist leer"));
+    }
+
+    // A formula that refers to itself, also through another, is not worked
+    // out: its text arrives, and the cells beside it are worked out still.
+    void xlsxFormulaCircle() {
+        const QString path = dir.filePath("kreis.xlsx");
+        writeOneSheetWorkbook(path, "<worksheet><sheetData><row r=\"1\">"
+                                    "<c r=\"A1\"><f>B1+1</f></c><c r=\"B1\"><f>A1</f></c>"
+                                    "<c r=\"C1\"><f>C1</f></c><c r=\"D1\"><f>2*3</f></c>"
+                                    "</row></sheetData></worksheet>");
+        const SheetText sheet = readActiveSheet(path);
+        QCOMPARE(sheet.cell(0, 1), QString("=B1+1"));
+        QCOMPARE(sheet.cell(1, 1), QString("=A1"));
+        QCOMPARE(sheet.cell(2, 1), QString("=C1"));
+        QCOMPARE(sheet.cell(3, 1), QString("6"));
+    }
+
+    // The import ends at the first row whose fourth cell holds nothing: a
+    // formula there, even one that shows nothing, goes on. The summary says
+    // how many were read and why it ended.
+    void importEnd_data() {
+        QTest::addColumn<QList<QStringList>>("sheetRows"); // from A2; "=" marks a formula
+        QTest::addColumn<int>("participants");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("empty row") << QList<QStringList>{{"1", "A", "K", "V"}, {"2", "B", "K", "V"}}
+                                   << 2 << "2 Teilnehmer gelesen; Zeile 4 ist leer";
+        QTest::newRow("no club") << QList<QStringList>{{"1", "A", "K", "V"}, {"2", "B", "K", ""}}
+                                 << 1 << "1 Teilnehmer gelesen; Zeile 3 hat keinen Verein";
+        QTest::newRow("club a formula showing nothing")
+            << QList<QStringList>{{"1", "A", "K", "="}, {"2", "B", "K", "V"}} << 2
+            << "2 Teilnehmer gelesen; Zeile 4 ist leer";
+        QTest::newRow("nothing at all")
+            << QList<QStringList>{} << 0 << "0 Teilnehmer gelesen; Zeile 2 ist leer";
+    }
+    void importEnd() {
+        QFETCH(QList<QStringList>, sheetRows);
+        QFETCH(int, participants);
+        QFETCH(QString, summary);
+        SheetText sheet;
+        for (int r = 0; r < sheetRows.size(); ++r)
+            for (int c = 0; c < 4; ++c) {
+                if (sheetRows[r][c] == "=")
+                    sheet.setHoldsFormula(c, r + 2);
+                else
+                    sheet.set(c, r + 2, sheetRows[r][c]);
+            }
+        StringTable table(4, 2);
+        const ImportEnd end = importStarters(sheet, QChar('A'), 2, table);
+        QCOMPARE(end.participants, participants);
+        QCOMPARE(table.rows(), participants + 2); // header, participants, the last row read
+        QCOMPARE(importSummary(end), summary);
+    }
+
     // Formulas worked out as a spreadsheet does, from cells A2:A4 = 1, 2, 3,
     // B2 = "  Müller  ", "SV Nord" in A1 of the sheets "Vereine" and "Meine
     // Liste", C2 not known. A result is written kind:value, "-" for none.

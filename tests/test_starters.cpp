@@ -1625,6 +1625,23 @@ private slots:
         QCOMPARE(sheet.cell(1, 1), QString("3,5"));
     }
 
+    // A formula cell of an .xls whose result is an empty text holds an entry:
+    // the import goes on below it.
+    void xlsFormulaShowingNothingGoesOn() {
+        const QByteArray emptyText("\x03\0\0\0\0\0\xFF\xFF", 8);
+        const QByteArray cells =
+            biff(0x0006, le(1, 2) + le(3, 2) + le(0, 2) + emptyText + le(0, 2) + le(0, 4) +
+                             le(3, 2) + "\x17\x00\x00") + // ="" as its tokens
+            biff(0x027E, le(2, 2) + le(3, 2) + le(0, 2) + le((7 << 2) | 2, 4));
+        const SheetText sheet = readWorkbook(xlsFile({}, cells), "leer.xls");
+        QCOMPARE(sheet.cell(3, 2), QString());
+        QVERIFY(sheet.holdsEntry(3, 2));
+        StringTable table(4, 2);
+        const ImportEnd end = importStarters(sheet, QChar('A'), 2, table);
+        QCOMPARE(end.participants, 2);
+        QCOMPARE(importSummary(end), QString("2 Teilnehmer gelesen; Zeile 4 ist leer"));
+    }
+
     // Excel 5/95 texts are bytes in the code page the workbook names.
     void excel95CodePages_data() {
         QTest::addColumn<int>("codePage");

@@ -1390,6 +1390,30 @@ private slots:
         QCOMPARE(sheet.cell(3, 1), QString("6"));
     }
 
+    // A formula on another sheet refers to that sheet's cells where it names
+    // no sheet; an unknown sheet leaves the formula's text.
+    void xlsxFormulasAcrossSheets() {
+        const QString path = dir.filePath("blaetter.xlsx");
+        writeZip(path,
+                 {{"xl/workbook.xml",
+                   "<workbook xmlns:r=\"rel\"><sheets><sheet name=\"Neu\" r:id=\"rId1\"/>"
+                   "<sheet name=\"Alt Liste\" r:id=\"rId2\"/></sheets></workbook>"},
+                  {"xl/_rels/workbook.xml.rels",
+                   "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                   "<Relationship Id=\"rId2\" Target=\"/xl/worksheets/sheet2.xml\"/>"
+                   "</Relationships>"},
+                  {"xl/worksheets/sheet1.xml",
+                   "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>"
+                   "<c r=\"B1\"><f>'Alt Liste'!B1+A1</f></c><c r=\"C1\"><f>Weg!A1</f></c>"
+                   "</row></sheetData></worksheet>"},
+                  {"xl/worksheets/sheet2.xml",
+                   "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c>"
+                   "<c r=\"B1\"><f>A1*2</f></c></row></sheetData></worksheet>"}});
+        const SheetText sheet = readActiveSheet(path);
+        QCOMPARE(sheet.cell(1, 1), QString("11"));
+        QCOMPARE(sheet.cell(2, 1), QString("=Weg!A1"));
+    }
+
     // The import ends at the first row whose fourth cell holds nothing: a
     // formula there, even one that shows nothing, goes on. The summary says
     // how many were read and why it ended.

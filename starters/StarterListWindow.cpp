@@ -247,6 +247,7 @@ void StarterListWindow::moveDown() {
 void StarterListWindow::clearList() {
     m_list->setDataRows({QStringList()});
     writeHeader();
+    m_importStatus->clear(); // it spoke of the rows now gone
 }
 
 void StarterListWindow::save() {

@@ -1373,6 +1373,8 @@ private slots:
                                                  QStringList(4, QString())}));
         QCOMPARE(part<QLabel>(*f5, "ImportStatus")->text(),
                  QString("5 Teilnehmer gelesen; Zeile 7 ist leer"));
+        part<QPushButton>(*f5, "Button2")->click(); // "Alles löschen": nothing read to speak of
+        QCOMPARE(part<QLabel>(*f5, "ImportStatus")->text(), QString());
     }
 
     // A formula that refers to itself, also through another, is not worked

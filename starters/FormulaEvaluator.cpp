@@ -407,6 +407,10 @@ int compared(FormulaValue a, FormulaValue b) {
 // 15 digits, so that 2.675 rounds to 2.68 as in a spreadsheet.
 double rounded(double value, double digits) {
     const double places = std::trunc(digits);
+    if (places > 15) // beyond what a number holds: nothing to round
+        return value;
+    if (places < -308)
+        return 0.0;
     const double scale = std::pow(10.0, places);
     const double shown = QString::number(value * scale, 'g', 15).toDouble();
     return checked(std::round(shown) / scale).number;
@@ -645,9 +649,10 @@ private:
             f == QLatin1String("DAY")) {
             arity(n, 1, 1);
             const double serial = toNumber(arg(n, 0));
-            const QDate date = dateOf(serial, m_1904);
-            if (serial < 0 || !date.isValid() || date.year() > 9999)
+            // Day numbers end with 31.12.9999.
+            if (!(serial >= 0 && serial < (m_1904 ? 2957004.0 : 2958466.0)))
                 throw Failed{QStringLiteral("#NUM!")};
+            const QDate date = dateOf(serial, m_1904);
             if (!m_1904 && serial < 1) // day 0 shows as 0 January 1900
                 return FormulaValue::ofNumber(f == QLatin1String("YEAR")    ? 1900
                                               : f == QLatin1String("MONTH") ? 1

@@ -31,8 +31,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 16384)
         return 0;
-    const QString formula =
-        QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString formula = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     Cells cells;
     evaluateFormula(formula, cells, false);
     evaluateFormula(formula, cells, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <limits>
@@ -31,6 +32,15 @@ public:
         if (wants(col, row))
             m_cells.insert(key(col, row), text);
     }
+    // Whether the cell holds an entry, a constant or a formula: a formula
+    // whose result is an empty text holds one too.
+    bool holdsEntry(int col, int row) const {
+        return !cell(col, row).isEmpty() || m_formulaCells.contains(key(col, row));
+    }
+    void setHoldsFormula(int col, int row) {
+        if (wants(col, row))
+            m_formulaCells.insert(key(col, row));
+    }
     // What the user is told about the reading: which sheet was read where the
     // one in front has no cells (a chart); empty when there is nothing to say.
     const QString& note() const { return m_note; }
@@ -40,6 +50,7 @@ private:
     static quint64 key(int col, int row) { return (quint64(quint32(row)) << 32) | quint32(col); }
     SheetWindow m_window;
     QHash<quint64, QString> m_cells;
+    QSet<quint64> m_formulaCells;
     QString m_note;
 };
 

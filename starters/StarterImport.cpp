@@ -28,21 +28,31 @@ int sheetColumn(QChar start, int offset, int row) {
 
 } // namespace
 
-void importStarters(const SheetText& sheet, QChar startColumn, int startRow, StringTable& list) {
+ImportEnd importStarters(const SheetText& sheet, QChar startColumn, int startRow,
+                         StringTable& list) {
     int row = startRow;
     for (int k = 1;; ++k) {
-        QString fourth;
+        bool anything = false, club = false;
         for (int c = 0; c < 4; ++c) {
-            const QString text = sheet.cell(sheetColumn(startColumn, c, row), row);
-            list.setCell(c, k, text);
-            fourth = text;
+            const int col = sheetColumn(startColumn, c, row);
+            list.setCell(c, k, sheet.cell(col, row));
+            anything = anything || sheet.holdsEntry(col, row);
+            club = sheet.holdsEntry(col, row);
         }
         ++row;
         list.appendRow();
-        if (fourth.isEmpty())
-            break;
+        if (!club) {
+            list.removeRow(list.rows() - 1);
+            return {k - 1, row - 1, !anything};
+        }
     }
-    list.removeRow(list.rows() - 1);
+}
+
+QString importSummary(const ImportEnd& end) {
+    return QStringLiteral("%1 Teilnehmer gelesen; Zeile %2 %3")
+        .arg(end.participants)
+        .arg(end.lastRow)
+        .arg(end.emptyRow ? QStringLiteral("ist leer") : QStringLiteral("hat keinen Verein"));
 }
 
 SheetWindow importWindow(QChar startColumn, int startRow) {

@@ -90,6 +90,8 @@ void StarterListWindow::buildImportBar() {
     m_importRow->setToolTip(QStringLiteral("Erste Zeile des Tabellenblatts"));
     m_importButton = button(this, {216, 8, 113, 25}, QStringLiteral("Import aus Excel"));
     m_importButton->setObjectName(QStringLiteral("BitBtn3"));
+    m_importStatus = make<QLabel>(this, {340, 12, 344, 20});
+    m_importStatus->setObjectName(QStringLiteral("ImportStatus"));
 }
 
 // One participant typed in, and "Hinzufügen".
@@ -245,6 +247,7 @@ void StarterListWindow::moveDown() {
 void StarterListWindow::clearList() {
     m_list->setDataRows({QStringList()});
     writeHeader();
+    m_importStatus->clear(); // it spoke of the rows now gone
 }
 
 void StarterListWindow::save() {
@@ -287,12 +290,13 @@ void StarterListWindow::importWorkbook() {
     const int row = strToInt(m_importRow->text());
     const SheetText sheet = readActiveSheet(path, importWindow(column, row));
     StringTable imported(m_list->cols(), 2);
-    importStarters(sheet, column, row, imported);
+    const ImportEnd end = importStarters(sheet, column, row, imported);
     const auto rows = importedList(imported);
     if (!rows)
         return;
     clearList();
     m_list->setDataRows(*rows);
+    m_importStatus->setText(importSummary(end));
     if (!sheet.note().isEmpty())
         showNote(sheet.note(), QStringLiteral("SheetNote"));
 }

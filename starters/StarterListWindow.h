@@ -11,6 +11,7 @@ struct ProtocolRow;
 class SettingsStore;
 class QFileDialog;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class StringGrid;
@@ -72,6 +73,7 @@ private:
     QLineEdit* m_importColumn;
     QLineEdit* m_importRow;
     QPushButton* m_importButton;
+    QLabel* m_importStatus; // what the last import read, and why it ended
     QFrame* m_entryPanel;
     QLineEdit* m_startNoEdit;
     QLineEdit* m_nameEdit;

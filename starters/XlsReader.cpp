@@ -517,6 +517,7 @@ private:
             damaged();
         const auto byte = [&first](int i) { return quint8(first[i]); };
         m_awaitingString = false;
+        m_sheet.setHoldsFormula(at.col, at.row + 1);
         if (byte(12) != 0xFF || byte(13) != 0xFF) {
             put(at, numberText(d.f64(), style));
             return;

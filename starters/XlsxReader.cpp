@@ -2,6 +2,7 @@
 
 #include "CellNotation.h"
 #include "GermanFormula.h"
+#include "XlsxFormulas.h"
 #include "formats/XmlStream.h"
 #include "formats/ZipReader.h"
 
@@ -298,8 +299,13 @@ CellXml readCell(XmlStream& xml, int col, int row, QHash<int, SharedFormula>& sh
 // What a cell shows, but for a shared text: a formula its result as the file
 // keeps it (its text, in German, where the file keeps none), a number as its
 // format shows it.
+bool keepsResult(QStringView type, const CellXml& cell) {
+    return cell.hasValue && (!cell.value.isEmpty() || type == QLatin1String("str") ||
+                             type == QLatin1String("inlineStr"));
+}
+
 QString cellText(QStringView type, const CellXml& cell, const NumberFormat& format, bool from1904) {
-    if (cell.hasFormula && !cell.hasValue)
+    if (cell.hasFormula && !keepsResult(type, cell))
         return cell.formula.isEmpty() ? QString() : QLatin1Char('=') + germanFormula(cell.formula);
     if (type == QLatin1String("inlineStr"))
         return format.showText(cell.inlineText);
@@ -328,9 +334,9 @@ BadWorkbook damagedXml(const XmlStream& xml) {
 } // namespace
 
 XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats, bool from1904,
-                         SheetWindow window) {
+                         SheetWindow window, bool recalculate) {
     XmlStream xml(sheetXml);
-    XlsxSheetCells out{SheetText(window), {}};
+    XlsxSheetCells out{SheetText(window), {}, {}};
     SheetText& sheet = out.sheet;
     QHash<int, SharedFormula> sharedFormulas;
     // Rows and cells may leave out their address ("r"): they then follow the one before.
@@ -366,6 +372,11 @@ XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats
         const CellXml cell = readCell(xml, col, row, sharedFormulas, keep);
         if (!keep)
             continue; // read, for the shared formulas it may begin, and passed over
+        if (cell.hasFormula) {
+            sheet.setHoldsFormula(col, row);
+            if (!cell.formula.isEmpty() && (recalculate || !keepsResult(type, cell)))
+                out.formulas << XlsxCellAt{col, row};
+        }
         if (type == "s" && !cell.hasFormula) {
             bool ok = false;
             const int index = cell.value.toInt(&ok);
@@ -380,6 +391,86 @@ XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats
     if (xml.failed())
         throw damagedXml(xml);
     return out;
+}
+
+bool xlsxRecalculatesOnLoad(const QByteArray& workbookXml) {
+    return workbookXml.contains("fullCalcOnLoad=\"1\"") ||
+           workbookXml.contains("fullCalcOnLoad=\"true\"");
+}
+
+bool XlsxCell::keepsResult() const {
+    CellXml cell;
+    cell.value = value;
+    cell.hasValue = hasValue;
+    return ::keepsResult(type, cell);
+}
+
+QHash<quint64, XlsxCell> xlsxAllCells(QIODevice& sheetXml) {
+    XmlStream xml(sheetXml);
+    QHash<quint64, XlsxCell> cells;
+    QHash<int, SharedFormula> sharedFormulas;
+    int sheetRow = 0, sheetCol = -1;
+    while (xml.next()) {
+        if (xml.isStart("row")) {
+            bool given = false;
+            const int r = number(xml.attribute("r"), &given);
+            sheetRow = given ? r : sheetRow + 1;
+            sheetCol = -1;
+            continue;
+        }
+        if (!xml.isStart("c"))
+            continue;
+        int col = 0, row = 0;
+        const QByteArrayView ref = xml.attribute("r");
+        bool placed = !ref.isEmpty() && parseReference(ref, &col, &row);
+        if (ref.isEmpty()) {
+            col = sheetCol + 1;
+            row = sheetRow;
+            placed = row > 0;
+        }
+        sheetCol = col;
+        XlsxCell cell;
+        cell.type = QString::fromLatin1(xml.attribute("t"));
+        cell.style = number(xml.attribute("s"));
+        const CellXml read = readCell(xml, col, row, sharedFormulas, true);
+        if (!placed)
+            continue;
+        cell.value = cell.type == QLatin1String("inlineStr") ? read.inlineText : read.value;
+        cell.hasValue = read.hasValue || cell.type == QLatin1String("inlineStr");
+        cell.formula = read.formula;
+        cell.hasFormula = read.hasFormula;
+        cells.insert((quint64(quint32(row)) << 32) | quint32(col), cell);
+    }
+    if (xml.failed())
+        throw damagedXml(xml);
+    return cells;
+}
+
+QHash<QString, QString> xlsxSheetParts(const QByteArray& workbookXml,
+                                       const QByteArray& relationsXml, const QString& folder) {
+    QHash<QString, QString> relTargets;
+    QXmlStreamReader rels(relationsXml);
+    while (!rels.atEnd()) {
+        rels.readNext();
+        if (rels.isStartElement() && rels.name() == QLatin1String("Relationship"))
+            relTargets.insert(
+                rels.attributes().value(QLatin1String("Id")).toString(),
+                resolvedTarget(folder,
+                               rels.attributes().value(QLatin1String("Target")).toString()));
+    }
+    QHash<QString, QString> parts;
+    QXmlStreamReader workbook(workbookXml);
+    while (!workbook.atEnd()) {
+        workbook.readNext();
+        if (!workbook.isStartElement() || workbook.name() != QLatin1String("sheet"))
+            continue;
+        for (const QXmlStreamAttribute& a : workbook.attributes())
+            if (a.name() == QLatin1String("id") && relTargets.contains(a.value().toString()))
+                parts.insert(
+                    workbook.attributes().value(QLatin1String("name")).toString().toUpper(),
+                    relTargets.value(a.value().toString()));
+    }
+    return parts;
 }
 
 SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow window) {
@@ -407,10 +498,12 @@ SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow wind
     const QList<NumberFormat> formats =
         xlsxStyleFormats(member(part(QLatin1String("/styles"), "styles.xml")));
 
+    const bool from1904 = xlsxUses1904Dates(workbook);
+    const bool recalculate = xlsxRecalculatesOnLoad(workbook);
     ZipMemberStream sheetXml(zip, choice.path);
     XlsxSheetCells cells = [&] {
         try {
-            return xlsxSheet(sheetXml, formats, xlsxUses1904Dates(workbook), window);
+            return xlsxSheet(sheetXml, formats, from1904, window, recalculate);
         } catch (const BadWorkbook&) {
             sheetXml.throwIfFailed(); // the archive's reason first: too large, cut short
             throw;
@@ -436,6 +529,12 @@ SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow wind
             if (!text.isEmpty())
                 sheet.set(c.col, c.row, text);
         }
+    }
+    if (!cells.formulas.isEmpty()) {
+        XlsxFormulaCells book(zip, {xlsxSheetParts(workbook, relations, folder), choice.path,
+                                    part(QLatin1String("/sharedStrings"), "sharedStrings.xml"),
+                                    from1904, recalculate});
+        evaluateXlsxFormulas(cells, formats, book);
     }
     sheet.setNote(choice.note);
     return sheet;

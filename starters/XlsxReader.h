@@ -46,9 +46,35 @@ bool xlsxUses1904Dates(const QByteArray& workbookXml);
 struct XlsxSharedTextCell {
     int col, row, index, style;
 };
+// The formulas whose results the file does not keep (all of them where
+// `recalculate`: the workbook asks to be worked out anew when opened) are
+// listed for the caller to work out.
+struct XlsxCellAt {
+    int col, row;
+};
 struct XlsxSheetCells {
     SheetText sheet;
     QList<XlsxSharedTextCell> sharedTexts;
+    QList<XlsxCellAt> formulas;
 };
 XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats, bool from1904,
-                         SheetWindow window = {});
+                         SheetWindow window = {}, bool recalculate = false);
+
+// Whether the workbook is to be worked out anew when opened (its calcPr's
+// fullCalcOnLoad), so that the results it keeps may be stale.
+bool xlsxRecalculatesOnLoad(const QByteArray& workbookXml);
+
+// A cell as the file keeps it, for the formulas that refer to it.
+struct XlsxCell {
+    QString type, value, formula;
+    int style = 0;
+    bool hasValue = false, hasFormula = false;
+    // Whether the file keeps a result: an empty value is none, but for a text.
+    bool keepsResult() const;
+};
+// Every cell of a sheet by its key (row << 32 | col), a shared formula
+// written out for each of its cells. Throws BadWorkbook when the XML is damaged.
+QHash<quint64, XlsxCell> xlsxAllCells(QIODevice& sheetXml);
+// The part of every worksheet by its name in capitals.
+QHash<QString, QString> xlsxSheetParts(const QByteArray& workbookXml,
+                                       const QByteArray& relationsXml, const QString& folder);

@@ -8,6 +8,7 @@
 #include "platform/StringGrid.h"
 #include "protocol/ProtocolRow.h"
 #include "protocol/StripTrailingBlanks.h"
+#include "starters/FormulaEvaluator.h"
 #include "starters/GermanFormula.h"
 #include "starters/NumberFormat.h"
 #include "starters/StarterFile.h"
@@ -1288,8 +1289,9 @@ private slots:
     }
 
     // A formula shows the result the file keeps, as its cell's format shows
-    // it; where the file keeps none (some generators write none), its text in
-    // German notation, a shared formula's as it stands for its cell.
+    // it; where the file keeps none (some generators write none), the result
+    // worked out, a shared formula's as it stands for its cell, and where it
+    // cannot be worked out its text in German notation.
     void xlsxFormulas() {
         const QString path = dir.filePath("formeln.xlsx");
         writeOneSheetWorkbook(
@@ -1305,7 +1307,8 @@ private slots:
             "<c r=\"G3\" t=\"str\"><f>\"\"</f><v></v></c></row>"
             "<row r=\"4\"><c r=\"A4\"><f t=\"shared\" si=\"0\"/></c>"
             "<c r=\"B4\"><f>ROUND(A4*0.5,0)</f></c>"
-            "<c r=\"C4\" t=\"e\"><v>#VALUE!</v></c></row>"
+            "<c r=\"C4\" t=\"e\"><v>#VALUE!</v></c>"
+            "<c r=\"D4\"><f>VLOOKUP(9,A2:A5,1,0)</f></c></row>"
             "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
             "</sheetData></worksheet>",
             "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"&quot;Nr. &quot;@\"/>"
@@ -1315,10 +1318,279 @@ private slots:
         const QStringList row3{"2", "0,50", "Nr. X", "WAHR", "#DIV/0!", "#NV", ""};
         for (int col = 0; col < row3.size(); ++col)
             QCOMPARE(sheet.cell(col, 3), row3[col]);
-        QCOMPARE(sheet.cell(0, 4), QString("=A3+1"));
-        QCOMPARE(sheet.cell(1, 4), QString("=RUNDEN(A4*0,5;0)"));
+        QCOMPARE(sheet.cell(0, 4), QString("3"));
+        QCOMPARE(sheet.cell(1, 4), QString("2"));
+        QCOMPARE(sheet.cell(3, 4), QString("=SVERWEIS(9;A2:A5;1;0)"));
         QCOMPARE(sheet.cell(2, 4), QString("#WERT!"));
         QCOMPARE(sheet.cell(0, 5), QString("4"));
+    }
+
+    // A workbook as scripts write it: the sheet in front second, numbers and
+    // clubs given by formulas (one on the other sheet) whose results the file
+    // does not keep, or keeps as 0 and asks to be worked out on opening. All
+    // five participants arrive, the formulas as their values, and the window
+    // says how many were read and why the import ended.
+    void importFormulasWithoutResults_data() {
+        QTest::addColumn<bool>("staleResults");
+        QTest::newRow("no results kept") << false;
+        QTest::newRow("stale results, worked out on opening") << true;
+    }
+    void importFormulasWithoutResults() {
+        QFETCH(bool, staleResults);
+        const QByteArray kept = staleResults ? "<v>0</v>" : "<v></v>";
+        const auto text = [](const char* ref, const char* t) {
+            return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+        };
+        const auto formula = [&](const char* ref, const char* f, const char* style = "0") {
+            return QByteArray("<c r=\"") + ref + "\" s=\"" + style + "\"><f>" + f + "</f>" + kept +
+                   "</c>";
+        };
+        const auto shared = [&](const char* ref, bool first) {
+            return QByteArray("<c r=\"") + ref + "\">" +
+                   (first ? QByteArray("<f t=\"shared\" ref=\"D3:D6\" si=\"0\">D2</f>")
+                          : QByteArray("<f t=\"shared\" si=\"0\"/>")) +
+                   kept + "</c>";
+        };
+        const QByteArray starters =
+            "<worksheet><sheetData><row r=\"1\">" + text("A1", "StNr.") + text("B1", "Name") +
+            text("C1", "Klasse") + text("D1", "Verein") +
+            "</row><row r=\"2\"><c r=\"A2\"><v>1</v></c>" + text("B2", "Müller, Anna") +
+            text("C2", "A") + formula("D2", "Vereine!$A$1") + "</row><row r=\"3\">" +
+            formula("A3", "A2+1") +
+            "<c r=\"B3\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Schmidt,\nBernd</t></is></c>"
+            "<c r=\"C3\" s=\"1\"><v>45000</v></c>" +
+            shared("D3", true) + "</row><row r=\"4\">" + formula("A4", "A3+1") +
+            text("B4", "Dvořák 🚀") + formula("C4", "Vereine!B1", "1") + shared("D4", false) +
+            "</row><row r=\"5\">" + formula("A5", "A4+1") + "<c r=\"B5\" t=\"s\"><v>1</v></c>" +
+            formula("C5", "UPPER(LEFT(\"b-Klasse\",1))") + shared("D5", false) +
+            "</row><row r=\"6\">" + formula("A6", "MAX(A2:A5)+1") +
+            formula("B6", "CONCATENATE(\"Nowak\",\", \",\"Łukasz\")") + text("C6", "C") +
+            shared("D6", false) + "</row></sheetData></worksheet>";
+        const QString path = dir.filePath("formeln-ohne-ergebnis.xlsx");
+        writeZip(
+            path,
+            {{"xl/workbook.xml",
+              "<workbook xmlns:r=\"rel\"><bookViews><workbookView activeTab=\"1\"/>"
+              "</bookViews><sheets><sheet name=\"Vereine\" r:id=\"rId1\"/>"
+              "<sheet name=\"Starter\" r:id=\"rId2\"/></sheets>" +
+                  QByteArray(staleResults ? "<calcPr fullCalcOnLoad=\"1\"/>" : "") + "</workbook>"},
+             {"xl/_rels/workbook.xml.rels",
+              "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+              "<Relationship Id=\"rId2\" Target=\"worksheets/sheet2.xml\"/>"
+              "<Relationship Id=\"rId3\" Type=\"http://x/sharedStrings\" "
+              "Target=\"sharedStrings.xml\"/></Relationships>"},
+             {"xl/worksheets/sheet1.xml",
+              "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+              "<c r=\"B1\" s=\"1\"><v>45001</v></c></row></sheetData></worksheet>"},
+             {"xl/worksheets/sheet2.xml", starters},
+             {"xl/sharedStrings.xml", "<sst><si><t>SV Nord</t></si><si><t>Öz, Ümit</t></si></sst>"},
+             {"xl/styles.xml",
+              "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs>"
+              "</styleSheet>"}});
+        part<QLineEdit>(*f5, "MaskEdit2")->setText("2");
+        answerFileDialog(path);
+        part<QPushButton>(*f5, "BitBtn3")->click();
+        QCOMPARE(listRows(), (QList<QStringList>{{"1", "Müller, Anna", "A", "SV Nord"},
+                                                 {"2", "Schmidt, Bernd", "15.03.2023", "SV Nord"},
+                                                 {"3", "Dvořák 🚀", "16.03.2023", "SV Nord"},
+                                                 {"4", "Öz, Ümit", "B", "SV Nord"},
+                                                 {"5", "Nowak, Łukasz", "C", "SV Nord"},
+                                                 QStringList(4, QString())}));
+        QCOMPARE(part<QLabel>(*f5, "ImportStatus")->text(),
+                 QString("5 Teilnehmer gelesen; Zeile 7 ist leer"));
+        part<QPushButton>(*f5, "Button2")->click(); // "Alles löschen": nothing read to speak of
+        QCOMPARE(part<QLabel>(*f5, "ImportStatus")->text(), QString());
+    }
+
+    // A formula that refers to itself, also through another, is not worked
+    // out: its text arrives, and the cells beside it are worked out still.
+    void xlsxFormulaCircle() {
+        const QString path = dir.filePath("kreis.xlsx");
+        writeOneSheetWorkbook(path, "<worksheet><sheetData><row r=\"1\">"
+                                    "<c r=\"A1\"><f>B1+1</f></c><c r=\"B1\"><f>A1</f></c>"
+                                    "<c r=\"C1\"><f>C1</f></c><c r=\"D1\"><f>2*3</f></c>"
+                                    "</row></sheetData></worksheet>");
+        const SheetText sheet = readActiveSheet(path);
+        QCOMPARE(sheet.cell(0, 1), QString("=B1+1"));
+        QCOMPARE(sheet.cell(1, 1), QString("=A1"));
+        QCOMPARE(sheet.cell(2, 1), QString("=C1"));
+        QCOMPARE(sheet.cell(3, 1), QString("6"));
+    }
+
+    // A formula on another sheet refers to that sheet's cells where it names
+    // no sheet; an unknown sheet leaves the formula's text.
+    void xlsxFormulasAcrossSheets() {
+        const QString path = dir.filePath("blaetter.xlsx");
+        writeZip(path,
+                 {{"xl/workbook.xml",
+                   "<workbook xmlns:r=\"rel\"><sheets><sheet name=\"Neu\" r:id=\"rId1\"/>"
+                   "<sheet name=\"Alt Liste\" r:id=\"rId2\"/></sheets></workbook>"},
+                  {"xl/_rels/workbook.xml.rels",
+                   "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                   "<Relationship Id=\"rId2\" Target=\"/xl/worksheets/sheet2.xml\"/>"
+                   "</Relationships>"},
+                  {"xl/worksheets/sheet1.xml",
+                   "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>"
+                   "<c r=\"B1\"><f>'Alt Liste'!B1+A1</f></c><c r=\"C1\"><f>Weg!A1</f></c>"
+                   "</row></sheetData></worksheet>"},
+                  {"xl/worksheets/sheet2.xml",
+                   "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c>"
+                   "<c r=\"B1\"><f>A1*2</f></c></row></sheetData></worksheet>"}});
+        const SheetText sheet = readActiveSheet(path);
+        QCOMPARE(sheet.cell(1, 1), QString("11"));
+        QCOMPARE(sheet.cell(2, 1), QString("=Weg!A1"));
+    }
+
+    // The import ends at the first row whose fourth cell holds nothing: a
+    // formula there, even one that shows nothing, goes on. The summary says
+    // how many were read and why it ended.
+    void importEnd_data() {
+        QTest::addColumn<QList<QStringList>>("sheetRows"); // from A2; "=" marks a formula
+        QTest::addColumn<int>("participants");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("empty row") << QList<QStringList>{{"1", "A", "K", "V"}, {"2", "B", "K", "V"}}
+                                   << 2 << "2 Teilnehmer gelesen; Zeile 4 ist leer";
+        QTest::newRow("no club") << QList<QStringList>{{"1", "A", "K", "V"}, {"2", "B", "K", ""}}
+                                 << 1 << "1 Teilnehmer gelesen; Zeile 3 hat keinen Verein";
+        QTest::newRow("club a formula showing nothing")
+            << QList<QStringList>{{"1", "A", "K", "="}, {"2", "B", "K", "V"}} << 2
+            << "2 Teilnehmer gelesen; Zeile 4 ist leer";
+        QTest::newRow("nothing at all")
+            << QList<QStringList>{} << 0 << "0 Teilnehmer gelesen; Zeile 2 ist leer";
+    }
+    void importEnd() {
+        QFETCH(QList<QStringList>, sheetRows);
+        QFETCH(int, participants);
+        QFETCH(QString, summary);
+        SheetText sheet;
+        for (int r = 0; r < sheetRows.size(); ++r)
+            for (int c = 0; c < 4; ++c) {
+                if (sheetRows[r][c] == "=")
+                    sheet.setHoldsFormula(c, r + 2);
+                else
+                    sheet.set(c, r + 2, sheetRows[r][c]);
+            }
+        StringTable table(4, 2);
+        const ImportEnd end = importStarters(sheet, QChar('A'), 2, table);
+        QCOMPARE(end.participants, participants);
+        QCOMPARE(table.rows(), participants + 2); // header, participants, the last row read
+        QCOMPARE(importSummary(end), summary);
+    }
+
+    // Formulas worked out as a spreadsheet does, from cells A2:A4 = 1, 2, 3,
+    // B2 = "  Müller  ", "SV Nord" in A1 of the sheets "Vereine" and "Meine
+    // Liste", C2 not known. A result is written kind:value, "-" for none.
+    void formulaEvaluation_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("result");
+        const QList<QPair<const char*, const char*>> cases{
+            {"A2+1", "n:2"},
+            {"$A$3*2", "n:4"},
+            {"A$4-A2/2", "n:2.5"},
+            {"Vereine!A1", "t:SV Nord"},
+            {"'Meine Liste'!$A$1&\" e.V.\"", "t:SV Nord e.V."},
+            {"vereine!a1", "t:SV Nord"},
+            {"2^3^2", "n:64"},
+            {"-2^2", "n:4"},
+            {"50%", "n:0.5"},
+            {"1/0", "e:#DIV/0!"},
+            {"A2+\"x\"", "e:#VALUE!"},
+            {"A2+\"3\"", "n:4"},
+            {"#N/A", "e:#N/A"},
+            {"2.5&\"\"", "t:2,5"},
+            {"A2=1", "b:1"},
+            {"\"a\"<\"B\"", "b:1"},
+            {"9<\"a\"", "b:1"},
+            {"D9=0", "b:1"},
+            {"D9", "n:0"},
+            {"D9&\"\"", "t:"},
+            {"TRUE&1", "t:WAHR1"},
+            {"SUM(A2:A4,10)", "n:16"},
+            {"SUM(A2:B4)", "n:6"},
+            {"ROUND(2.675,2)", "n:2.68"},
+            {"ROUND(-1.5,0)", "n:-2"},
+            {"ROUND(1234,-2)", "n:1200"},
+            {"ROUND(1.5,400)+ROUND(7,-400)", "n:1.5"},
+            {"CONCATENATE(\"Nr. \",A2,TRUE)", "t:Nr. 1WAHR"},
+            {"_xlfn.CONCAT(A2:A4,\"!\")", "t:123!"},
+            {"LEFT(\"Schmidt\",3)&RIGHT(\"abc\")&MID(\"abcdef\",2,3)", "t:Schcbcd"},
+            {"LEFT(\"abc\",-1)", "e:#VALUE!"},
+            {"UPPER(\"müller\")&LOWER(\"ÄB\")", "t:MÜLLERäb"},
+            {"TRIM(B2&\"  und   so \")", "t:Müller und so"},
+            {"IF(A2>0,\"ja\",\"nein\")", "t:ja"},
+            {"IF(A2>5,1/0,\"x\")", "t:x"},
+            {"IF(A2<0,1)", "b:0"},
+            {"IF(A2,,1)", "n:0"},
+            {"TEXT(7,\"000\")", "t:007"},
+            {"TEXT(3.5,\"0,00\")", "t:3,50"},
+            {"TEXT(45000,\"TT.MM.JJJJ\")", "t:15.03.2023"},
+            {"YEAR(45000)", "n:2023"},
+            {"YEAR(2958465)&MONTH(0)&DAY(0)", "t:999910"},
+            {"YEAR(2958466)", "e:#NUM!"},
+            {"YEAR(-1)", "e:#NUM!"},
+            {"YEAR(8.9E+51)", "e:#NUM!"},
+            {"COUNT(A2:B4,\"5\",\"x\")", "n:4"},
+            {"MIN(A2:A4)+MAX(A2:A4,7)", "n:8"},
+            {"MAX()", "n:0"},
+            {" ( A2 + 1 ) * 2 ", "n:4"},
+            {"C2", "-"},
+            {"C2*0", "-"},
+            {"VLOOKUP(1,A2:B4,2,0)", "-"},
+            {"Startnummer+1", "-"},
+            {"A:A", "-"},
+            {"[1]Blatt!A1", "-"},
+            {"SUM(A1:XFD1048576)", "-"},
+            {"A2:A4+1", "-"},
+            {"(1", "-"},
+            {"\"offen", "-"},
+            {"SUM(1,", "-"},
+            {"1+", "-"},
+            {QByteArray(200, '(') + "1" + QByteArray(200, ')'), "-"},
+        };
+        for (const auto& [formula, result] : cases)
+            QTest::addRow("%s", formula) << QString::fromUtf8(formula) << QString::fromUtf8(result);
+    }
+    void formulaEvaluation() {
+        QFETCH(QString, formula);
+        QFETCH(QString, result);
+        struct Cells : FormulaCells {
+            FormulaValue value(const QString& sheet, int col, int row) override {
+                if (sheet.isEmpty() && col == 0 && row >= 2 && row <= 4)
+                    return FormulaValue::ofNumber(row - 1);
+                if (sheet.isEmpty() && col == 1 && row == 2)
+                    return FormulaValue::ofText("  Müller  ");
+                if (sheet.isEmpty() && col == 2 && row == 2)
+                    throw FormulaUnknown{};
+                if ((sheet == "Vereine" || sheet == "vereine" || sheet == "Meine Liste") &&
+                    col == 0 && row == 1)
+                    return FormulaValue::ofText("SV Nord");
+                if (!sheet.isEmpty())
+                    throw FormulaUnknown{};
+                return {};
+            }
+        } cells;
+        const std::optional<FormulaValue> v = evaluateFormula(formula, cells, false);
+        QString got = "-";
+        if (v) {
+            switch (v->kind) {
+            case FormulaValue::Kind::Empty:
+                got = "empty";
+                break;
+            case FormulaValue::Kind::Number:
+                got = "n:" + QString::number(v->number, 'g', 15);
+                break;
+            case FormulaValue::Kind::Text:
+                got = "t:" + v->text;
+                break;
+            case FormulaValue::Kind::Boolean:
+                got = "b:" + QString::number(v->number);
+                break;
+            case FormulaValue::Kind::Error:
+                got = "e:" + v->text;
+                break;
+            }
+        }
+        QCOMPARE(got, result);
     }
 
     void germanFormulaNotation_data() {
@@ -1425,6 +1697,23 @@ private slots:
         QCOMPARE(sheet.cell(0, 1), QString("Grün"));
         QCOMPARE(sheet.cell(9, 1), QString()); // outside the window
         QCOMPARE(sheet.cell(0, 2), QString("Blau"));
+    }
+
+    // A formula cell of an .xls whose result is an empty text holds an entry:
+    // the import goes on below it.
+    void xlsFormulaShowingNothingGoesOn() {
+        const QByteArray emptyText("\x03\0\0\0\0\0\xFF\xFF", 8);
+        const QByteArray cells =
+            biff(0x0006, le(1, 2) + le(3, 2) + le(0, 2) + emptyText + le(0, 2) + le(0, 4) +
+                             le(3, 2) + "\x17\x00\x00") + // ="" as its tokens
+            biff(0x027E, le(2, 2) + le(3, 2) + le(0, 2) + le((7 << 2) | 2, 4));
+        const SheetText sheet = readWorkbook(xlsFile({}, cells), "leer.xls");
+        QCOMPARE(sheet.cell(3, 2), QString());
+        QVERIFY(sheet.holdsEntry(3, 2));
+        StringTable table(4, 2);
+        const ImportEnd end = importStarters(sheet, QChar('A'), 2, table);
+        QCOMPARE(end.participants, 2);
+        QCOMPARE(importSummary(end), QString("2 Teilnehmer gelesen; Zeile 4 ist leer"));
     }
 
     // Excel 5/95 texts are bytes in the code page the workbook names.

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "SheetText.h"
+#include "formats/ReadWatch.h"
 
 #include <QByteArray>
 #include <QString>
 
 // The workbook's active sheet, .xls or .xlsx told apart by their content;
 // the cells within `window`. Throws AppError naming the file when it cannot
-// be read.
-SheetText readActiveSheet(const QString& path, SheetWindow window = {});
+// be read, ReadingStopped when `watch` stopped it.
+SheetText readActiveSheet(const QString& path, SheetWindow window = {},
+                          const ReadWatch& watch = {});
 
 // The same for a workbook read into memory; `name` names it in messages.
-SheetText readWorkbook(const QByteArray& file, const QString& name, SheetWindow window = {});
+SheetText readWorkbook(const QByteArray& file, const QString& name, SheetWindow window = {},
+                       const ReadWatch& watch = {});

@@ -2,6 +2,7 @@
 
 #include "NumberFormat.h"
 #include "SheetText.h"
+#include "formats/ReadWatch.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,8 +11,10 @@
 
 // The active sheet of an Office Open XML workbook (.xlsx): the sheet it was
 // saved with in front. Throws BadWorkbook, or AppError naming `name` when the
-// archive itself is damaged or would unpack too large.
-SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow window = {});
+// archive itself is damaged or would unpack too large; ReadingStopped when
+// `watch` stops it. `watch` is told how much of the sheet is read.
+SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow window = {},
+                   const ReadWatch& watch = {});
 
 // The parts of a workbook, each read from its XML as it lies in the archive.
 

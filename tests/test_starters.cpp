@@ -1427,7 +1427,7 @@ private slots:
         QStringList texts;
         for (int r = 1; r <= 3000; ++r) {
             const QString text = QString("Zeile %1 & <%2> ").arg(r).arg(QString(r % 97, u'ä')) +
-                                 (r == 1500 ? QString(70000, u'x') : QString());
+                                 (r == 1500 ? QString(32000, u'€') : QString()); // 96 kB
             texts << text;
             const QByteArray xml = text.toHtmlEscaped().toUtf8();
             strings += "<si><t xml:space=\"preserve\">" + xml + "</t></si>";

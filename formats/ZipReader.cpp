@@ -47,6 +47,12 @@ AppError incomplete(const QString& path, const QString& member) {
     return damaged(path, member, QStringLiteral("ist unvollständig"));
 }
 
+// More than the archive said: a crafted file that would pass its claim by
+// hundreds of megabytes.
+AppError largerThanClaimed(const QString& path, const QString& member) {
+    return damaged(path, member, QStringLiteral("ist größer, als das Zip-Archiv angibt"));
+}
+
 AppError tooLarge(const QString& path, const QString& member, qint64 maxBytes) {
     return AppError(QStringLiteral("Die Datei „%1“ ist zu groß: „%2“ wäre entpackt größer "
                                    "als %3 MB")
@@ -133,10 +139,10 @@ QByteArray ZipReader::read(const QString& name, qint64 maxBytes) const {
     };
     // First through without keeping anything, then into memory of the size
     // found: a bomb is refused before it takes memory, and a real member is
-    // copied once.
-    const qint64 size = unpack(nullptr, maxBytes);
+    // copied once. Nothing beyond the size claimed is unpacked.
+    const qint64 size = unpack(nullptr, sized ? qint64(stat.size) : maxBytes);
     if (size < 0)
-        throw tooLarge(m_path, name, maxBytes);
+        throw sized ? largerThanClaimed(m_path, name) : tooLarge(m_path, name, maxBytes);
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     if (unpack(bytes.data(), size) != size || (sized && zip_uint64_t(size) != stat.size))
         throw incomplete(m_path, name);
@@ -154,10 +160,11 @@ ZipMemberStream::ZipMemberStream(const ZipReader& archive, const QString& name, 
     if (index < 0 || zip_stat_index(archive.m_zip, zip_uint64_t(index), 0, &stat) != 0)
         throw missing(m_path, name);
     // A claim beyond the limit is refused before anything is unpacked; a
-    // smaller one is not trusted, the bytes are counted as they come.
+    // smaller one is not trusted: the bytes are counted as they come, and
+    // more than claimed is damage.
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(maxBytes))
         throw tooLarge(m_path, name, maxBytes);
-    m_claimed = (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : 0;
+    m_claimed = (stat.valid & ZIP_STAT_SIZE) ? qint64(stat.size) : -1;
     m_file = zip_fopen_index(archive.m_zip, zip_uint64_t(index), 0);
     if (!m_file)
         throw missing(m_path, name);
@@ -188,10 +195,14 @@ qint64 ZipMemberStream::readData(char* data, qint64 maxSize) {
         return -1;
     }
     m_read += got;
+    if (m_claimed >= 0 && m_read > m_claimed) {
+        m_failure = largerThanClaimed(m_path, m_name).message();
+        return -1;
+    }
     if (m_read > m_maxBytes) {
         m_failure = tooLarge(m_path, m_name, m_maxBytes).message();
         return -1;
     }
-    report(m_watch.progress, qMin(m_read, m_claimed), m_claimed);
+    report(m_watch.progress, m_read, m_claimed);
     return got;
 }

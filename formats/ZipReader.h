@@ -41,7 +41,8 @@ private:
 // One member read as it unpacks, for a reader that streams (XmlStream): only
 // a piece of it is in memory at a time. A reading cut short (damage, more than
 // `maxBytes`, `watch` stopped) ends the data; throwIfFailed() then says why.
-// `watch` is told the bytes unpacked of those the archive claims.
+// `watch` is told the bytes unpacked of those the archive claims; more than
+// it claims is damage.
 class ZipMemberStream : public QIODevice {
 public:
     // Throws AppError when the member is missing or claims more than `maxBytes`.
@@ -60,7 +61,7 @@ protected:
 private:
     QString m_path, m_name, m_failure;
     zip_file* m_file = nullptr;
-    qint64 m_read = 0, m_maxBytes, m_claimed = 0;
+    qint64 m_read = 0, m_maxBytes, m_claimed = -1; // -1: the archive does not say
     ReadWatch m_watch;
     bool m_stopped = false;
 };

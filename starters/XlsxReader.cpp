@@ -406,6 +406,8 @@ XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats
             // Right of the window: nothing kept, and no shared formula begun
             // here reaches back into it.
             xml.skipElement();
+            if (xml.textTooLong())
+                throw BadWorkbook{tooLongCell(col, row)};
             continue;
         }
         const bool keep = placed && sheet.wants(col, row);

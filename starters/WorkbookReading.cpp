@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
@@ -39,6 +40,10 @@ void setUpProgress(QProgressDialog& progress, const QString& path) {
     progress.setLabelText(
         QStringLiteral("Die Arbeitsmappe „%1“ wird gelesen …").arg(QFileInfo(path).fileName()));
     progress.setCancelButtonText(QStringLiteral("Abbrechen"));
+    auto* bar = new QProgressBar(&progress);
+    bar->setFormat(QStringLiteral("%p %")); // German: a space before the sign
+    progress.setBar(bar);
+    progress.setMinimumWidth(360);
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);

@@ -4,6 +4,8 @@
 #include "platform/AppError.h"
 #include "platform/ThreadScheduling.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -50,6 +52,44 @@ void setUpProgress(QProgressDialog& progress, const QString& path) {
     progress.setRange(0, 0);
 }
 
+// Keeps the operator's clicks and keys from a window while it waits for its
+// reading and before the progress shows (and so its modality): another
+// import, "OK" or closing the window then would cross the one under way.
+class InputHold : public QObject {
+public:
+    explicit InputHold(QWidget* window)
+        : m_window(window) {
+        qApp->installEventFilter(this);
+    }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (!widget || !m_window || widget->window() != m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+            return true;
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* m_window;
+};
+
 // The window's side of a reading, while it waits: what the thread's
 // messages reach. Cleared when the window no longer waits.
 struct Waiting {
@@ -61,6 +101,7 @@ struct Waiting {
 
 std::optional<SheetText> WorkbookReading::read(const QString& path, SheetWindow window) {
     auto job = std::make_shared<Job>();
+    const InputHold hold(m_parent ? m_parent->window() : nullptr);
     QEventLoop loop;
     QProgressDialog progress(m_parent);
     setUpProgress(progress, path);

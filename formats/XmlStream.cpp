@@ -1,5 +1,6 @@
 #include "XmlStream.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
 #include <cstring>
@@ -17,8 +18,9 @@ void quiet(void*, const char*, ...) {}
 
 } // namespace
 
-XmlStream::XmlStream(QIODevice& device)
-    : m_device(device) {
+XmlStream::XmlStream(QIODevice& device, qsizetype maxTextBytes)
+    : m_device(device)
+    , m_maxTextBytes(maxTextBytes) {
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof handler);
     handler.initialized = XML_SAX2_MAGIC;
@@ -88,15 +90,22 @@ void XmlStream::ended(void* self, const unsigned char* name, const unsigned char
 
 void XmlStream::characters(void* self, const unsigned char* text, int length) {
     auto* s = static_cast<XmlStream*>(self);
-    if (!s->m_nodes.empty() && s->m_nodes.back().kind == Kind::Text &&
-        qsizetype(s->m_nodes.size()) - 1 > s->m_at) {
-        s->m_bytes.append(chars(text), length); // the text's bytes are the last kept
-        s->m_nodes.back().end = s->m_bytes.size();
+    if (s->m_failed)
+        return;
+    if (s->m_nodes.empty() || s->m_nodes.back().kind != Kind::Text ||
+        qsizetype(s->m_nodes.size()) - 1 <= s->m_at) {
+        const qsizetype begin = s->m_bytes.size();
+        s->m_nodes.push_back({Kind::Text, nullptr, begin, begin, false, s->m_depth});
+    }
+    Node& node = s->m_nodes.back(); // its bytes are the last kept
+    if (s->m_maxTextBytes >= 0 && node.end - node.begin + length > s->m_maxTextBytes) {
+        s->m_failed = s->m_textTooLong = true;
+        s->m_line = xmlSAX2GetLineNumber(s->m_parser);
+        xmlStopParser(s->m_parser);
         return;
     }
-    const qsizetype begin = s->m_bytes.size();
     s->m_bytes.append(chars(text), length);
-    s->m_nodes.push_back({Kind::Text, nullptr, begin, s->m_bytes.size(), false, s->m_depth});
+    node.end = s->m_bytes.size();
 }
 
 // Drops the nodes passed; the one at hand and the few ahead keep their bytes,

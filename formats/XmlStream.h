@@ -17,7 +17,10 @@ struct _xmlError;
 // memory. External entities and the network are never touched.
 class XmlStream {
 public:
-    explicit XmlStream(QIODevice& device);
+    // A text of more than `maxTextBytes` (from one element's start or end to
+    // the next) ends the reading as failed, textTooLong(): a file that
+    // unpacks to hundreds of megabytes of blanks costs no more than that.
+    explicit XmlStream(QIODevice& device, qsizetype maxTextBytes = -1);
     ~XmlStream();
     XmlStream(const XmlStream&) = delete;
     XmlStream& operator=(const XmlStream&) = delete;
@@ -40,6 +43,7 @@ public:
     // Why the reading stopped early, if it did.
     bool failed() const { return m_failed; }
     bool cutShort() const { return m_cutShort; }
+    bool textTooLong() const { return m_textTooLong; }
     int failedLine() const { return m_line; }
 
 private:
@@ -75,6 +79,7 @@ private:
     qsizetype m_at = -1;
     int m_depth = 0;    // of the next element to start
     bool m_fed = false; // the device's end was given to the parser
-    bool m_failed = false, m_cutShort = false;
+    bool m_failed = false, m_cutShort = false, m_textTooLong = false;
+    qsizetype m_maxTextBytes;
     int m_line = 0;
 };

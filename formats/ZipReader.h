@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadWatch.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -29,6 +31,8 @@ public:
 
 private:
     friend class ZipMemberStream;
+    // The member's index, -1 where there is none.
+    qint64 indexOf(const QString& name) const;
     QString m_path;
     QByteArray m_bytes; // what the archive reads from, kept while it is open
     zip* m_zip = nullptr;
@@ -36,15 +40,18 @@ private:
 
 // One member read as it unpacks, for a reader that streams (XmlStream): only
 // a piece of it is in memory at a time. A reading cut short (damage, more than
-// `maxBytes`) ends the data; throwIfFailed() then says why.
+// `maxBytes`, `watch` stopped) ends the data; throwIfFailed() then says why.
+// `watch` is told the bytes unpacked of those the archive claims; more than
+// it claims is damage.
 class ZipMemberStream : public QIODevice {
 public:
-    // Throws AppError when the member is missing.
+    // Throws AppError when the member is missing or claims more than `maxBytes`.
     ZipMemberStream(const ZipReader& archive, const QString& name,
-                    qint64 maxBytes = ZipReader::kMaxUnpackedBytes);
+                    qint64 maxBytes = ZipReader::kMaxUnpackedBytes, ReadWatch watch = {});
     ~ZipMemberStream() override;
     bool isSequential() const override { return true; }
-    // Throws the AppError that cut the reading short; nothing when none did.
+    // Throws the AppError that cut the reading short, ReadingStopped where the
+    // watch stopped it; nothing when none did.
     void throwIfFailed() const;
 
 protected:
@@ -54,5 +61,7 @@ protected:
 private:
     QString m_path, m_name, m_failure;
     zip_file* m_file = nullptr;
-    qint64 m_read = 0, m_maxBytes;
+    qint64 m_read = 0, m_maxBytes, m_claimed = -1; // -1: the archive does not say
+    ReadWatch m_watch;
+    bool m_stopped = false;
 };

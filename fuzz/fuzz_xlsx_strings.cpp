@@ -7,6 +7,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray xml(reinterpret_cast<const char*>(data), qsizetype(size));
     QBuffer buffer(&xml);
     buffer.open(QIODevice::ReadOnly);
-    xlsxSharedStrings(buffer, {0, 1, 2, 7, 1000});
+    try {
+        xlsxSharedStrings(buffer, {0, 1, 2, 7, 1000});
+    } catch (const BadWorkbook&) {
+    }
     return 0;
 }

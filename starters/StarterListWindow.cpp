@@ -4,6 +4,7 @@
 #include "StarterImport.h"
 #include "TakeOver.h"
 #include "WorkbookReader.h"
+#include "WorkbookReading.h"
 #include "platform/AppError.h"
 #include "platform/ConfirmDialog.h"
 #include "platform/Convert.h"
@@ -57,7 +58,8 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
                    QFileDialog::AnyFile, QStringLiteral("stl"), {starterListFilter()})
     , m_importDialog(this, QStringLiteral("OpenDialog2"), QFileDialog::AcceptOpen,
                      QFileDialog::ExistingFile, QStringLiteral("xls"),
-                     {QStringLiteral("Excel (*.xls *.xlsx)"), QStringLiteral("Excel (*.xls)")}) {
+                     {QStringLiteral("Excel (*.xls *.xlsx)"), QStringLiteral("Excel (*.xls)")})
+    , m_reading(new WorkbookReading(this)) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Starterliste"));
     setWindowFlags(fixedDialogFrame(true));
@@ -288,7 +290,11 @@ void StarterListWindow::importWorkbook() {
     const QString typed = m_importColumn->text();
     const QChar column = typed.isEmpty() ? QChar() : typed.front();
     const int row = strToInt(m_importRow->text());
-    const SheetText sheet = readActiveSheet(path, importWindow(column, row));
+    // Read beside the window; "Abbrechen" leaves the list as it was.
+    const std::optional<SheetText> read = m_reading->read(path, importWindow(column, row));
+    if (!read)
+        return;
+    const SheetText& sheet = *read;
     StringTable imported(m_list->cols(), 2);
     const ImportEnd end = importStarters(sheet, column, row, imported);
     const auto rows = importedList(imported);

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class StringGrid;
 class StringTable;
+class WorkbookReading;
 
 // The starter list: participants typed in, reordered, saved, opened or
 // imported, and handed to the protocol with "OK". The list stays in memory
@@ -89,6 +90,7 @@ private:
     QPushButton* m_upButton;
     QPushButton* m_downButton;
     KeptFileDialog m_openDialog, m_saveDialog, m_importDialog;
+    WorkbookReading* m_reading;
     bool m_askSaveOnClose = true;
 };
 

@@ -18,10 +18,11 @@ AppError unreadable(const QString& name, const QString& why) {
 
 } // namespace
 
-SheetText readWorkbook(QByteArray file, const QString& name, SheetWindow window) {
+SheetText readWorkbook(QByteArray file, const QString& name, SheetWindow window,
+                       const ReadWatch& watch) {
     try {
         if (file.startsWith("PK"))
-            return readXlsx(file, name, window);
+            return readXlsx(file, name, window, watch);
         if (file.startsWith(QByteArrayView("\xD0\xCF\x11\xE0", 4)))
             return readXls(std::move(file), window);
         // Excel 2.x to 4.0 wrote the workbook's records bare, beginning with
@@ -36,6 +37,9 @@ SheetText readWorkbook(QByteArray file, const QString& name, SheetWindow window)
     throw unreadable(name, QStringLiteral("keine Excel-Arbeitsmappe (.xls oder .xlsx)"));
 }
 
-SheetText readActiveSheet(const QString& path, SheetWindow window) {
-    return readWorkbook(readWholeFile(path, kMaxWorkbookBytes), path, window);
+SheetText readActiveSheet(const QString& path, SheetWindow window, const ReadWatch& watch) {
+    SheetText sheet = readWorkbook(readWholeFile(path, kMaxWorkbookBytes), path, window, watch);
+    if (watch.stopped())
+        throw ReadingStopped{}; // an .xls is read whole: its cells are passed over
+    return sheet;
 }

@@ -16,6 +16,21 @@
 
 namespace {
 
+// The most characters a cell holds in Excel; a text in the XML beyond
+// their bytes (three each, at most, in UTF-8) is no workbook's.
+constexpr qsizetype kMaxCellCharacters = 32767;
+constexpr qsizetype kMaxTextBytes = 3 * kMaxCellCharacters;
+// The last row and column a sheet has (Excel 2007 and later).
+constexpr int kLastRow = 1'048'576;
+constexpr int kLastColumn = 16384;
+
+QString tooLongCell(int col, int row) {
+    return QStringLiteral("die Zelle %1%2 hat mehr als 32 767 Zeichen, mehr als eine Zelle in "
+                          "Excel haben kann")
+        .arg(columnName(col))
+        .arg(row);
+}
+
 // A whole number as an attribute gives it.
 int number(QByteArrayView text, bool* ok = nullptr) {
     int value = 0;
@@ -27,9 +42,10 @@ int number(QByteArrayView text, bool* ok = nullptr) {
 
 // A text as the file keeps it: a character XML cannot hold written as _xHHHH_
 // (_x000D_ a carriage return), and "_x005F_" an underscore that would
-// otherwise begin such an escape.
+// otherwise begin such an escape. Excel writes and reads the small x only:
+// "_X0041_" is text.
 QString unescaped(const QString& text) {
-    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+    if (!text.contains(QLatin1String("_x")))
         return text;
     QString out;
     out.reserve(text.size());
@@ -37,7 +53,7 @@ QString unescaped(const QString& text) {
         bool ok = false;
         const ushort code = i + 6 < text.size() && text[i] == QLatin1Char('_') &&
                                     text[i + 6] == QLatin1Char('_') &&
-                                    text[i + 1].toLower() == QLatin1Char('x')
+                                    text[i + 1] == QLatin1Char('x')
                                 ? QStringView(text).mid(i + 2, 4).toUShort(&ok, 16)
                                 : 0;
         if (ok) {
@@ -74,19 +90,32 @@ QString innerText(XmlStream& xml, QByteArrayView end) {
 
 QHash<int, QString> xlsxSharedStrings(QIODevice& sharedStringsXml, const QList<int>& wanted) {
     QHash<int, QString> strings;
-    XmlStream xml(sharedStringsXml);
+    XmlStream xml(sharedStringsXml, kMaxTextBytes);
     auto next = wanted.cbegin(); // the next index wanted, as the texts come in their order
-    for (int index = 0; next != wanted.cend() && xml.next();) {
+    int index = 0;
+    const auto tooLong = [&index] {
+        return BadWorkbook{QStringLiteral("der geteilte Text Nr. %1 hat mehr als 32 767 Zeichen, "
+                                          "mehr als eine Zelle in Excel haben kann")
+                               .arg(index + 1)};
+    };
+    for (; next != wanted.cend() && xml.next();) {
         if (!xml.isStart("si"))
             continue;
         if (*next == index) {
-            strings.insert(index, innerText(xml, "si"));
+            const QString text = innerText(xml, "si");
+            if (text.size() > kMaxCellCharacters)
+                throw tooLong();
+            strings.insert(index, text);
             ++next;
         } else {
             xml.skipElement();
         }
+        if (xml.textTooLong())
+            throw tooLong();
         ++index;
     }
+    if (xml.textTooLong())
+        throw tooLong();
     return strings;
 }
 
@@ -175,7 +204,6 @@ namespace {
 // A cell's address such as "B12": at most three letters, A to XFD (the last
 // column a sheet has); anything longer is no address and never overflows.
 bool parseReference(QByteArrayView ref, int* col, int* row) {
-    constexpr int kLastColumn = 16384;
     int c = 0;
     qsizetype i = 0;
     for (; i < ref.size() && i < 3 && QChar::toUpper(uchar(ref[i])) >= 'A' &&
@@ -320,8 +348,24 @@ QString cellText(QStringView type, const CellXml& cell, const NumberFormat& form
     return isNumber ? format.show(number, from1904) : cell.value;
 }
 
+// A row or column counted beyond the last a sheet has: cells without an
+// address ("<c/>" after "<c/>") that would never end.
+BadWorkbook beyondTheSheet(int row) {
+    if (row > kLastRow)
+        return BadWorkbook{QStringLiteral("das Tabellenblatt hat mehr als die 1 048 576 Zeilen, "
+                                          "die ein Blatt in Excel haben kann")};
+    return BadWorkbook{QStringLiteral("die Zeile %1 des Tabellenblatts hat mehr als die 16 384 "
+                                      "Spalten, die ein Blatt in Excel haben kann")
+                           .arg(row)};
+}
+
 // Why a part's XML cannot be read, in German.
 BadWorkbook damagedXml(const XmlStream& xml) {
+    if (xml.textTooLong())
+        return BadWorkbook{QStringLiteral("das Tabellenblatt hat in Zeile %1 seiner XML-Daten "
+                                          "einen Text von mehr als 32 767 Zeichen, mehr als "
+                                          "eine Zelle in Excel haben kann")
+                               .arg(xml.failedLine())};
     if (xml.cutShort())
         return BadWorkbook{QStringLiteral("das Tabellenblatt bricht mitten in Zeile %1 seiner "
                                           "XML-Daten ab")
@@ -335,7 +379,7 @@ BadWorkbook damagedXml(const XmlStream& xml) {
 
 XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats, bool from1904,
                          SheetWindow window, bool recalculate) {
-    XmlStream xml(sheetXml);
+    XmlStream xml(sheetXml, kMaxTextBytes);
     XlsxSheetCells out{SheetText(window), {}, {}};
     SheetText& sheet = out.sheet;
     QHash<int, SharedFormula> sharedFormulas;
@@ -347,6 +391,8 @@ XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats
             const int r = number(xml.attribute("r"), &given);
             sheetRow = given ? r : sheetRow + 1;
             sheetCol = -1;
+            if (sheetRow > kLastRow)
+                throw beyondTheSheet(sheetRow);
             continue;
         }
         if (!xml.isStart("c"))
@@ -358,18 +404,25 @@ XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats
             col = sheetCol + 1;
             row = sheetRow;
             placed = row > 0;
+            if (col >= kLastColumn)
+                throw beyondTheSheet(row);
         }
         sheetCol = col;
         if (placed && col > window.lastCol) {
             // Right of the window: nothing kept, and no shared formula begun
             // here reaches back into it.
             xml.skipElement();
+            if (xml.textTooLong())
+                throw BadWorkbook{tooLongCell(col, row)};
             continue;
         }
         const bool keep = placed && sheet.wants(col, row);
         const QString type = keep ? QString::fromLatin1(xml.attribute("t")) : QString();
         const int style = keep ? number(xml.attribute("s")) : 0;
         const CellXml cell = readCell(xml, col, row, sharedFormulas, keep);
+        if (xml.textTooLong() ||
+            qMax(cell.value.size(), cell.inlineText.size()) > kMaxCellCharacters)
+            throw BadWorkbook{tooLongCell(col, row)};
         if (!keep)
             continue; // read, for the shared formulas it may begin, and passed over
         if (cell.hasFormula) {
@@ -406,7 +459,7 @@ bool XlsxCell::keepsResult() const {
 }
 
 QHash<quint64, XlsxCell> xlsxAllCells(QIODevice& sheetXml) {
-    XmlStream xml(sheetXml);
+    XmlStream xml(sheetXml, kMaxTextBytes);
     QHash<quint64, XlsxCell> cells;
     QHash<int, SharedFormula> sharedFormulas;
     int sheetRow = 0, sheetCol = -1;
@@ -473,7 +526,24 @@ QHash<QString, QString> xlsxSheetParts(const QByteArray& workbookXml,
     return parts;
 }
 
-SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow window) {
+namespace {
+
+// A zip archive that is no Office Open XML workbook, in the words the user
+// needs: an OpenDocument spreadsheet is saved again as .xlsx.
+void refuseOtherPackages(const ZipReader& zip, bool namesItsWorkbook) {
+    const QString mimeType = QStringLiteral("mimetype");
+    if (zip.contains(mimeType) && zip.read(mimeType, 1024).startsWith("application/vnd.oasis."))
+        throw BadWorkbook{QStringLiteral("keine Excel-Arbeitsmappe, sondern ein "
+                                         "OpenDocument-Dokument (wie .ods); bitte in "
+                                         "LibreOffice öffnen und als .xlsx speichern")};
+    if (!namesItsWorkbook && !zip.contains(QStringLiteral("xl/workbook.xml")))
+        throw BadWorkbook{QStringLiteral("keine Excel-Arbeitsmappe (.xls oder .xlsx)")};
+}
+
+} // namespace
+
+SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow window,
+                   const ReadWatch& watch) {
     const ZipReader zip(file, name);
     const auto member = [&zip](const QString& path) {
         return zip.contains(path) ? zip.read(path) : QByteArray();
@@ -481,6 +551,7 @@ SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow wind
     // The workbook's part as the package names it; most are xl/workbook.xml.
     QString workbookPath = xlsxRelatedPart(member(QStringLiteral("_rels/.rels")), QString(),
                                            QLatin1String("/officeDocument"));
+    refuseOtherPackages(zip, !workbookPath.isEmpty());
     if (workbookPath.isEmpty() || !zip.contains(workbookPath))
         workbookPath = QStringLiteral("xl/workbook.xml");
     const QFileInfo workbookPart(workbookPath);
@@ -500,7 +571,7 @@ SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow wind
 
     const bool from1904 = xlsxUses1904Dates(workbook);
     const bool recalculate = xlsxRecalculatesOnLoad(workbook);
-    ZipMemberStream sheetXml(zip, choice.path);
+    ZipMemberStream sheetXml(zip, choice.path, ZipReader::kMaxUnpackedBytes, watch);
     XlsxSheetCells cells = [&] {
         try {
             return xlsxSheet(sheetXml, formats, from1904, window, recalculate);
@@ -509,6 +580,7 @@ SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow wind
             throw;
         }
     }();
+    sheetXml.throwIfFailed(); // stopped at the end of a piece
     SheetText& sheet = cells.sheet;
     if (!cells.sharedTexts.isEmpty()) {
         QList<int> wanted;
@@ -520,8 +592,16 @@ SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow wind
         const QString stringsPath = part(QLatin1String("/sharedStrings"), "sharedStrings.xml");
         QHash<int, QString> strings;
         if (zip.contains(stringsPath)) {
-            ZipMemberStream stringsXml(zip, stringsPath);
-            strings = xlsxSharedStrings(stringsXml, wanted);
+            ZipMemberStream stringsXml(zip, stringsPath, ZipReader::kMaxUnpackedBytes,
+                                       {Progress(), watch.stop});
+            strings = [&] {
+                try {
+                    return xlsxSharedStrings(stringsXml, wanted);
+                } catch (const BadWorkbook&) {
+                    stringsXml.throwIfFailed();
+                    throw;
+                }
+            }();
             stringsXml.throwIfFailed();
         }
         for (const XlsxSharedTextCell& c : cells.sharedTexts) {

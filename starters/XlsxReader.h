@@ -2,6 +2,7 @@
 
 #include "NumberFormat.h"
 #include "SheetText.h"
+#include "formats/ReadWatch.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,8 +11,10 @@
 
 // The active sheet of an Office Open XML workbook (.xlsx): the sheet it was
 // saved with in front. Throws BadWorkbook, or AppError naming `name` when the
-// archive itself is damaged or would unpack too large.
-SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow window = {});
+// archive itself is damaged or would unpack too large; ReadingStopped when
+// `watch` stops it. `watch` is told how much of the sheet is read.
+SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow window = {},
+                   const ReadWatch& watch = {});
 
 // The parts of a workbook, each read from its XML as it lies in the archive.
 
@@ -21,7 +24,8 @@ SheetText readXlsx(const QByteArray& file, const QString& name, SheetWindow wind
 QString xlsxRelatedPart(const QByteArray& relationsXml, const QString& folder, QLatin1String type);
 // The texts that cells of type "s" point to (xl/sharedStrings.xml), those at
 // the `wanted` indices only (ascending, each once): a large sheet costs memory
-// only for the texts of the cells kept.
+// only for the texts of the cells kept. Throws BadWorkbook for a text longer
+// than a cell holds.
 QHash<int, QString> xlsxSharedStrings(QIODevice& sharedStringsXml, const QList<int>& wanted);
 // The number format of every cell style, the cell's "s" (xl/styles.xml).
 QList<NumberFormat> xlsxStyleFormats(const QByteArray& stylesXml);
@@ -42,7 +46,8 @@ bool xlsxUses1904Dates(const QByteArray& workbookXml);
 // streams in; a cell showing a shared text is left for the caller, listed with
 // its index. A formula shows its result as the file keeps it, or its text in
 // German notation where the file keeps none. Throws BadWorkbook when the XML
-// is damaged.
+// is damaged, holds a text longer than a cell holds or reaches beyond the
+// sheet's last row or column.
 struct XlsxSharedTextCell {
     int col, row, index, style;
 };

@@ -28,7 +28,11 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
 #include <cstring>
+#include <zip.h>
 
 namespace {
 
@@ -63,6 +67,98 @@ void writeOneSheetWorkbook(const QString& path, const QByteArray& sheet,
     if (!sharedStrings.isEmpty())
         members.append({"xl/sharedStrings.xml", sharedStrings});
     writeZip(path, members);
+}
+
+// A member that is made as it is zipped: `head`, then `count` times
+// `repeated`, then `tail`, so that a file unpacking to hundreds of megabytes
+// costs the test no memory.
+struct RepeatedMember {
+    QByteArray head, repeated, tail;
+    qint64 count;
+    qint64 at = 0;
+    qint64 size() const { return head.size() + repeated.size() * count + tail.size(); }
+    static zip_int64_t supply(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto* m = static_cast<RepeatedMember*>(self);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            m->at = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            auto* out = static_cast<char*>(data);
+            zip_uint64_t given = 0;
+            while (given < len && m->at < m->size()) {
+                // The piece of head, repetition or tail that `at` lies in.
+                const qint64 bodyEnd = m->head.size() + m->repeated.size() * m->count;
+                QByteArrayView piece;
+                if (m->at < m->head.size())
+                    piece = QByteArrayView(m->head).sliced(m->at);
+                else if (m->at < bodyEnd)
+                    piece = QByteArrayView(m->repeated)
+                                .sliced((m->at - m->head.size()) % m->repeated.size());
+                else
+                    piece = QByteArrayView(m->tail).sliced(m->at - bodyEnd);
+                const qint64 n = qMin<qint64>(piece.size(), qint64(len - given));
+                std::memcpy(out + given, piece.data(), size_t(n));
+                given += zip_uint64_t(n);
+                m->at += n;
+            }
+            return zip_int64_t(given);
+        }
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = zip_uint64_t(m->size());
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return -1;
+        }
+    }
+};
+
+// A workbook of one sheet whose sheet part is `sheet`, made as it is zipped.
+// Where `claimed` is given, the archive claims the sheet unpacks to that
+// many bytes, as a crafted file may.
+void writeRepeatedWorkbook(const QString& path, RepeatedMember sheet, qint64 claimed = -1) {
+    int code = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    QVERIFY(archive);
+    const QByteArray workbook =
+        "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray rels = "<Relationships><Relationship Id=\"rId1\" "
+                            "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    zip_file_add(archive, "xl/workbook.xml",
+                 zip_source_buffer(archive, workbook.constData(), workbook.size(), 0), 0);
+    zip_file_add(archive, "xl/_rels/workbook.xml.rels",
+                 zip_source_buffer(archive, rels.constData(), rels.size(), 0), 0);
+    QVERIFY(zip_file_add(archive, "xl/worksheets/sheet1.xml",
+                         zip_source_function(archive, RepeatedMember::supply, &sheet), 0) >= 0);
+    QVERIFY(zip_close(archive) == 0);
+    if (claimed < 0)
+        return;
+    // The sizes in the member's local header and in the central directory.
+    QByteArray bytes = fileBytes(path);
+    const QByteArray name = "xl/worksheets/sheet1.xml";
+    for (const auto& [signature, sizeAt, nameAt] :
+         {std::tuple{QByteArray("PK\x03\x04"), 22, 30}, {QByteArray("PK\x01\x02"), 24, 46}}) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0;
+             at = bytes.indexOf(signature, at + 4)) {
+            if (bytes.mid(at + nameAt, name.size()) != name)
+                continue;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + sizeAt + i] = char((quint64(claimed) >> (8 * i)) & 0xff);
+        }
+    }
+    writeBytes(path, bytes);
 }
 
 // ---- .xls files built by hand
@@ -756,6 +852,8 @@ private slots:
                                             << "_x000D_";
         QTest::newRow("no escape") << "A_x12_B_xZZZZ_"
                                    << "A_x12_B_xZZZZ_";
+        QTest::newRow("capital X is text") << "_X0041_ und _x0042_"
+                                           << "_X0041_ und B";
     }
     void xlsxEscapedCharacters() {
         QFETCH(QString, stored);
@@ -770,6 +868,218 @@ private slots:
                                         stored.toUtf8() +
                                         "</t></is></c></row></sheetData></worksheet>");
         QCOMPARE(readActiveSheet(path).cell(0, 1), text);
+    }
+
+    // Part names are compared without case, as office programs compare them:
+    // a 1C export keeps its texts in "xl/SharedStrings.xml".
+    void xlsxPartNamesWithoutCase_data() {
+        QTest::addColumn<QStringList>("names"); // workbook, its relations, sheet, shared texts
+        QTest::newRow("SharedStrings.xml")
+            << QStringList{"xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                           "xl/worksheets/sheet1.xml", "xl/SharedStrings.xml"};
+        QTest::newRow("every part")
+            << QStringList{"XL/Workbook.xml", "XL/_rels/Workbook.xml.rels",
+                           "XL/Worksheets/Sheet1.xml", "XL/SHAREDSTRINGS.XML"};
+    }
+    void xlsxPartNamesWithoutCase() {
+        QFETCH(QStringList, names);
+        const QString path = dir.filePath("gross-klein.xlsx");
+        writeZip(path,
+                 {{names[0], "<workbook xmlns:r=\"rel\"><sheets><sheet r:id=\"rId1\"/></sheets>"
+                             "</workbook>"},
+                  {names[1], "<Relationships><Relationship Id=\"rId1\" "
+                             "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                  {names[2], "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v>"
+                             "</c><c r=\"B1\"><v>7</v></c></row></sheetData></worksheet>"},
+                  {names[3], "<sst><si><t>Leer</t></si><si><t>Anna</t></si></sst>"}});
+        const SheetText sheet = readActiveSheet(path);
+        QCOMPARE(sheet.cell(0, 1), QString("Anna"));
+        QCOMPARE(sheet.cell(1, 1), QString("7"));
+    }
+
+    // A zip archive that is no Excel workbook says so, whatever it is named:
+    // it is not "beschädigt".
+    void otherArchivesAreNoWorkbooks_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("OpenDocument as .xlsm") << "liste.xlsm"
+                                               << "OpenDocument";
+        QTest::newRow("any zip") << "liste.xlsx"
+                                 << "(.xls oder .xlsx)";
+    }
+    void otherArchivesAreNoWorkbooks() {
+        QFETCH(QString, name);
+        QFETCH(QString, why);
+        const QString path = dir.filePath(name);
+        if (why == "OpenDocument")
+            writeZip(path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                            {"content.xml", "<office:document-content/>"},
+                            {"META-INF/manifest.xml", "<manifest/>"}});
+        else
+            writeZip(path, {{"liesmich.txt", "Teilnehmer"}});
+        try {
+            readActiveSheet(path);
+            QFAIL("read");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains("keine Excel-Arbeitsmappe") &&
+                         e.message().contains(why) && !e.message().contains("beschädigt") &&
+                         e.message().contains(path),
+                     qPrintable(e.message()));
+        }
+    }
+
+    // A cell holds at most 32 767 characters in Excel: one that has more, or
+    // a text of more anywhere in the sheet, is refused, naming why.
+    void overlongTextsAreRefused_data() {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QByteArray>("sharedStrings");
+        QTest::addColumn<QString>("why"); // empty: read
+        const auto inlineCell = [](const char* ref, const QByteArray& runs) {
+            return "<worksheet><sheetData><row r=\"1\"><c r=\"" + QByteArray(ref) +
+                   "\" t=\"inlineStr\"><is>" + runs + "</is></c></row></sheetData></worksheet>";
+        };
+        const auto run = [](qsizetype n, char c = 'x') {
+            return "<r><t>" + QByteArray(n, c) + "</t></r>";
+        };
+        QTest::newRow("32 767 characters")
+            << inlineCell("A1", "<t>" + QByteArray(32767, 'x') + "</t>") << QByteArray() << "";
+        QTest::newRow("32 767 of three bytes")
+            << inlineCell("A1", "<t>" + QString(32767, u'€').toUtf8() + "</t>") << QByteArray()
+            << "";
+        QTest::newRow("32 768 characters")
+            << inlineCell("A1", "<t>" + QByteArray(32768, 'x') + "</t>") << QByteArray()
+            << "die Zelle A1 hat mehr als 32 767 Zeichen";
+        QTest::newRow("in two runs") << inlineCell("B1", run(16384) + run(16384)) << QByteArray()
+                                     << "die Zelle B1 hat mehr als 32 767 Zeichen";
+        QTest::newRow("right of the import's columns")
+            << inlineCell("F1", "<t>" + QByteArray(200000, 'x') + "</t>") << QByteArray()
+            << "die Zelle F1 hat mehr als 32 767 Zeichen";
+        QTest::newRow("blanks between cells")
+            << "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>" +
+                   QByteArray(200000, ' ') + "</row></sheetData></worksheet>"
+            << QByteArray() << "in Zeile 1 seiner XML-Daten einen Text von mehr als 32 767 Zeichen";
+        QTest::newRow("shared text")
+            << QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c>"
+                          "</row></sheetData></worksheet>")
+            << "<sst><si><t>a</t></si><si>" + run(20000) + run(20000) + "</si></sst>"
+            << "der geteilte Text Nr. 2 hat mehr als 32 767 Zeichen";
+        QTest::newRow("shared text not shown")
+            << QByteArray("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c>"
+                          "</row></sheetData></worksheet>")
+            << "<sst><si>" + run(200000) + "</si><si><t>b</t></si></sst>"
+            << "der geteilte Text Nr. 1 hat mehr als 32 767 Zeichen";
+        QTest::newRow("row beyond the sheet")
+            << QByteArray("<worksheet><sheetData><row r=\"1048577\"><c><v>1</v></c></row>"
+                          "</sheetData></worksheet>")
+            << QByteArray() << "mehr als die 1 048 576 Zeilen";
+        QByteArray wide = "<worksheet><sheetData><row r=\"2\">";
+        for (int c = 0; c <= 16384; ++c)
+            wide += "<c/>";
+        QTest::newRow("cells beyond the last column")
+            << wide + "</row></sheetData></worksheet>" << QByteArray()
+            << "die Zeile 2 des Tabellenblatts hat mehr als die 16 384 Spalten";
+    }
+    void overlongTextsAreRefused() {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QByteArray, sharedStrings);
+        QFETCH(QString, why);
+        const QString path = dir.filePath("lang.xlsx");
+        writeOneSheetWorkbook(path, sheet, QByteArray(), sharedStrings);
+        try {
+            const SheetText read = readActiveSheet(path, importWindow('A', 1));
+            QVERIFY2(why.isEmpty(), "read");
+            QCOMPARE(read.cell(0, 1).size(), 32767);
+        } catch (const AppError& e) {
+            QVERIFY2(!why.isEmpty() && e.message().contains(why) && e.message().contains(path),
+                     qPrintable(e.message()));
+        }
+    }
+
+    // A workbook that inflates (600 kB unpacking to 600 MB of blanks in one
+    // cell) is refused at once, whether its archive tells the size or hides
+    // it, and the list stays as it was.
+    void inflatingWorkbookIsRefusedAtOnce_data() {
+        QTest::addColumn<int>("megabytes");
+        QTest::addColumn<qint64>("claimed");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("size told") << 600 << qint64(-1)
+                                   << "ist zu groß: „xl/worksheets/sheet1.xml“ wäre entpackt "
+                                      "größer als 200 MB";
+        QTest::newRow("size hidden")
+            << 600 << qint64(1000)
+            << "ist beschädigt: „xl/worksheets/sheet1.xml“ ist größer, als das Zip-Archiv angibt";
+        QTest::newRow("below the size limit")
+            << 150 << qint64(-1) << "die Zelle A1 hat mehr als 32 767 Zeichen";
+    }
+    void inflatingWorkbookIsRefusedAtOnce() {
+        QFETCH(int, megabytes);
+        QFETCH(qint64, claimed);
+        QFETCH(QString, why);
+        const QString path = dir.filePath("bombe.xlsx");
+        writeRepeatedWorkbook(path,
+                              {"<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\">"
+                               "<is><t>",
+                               QByteArray(1024, ' '), "</t></is></c></row></sheetData></worksheet>",
+                               megabytes * 1024},
+                              claimed);
+        QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+        type("1", "Anna", "", "");
+        const QList<QStringList> typed = listRows();
+        QString said;
+        answerFileDialog(path);
+        answerErrorBox(&said);
+        QElapsedTimer took;
+        took.start();
+        part<QPushButton>(*f5, "BitBtn3")->click();
+        // Before, 3 min 26 s and 438 MB: a bound that only that fault crosses.
+        QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(said.contains(why) && said.contains(path), qPrintable(said));
+        QCOMPARE(listRows(), typed);
+    }
+
+    // A long reading shows its progress over the window, which stays live;
+    // "Abbrechen" ends it and leaves the list as it was, and the next import
+    // is read at once.
+    void abbrechenEndsTheImport() {
+        const QString path = dir.filePath("gross.xlsx");
+        // 180 MB of cells: well beyond the moment the progress shows.
+        writeRepeatedWorkbook(path,
+                              {"<worksheet><sheetData><row r=\"1\">", "<c r=\"A1\"><v>1</v></c>",
+                               "</row></sheetData></worksheet>", 180 * 1024 * 1024 / 22});
+        type("1", "Anna", "", "");
+        const QList<QStringList> typed = listRows();
+        QString label, cancel, error;
+        onModal(
+            [&](QWidget* d) {
+                auto* progress = qobject_cast<QProgressDialog*>(d);
+                QCOMPARE(progress->objectName(), QString("ImportProgress"));
+                label = progress->labelText();
+                auto* button = progress->findChild<QPushButton*>();
+                QVERIFY(button);
+                cancel = button->text();
+                QTest::mouseClick(button, Qt::LeftButton);
+            },
+            &QProgressDialog::staticMetaObject);
+        onModal(
+            [&](QWidget* d) {
+                error = qobject_cast<QMessageBox*>(d)->text();
+                d->close();
+            },
+            &QMessageBox::staticMetaObject);
+        answerFileDialog(path);
+        part<QPushButton>(*f5, "BitBtn3")->click();
+        QCOMPARE(label, QString("Die Arbeitsmappe „gross.xlsx“ wird gelesen …"));
+        QCOMPARE(cancel, QString("Abbrechen"));
+        QCOMPARE(error, QString());
+        QCOMPARE(listRows(), typed);
+
+        part<QLineEdit>(*f5, "MaskEdit2")->setText("2");
+        answerFileDialog(dataFile("starters.xlsx"));
+        answerConfirmation(true); // "Ersetzen"
+        part<QPushButton>(*f5, "BitBtn3")->click();
+        QCOMPARE(listRows().size(), 4);
+        QCOMPARE(listRows().first().first(), QString("1"));
+        QCOMPARE(error, QString());
     }
 
     // A chart in front has no cells: the first worksheet is read, and the
@@ -1759,7 +2069,7 @@ private slots:
         QStringList texts;
         for (int r = 1; r <= 3000; ++r) {
             const QString text = QString("Zeile %1 & <%2> ").arg(r).arg(QString(r % 97, u'ä')) +
-                                 (r == 1500 ? QString(70000, u'x') : QString());
+                                 (r == 1500 ? QString(32000, u'€') : QString()); // 96 kB
             texts << text;
             const QByteArray xml = text.toHtmlEscaped().toUtf8();
             strings += "<si><t xml:space=\"preserve\">" + xml + "</t></si>";

@@ -1458,6 +1458,79 @@ private slots:
         QCOMPARE(readWorkbook(xlsFile(globals, label), "text.xls").cell(0, 1), shown);
     }
 
+    // Every workbook of the test data, as German Excel shows its cells (the
+    // texts the scripts that made them put there), or refused with its reason.
+    // A workbook added to the folder without its row here fails the test.
+    void everyWorkbookOfTheTestData_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("cells"); // "col,row=text"
+        QTest::addColumn<QString>("refusal");
+        QHash<QString, QPair<QStringList, QString>> shown;
+        const QStringList starters = {"0,1=StNr.", "0,2=1", "1,2=Müller, Anna", "2,3=3,5",
+                                      "3,4=Verein & Co"};
+        shown["starters.xls"] = {starters, {}};
+        shown["starters.xlsx"] = {starters, {}};
+        const QStringList numbered = {"0,2=1",          "2,2=23.07.1928", "3,2=#DIV/0!",
+                                      "3,3=#NV",        "3,4=#WERT!",     "1,5=Nowak, Łukasz",
+                                      "2,5=01.05.2024", "3,5=TSV"};
+        for (const char* f : {"numbered-gnumeric.xls", "numbered-gnumeric.xlsx",
+                              "numbered-libreoffice.xls", "numbered-libreoffice.xlsx"})
+            shown[f] = {numbered, {}};
+        shown["mixed.xls"] = {
+            {"0,2=1", "2,3=01.05.2024", "3,3=WAHR", "2,4=12:30:00", "3,4=FALSCH", "2,5=6", "3,5=0"},
+            {}};
+        shown["mixed.xlsx"] = {{"0,2=1", "2,3=01.05.2024", "3,3=WAHR", "2,4=12:30:00", "3,4=FALSCH",
+                                "2,5=6", "3,5=TSV", "2,6=Müller"},
+                               {}};
+        shown["dual-gnumeric.xls"] = {
+            {"1,2=Nowak, Łukasz", "3,2=KS Łódź", "0,3=2", "1,3=Dvořák, Jiří"}, {}};
+        shown["geschuetzt-libreoffice.xls"] = {
+            {"1,2=Berg, Anna", "3,3=RV Berg", "0,80=79", "1,80=Läufer 79"}, {}};
+        for (const char* f : {"geschuetzt-cryptoapi-128.xls", "geschuetzt-cryptoapi-40.xls"})
+            shown[f] = {{"1,2=Müller, Anna", "2,3=3,5"}, {}};
+        shown["passwort-libreoffice.xls"] = {{}, "mit einem Kennwort geschützt"};
+        shown["starters-000-gnumeric.xls"] = {
+            {"0,2=001", "1,2=Müller, Anna", "0,4=003", "3,4=Verein & Co"}, {}};
+        // Each of these holds a format's code, a number in it and what the sheet shows.
+        for (const char* f : {"formats-gnumeric.xls", "formats-gnumeric.xlsx",
+                              "formats-libreoffice.xls", "formats-libreoffice.xlsx"})
+            shown[f] = {{"formats"}, {}};
+        const QDir data(QFileInfo(dataFile("starters.xls")).path());
+        for (const QString& name : data.entryList({"*.xls", "*.xlsx"}, QDir::Files, QDir::Name)) {
+            const auto expected = shown.value(name, {{"?"}, {}});
+            QTest::newRow(qPrintable(name))
+                << data.filePath(name) << expected.first << expected.second;
+        }
+    }
+    void everyWorkbookOfTheTestData() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, cells);
+        QFETCH(QString, refusal);
+        QVERIFY2(cells != QStringList{"?"}, "a workbook of the test data without its row here");
+        if (!refusal.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(AppError, readActiveSheet(file));
+            try {
+                readActiveSheet(file);
+            } catch (const AppError& e) {
+                QVERIFY2(e.message().contains(refusal), qPrintable(e.message()));
+            }
+            return;
+        }
+        const SheetText sheet = readActiveSheet(file);
+        if (cells == QStringList{"formats"}) {
+            for (int row = 2; row <= 26; ++row)
+                QCOMPARE(sheet.cell(1, row), sheet.cell(2, row));
+            return;
+        }
+        for (const QString& cell : cells) {
+            const int comma = cell.indexOf(','), equals = cell.indexOf('=');
+            const int col = cell.left(comma).toInt(),
+                      row = cell.mid(comma + 1, equals - comma - 1).toInt();
+            QVERIFY2(sheet.cell(col, row) == cell.mid(equals + 1),
+                     qPrintable(QString("%1: „%2“").arg(cell, sheet.cell(col, row))));
+        }
+    }
+
     // Workbooks of formatted numbers as office programs write them
     // (tests/data/make_workbooks.py): each row holds a format's code, a number
     // in it and the text the sheet shows for it.

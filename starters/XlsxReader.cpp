@@ -359,6 +359,44 @@ BadWorkbook beyondTheSheet(int row) {
                            .arg(row)};
 }
 
+// Where each cell of a sheet stands, as its XML is read: rows and cells may
+// leave out their address ("r"), they then follow the one before; counting
+// beyond Excel's sheet is refused.
+class CellPlaces {
+public:
+    // At a row's start: true, and the row taken in.
+    bool row(const XmlStream& xml) {
+        if (!xml.isStart("row"))
+            return false;
+        bool given = false;
+        const int r = number(xml.attribute("r"), &given);
+        m_row = given ? r : m_row + 1;
+        m_col = -1;
+        if (m_row > kLastRow)
+            throw beyondTheSheet(m_row);
+        return true;
+    }
+    // At a cell's start: its place; false where it has none to read.
+    bool cell(const XmlStream& xml, int& col, int& row) {
+        col = 0;
+        row = 0;
+        const QByteArrayView ref = xml.attribute("r");
+        bool placed = !ref.isEmpty() && parseReference(ref, &col, &row);
+        if (ref.isEmpty()) {
+            col = m_col + 1;
+            row = m_row;
+            placed = row > 0;
+            if (col >= kLastColumn)
+                throw beyondTheSheet(row);
+        }
+        m_col = col;
+        return placed;
+    }
+
+private:
+    int m_row = 0, m_col = -1;
+};
+
 // Why a part's XML cannot be read, in German.
 BadWorkbook damagedXml(const XmlStream& xml) {
     if (xml.textTooLong())
@@ -383,31 +421,12 @@ XlsxSheetCells xlsxSheet(QIODevice& sheetXml, const QList<NumberFormat>& formats
     XlsxSheetCells out{SheetText(window), {}, {}};
     SheetText& sheet = out.sheet;
     QHash<int, SharedFormula> sharedFormulas;
-    // Rows and cells may leave out their address ("r"): they then follow the one before.
-    int sheetRow = 0, sheetCol = -1;
+    CellPlaces places;
     while (xml.next()) {
-        if (xml.isStart("row")) {
-            bool given = false;
-            const int r = number(xml.attribute("r"), &given);
-            sheetRow = given ? r : sheetRow + 1;
-            sheetCol = -1;
-            if (sheetRow > kLastRow)
-                throw beyondTheSheet(sheetRow);
-            continue;
-        }
-        if (!xml.isStart("c"))
+        if (places.row(xml) || !xml.isStart("c"))
             continue;
         int col = 0, row = 0;
-        const QByteArrayView ref = xml.attribute("r");
-        bool placed = !ref.isEmpty() && parseReference(ref, &col, &row);
-        if (ref.isEmpty()) {
-            col = sheetCol + 1;
-            row = sheetRow;
-            placed = row > 0;
-            if (col >= kLastColumn)
-                throw beyondTheSheet(row);
-        }
-        sheetCol = col;
+        const bool placed = places.cell(xml, col, row);
         if (placed && col > window.lastCol) {
             // Right of the window: nothing kept, and no shared formula begun
             // here reaches back into it.
@@ -462,26 +481,12 @@ QHash<quint64, XlsxCell> xlsxAllCells(QIODevice& sheetXml) {
     XmlStream xml(sheetXml, kMaxTextBytes);
     QHash<quint64, XlsxCell> cells;
     QHash<int, SharedFormula> sharedFormulas;
-    int sheetRow = 0, sheetCol = -1;
+    CellPlaces places;
     while (xml.next()) {
-        if (xml.isStart("row")) {
-            bool given = false;
-            const int r = number(xml.attribute("r"), &given);
-            sheetRow = given ? r : sheetRow + 1;
-            sheetCol = -1;
-            continue;
-        }
-        if (!xml.isStart("c"))
+        if (places.row(xml) || !xml.isStart("c"))
             continue;
         int col = 0, row = 0;
-        const QByteArrayView ref = xml.attribute("r");
-        bool placed = !ref.isEmpty() && parseReference(ref, &col, &row);
-        if (ref.isEmpty()) {
-            col = sheetCol + 1;
-            row = sheetRow;
-            placed = row > 0;
-        }
-        sheetCol = col;
+        const bool placed = places.cell(xml, col, row);
         XlsxCell cell;
         cell.type = QString::fromLatin1(xml.attribute("t"));
         cell.style = number(xml.attribute("s"));

@@ -71,7 +71,9 @@ UploadResult S3Target::upload(const PublishedFile& file) const {
     put->addHeader("Cache-Control: " + file.cacheControl);
     put->addHeader("x-amz-content-sha256: " +
                    QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256).toHex());
-    put->addHeader("Expect:");
+    // No "Expect:" to turn off 100-continue: libcurl would sign the empty
+    // header without sending it, and the store refuse the signature. Stores
+    // answer 100-continue, which AWS does not ask to be signed.
     const UploadResult r = put->perform();
     return r.ok || put->code() != CURLE_OK ? r : storeFailure(errorCode(put->answer()), r);
 }

@@ -124,7 +124,7 @@ private slots:
 
     void everyTargetGetsWholeFiles_data() {
         QTest::addColumn<QString>("kind");
-        for (const QString& kind : serverKinds())
+        for (const QString& kind : serverKinds() + QStringList{"S3 (s3rver)"})
             QTest::newRow(qPrintable(kind)) << kind;
     }
     // Each kind of server: the page and the results go up, each file under a
@@ -135,7 +135,7 @@ private slots:
         QString missing;
         const auto server = serverFor(kind, missing);
         if (!server)
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         QVERIFY(server->answers());
         const auto target = makeUploadTarget(trusted(*server));
         Standings results = titled("Kistenrennen");
@@ -149,7 +149,7 @@ private slots:
         std::thread reader([&] {
             // An object store replaces an object whole by its own promise; the
             // test store's files on disk do not show it.
-            while (!done && kind != "S3") {
+            while (!done && !kind.startsWith("S3")) {
                 const QByteArray json = server->file("results.json");
                 if (json.isEmpty())
                     continue; // missing for a moment where the server cannot replace a file
@@ -166,7 +166,7 @@ private slots:
         done = true;
         reader.join();
         QCOMPARE(torn.load(), 0);
-        QVERIFY(read > 0 || kind == "S3");
+        QVERIFY(read > 0 || kind.startsWith("S3"));
         QCOMPARE(
             QJsonDocument::fromJson(server->file("results.json")).object()["version"].toString(),
             QString("30"));
@@ -197,6 +197,10 @@ private slots:
         QTest::newRow("S3, wrong secret key") << "S3"
                                               << "wrong secret"
                                               << "Anmeldung abgelehnt (Geheimschlüssel falsch)";
+        QTest::newRow("S3 (s3rver), wrong secret key")
+            << "S3 (s3rver)"
+            << "wrong secret"
+            << "Anmeldung abgelehnt (Geheimschlüssel falsch)";
         QTest::newRow("S3, unknown access key") << "S3"
                                                 << "wrong user"
                                                 << "Den Zugangsschlüssel kennt der Speicher nicht";
@@ -216,7 +220,7 @@ private slots:
         QString missing;
         const auto server = serverFor(kind, missing);
         if (!server)
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         PublishSettings s = trusted(*server);
         if (change == "no CA")
             s.caFile.clear();
@@ -245,7 +249,7 @@ private slots:
         QString missing;
         const auto server = serverFor("SFTP", missing);
         if (!server)
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         QVERIFY(makeUploadTarget(trusted(*server))->upload(resultsFile(Standings(), 1)).ok);
         PublishSettings s = server->settings();
         QVERIFY(s.acceptedHostKey.isEmpty());
@@ -269,7 +273,7 @@ private slots:
     void webDavFailuresAreNamed() {
         const QString missing = WebDavServer::missing();
         if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         WebDavServer server;
         const PublishedFile json = resultsFile(Standings(), 1);
         const UploadResult refused = WebDavTarget(server.settingsFor("readonly")).upload(json);
@@ -296,7 +300,7 @@ private slots:
     void aFolderWithoutItsSlashIsTheFolder() {
         const QString missing = WebDavServer::missing();
         if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         WebDavServer server;
         PublishSettings s = server.settings();
         s.address.setPath("/results");
@@ -311,7 +315,7 @@ private slots:
     void aHardFailureIsToldOnceAndTriedAgainWithTheSettings() {
         const QString missing = WebDavServer::missing();
         if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         WebDavServer server;
         PublishSettings s = server.settings();
         s.secret = "falsch";
@@ -336,7 +340,7 @@ private slots:
     void theResultListGoesUpWhereAskedFor() {
         const QString missing = WebDavServer::missing();
         if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         WebDavServer server;
         PublishSettings s = server.settings();
         s.resultListPdf = true;

@@ -26,7 +26,7 @@ private slots:
         QString missing = FaultProxy::missing();
         const auto server = missing.isEmpty() ? serverFor(kind, missing) : nullptr;
         if (!server)
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         FaultProxy link(server->port());
         const PublishSettings s = behind(link, *server);
         Publisher publisher;
@@ -68,7 +68,7 @@ private slots:
     void aStalledLinkEndsTheTry() {
         QString missing = WebDavServer::missing() + FaultProxy::missing();
         if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         WebDavServer server;
         FaultProxy link(server.port());
         const PublishSettings s = behind(link, server);

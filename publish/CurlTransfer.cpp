@@ -1,11 +1,8 @@
 #include "CurlTransfer.h"
 
-namespace {
+#include <QDateTime>
 
-int cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* cancel = static_cast<const std::atomic<bool>*>(flag);
-    return cancel && cancel->load() ? 1 : 0;
-}
+namespace {
 
 curl_slist* listOf(const CurlLibrary& lib, const QList<QByteArray>& lines) {
     curl_slist* list = nullptr;
@@ -22,13 +19,18 @@ const char* curlText(CURLcode code) {
 
 } // namespace
 
+qint64 transferLimitMs(qsizetype bytes) {
+    return 15'000 + qint64(bytes) * 1000 / 16'384;
+}
+
 CurlTransfer::CurlTransfer(const QByteArray& url, const PublishSettings& settings,
-                           const std::atomic<bool>* cancel)
+                           TransferControl control)
     : m_lib(curlLibrary(&m_failure))
     , m_curl(nullptr, m_lib ? m_lib->easy_cleanup : nullptr)
     , m_headers(nullptr, m_lib ? m_lib->slist_free_all : nullptr)
     , m_after(nullptr, m_lib ? m_lib->slist_free_all : nullptr)
-    , m_before(nullptr, m_lib ? m_lib->slist_free_all : nullptr) {
+    , m_before(nullptr, m_lib ? m_lib->slist_free_all : nullptr)
+    , m_control(std::move(control)) {
     if (!m_lib)
         return;
     m_curl.reset(m_lib->easy_init());
@@ -41,12 +43,13 @@ CurlTransfer::CurlTransfer(const QByteArray& url, const PublishSettings& setting
     set(CURLOPT_CONNECTTIMEOUT, 10L);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L); // a stalled link ends the try
     set(CURLOPT_LOW_SPEED_TIME, 20L);
+    setLimit(transferLimitMs(0)); // a server that trickles ends the try too
     set(CURLOPT_WRITEFUNCTION, keepAnswer);
     set(CURLOPT_WRITEDATA, this);
     set(CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,sftp");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    set(CURLOPT_XFERINFOFUNCTION, cancelled);
-    set(CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    set(CURLOPT_XFERINFOFUNCTION, progress);
+    set(CURLOPT_XFERINFODATA, this);
     set(CURLOPT_NOPROGRESS, 0L);
     if (!settings.user.isEmpty()) {
         set(CURLOPT_USERNAME, settings.user.toUtf8().constData());
@@ -58,6 +61,26 @@ CurlTransfer::CurlTransfer(const QByteArray& url, const PublishSettings& setting
     // Windows keeps its trusted authorities in its own store, not in a file.
     set(CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
 #endif
+}
+
+void CurlTransfer::setLimit(qint64 ms) {
+    m_limitMs = ms;
+    set(CURLOPT_TIMEOUT_MS, long(ms));
+}
+
+// Called by libcurl while the transfer runs, at least once a second.
+int CurlTransfer::progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<CurlTransfer*>(self);
+    if (t->m_control.stopped())
+        return 1;
+    if (t->m_control.meanwhile) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - t->m_toldAtMs >= 500) {
+            t->m_toldAtMs = now;
+            t->m_control.meanwhile();
+        }
+    }
+    return 0;
 }
 
 void CurlTransfer::addHeader(const QByteArray& line) {
@@ -100,6 +123,7 @@ void CurlTransfer::setBody(const QByteArray& bytes) {
     set(CURLOPT_SEEKFUNCTION, rewindBody);
     set(CURLOPT_SEEKDATA, this);
     set(CURLOPT_INFILESIZE_LARGE, curl_off_t(bytes.size()));
+    setLimit(transferLimitMs(bytes.size()));
 }
 
 void CurlTransfer::setCommandsAfter(const QList<QByteArray>& commands) {
@@ -121,6 +145,14 @@ UploadResult CurlTransfer::perform() {
     if (!m_curl)
         return {false, m_lib == nullptr, m_failure, {}};
     m_code = m_lib->easy_perform(m_curl.get());
+    curl_off_t tookUs = 0;
+    m_lib->easy_getinfo(m_curl.get(), CURLINFO_TOTAL_TIME_T, &tookUs);
+    if (m_code == CURLE_OPERATION_TIMEDOUT && tookUs / 1000 + 200 >= m_limitMs)
+        return {false,
+                false,
+                QStringLiteral("Der Server ist zu langsam (nach %1 s abgebrochen)")
+                    .arg((m_limitMs + 500) / 1000),
+                {}};
     if (m_code != CURLE_OK)
         return curlFailure(m_code);
     const long s = status();

@@ -13,8 +13,7 @@
 // protocols allowed, cancelling; its failures named in German.
 class CurlTransfer {
 public:
-    CurlTransfer(const QByteArray& url, const PublishSettings& settings,
-                 const std::atomic<bool>* cancel);
+    CurlTransfer(const QByteArray& url, const PublishSettings& settings, TransferControl control);
 
     // One option; libcurl reads a long, a curl_off_t or a pointer, as the option says.
     template <class Value> void set(CURLoption option, Value value) const {
@@ -50,11 +49,21 @@ private:
     qsizetype m_sent = 0;
     CURLcode m_code = CURLE_OK;
     QByteArray m_answer;
+    TransferControl m_control;
+    qint64 m_limitMs = 0;
+    qint64 m_toldAtMs = 0; // when `meanwhile` was called last
 
     static size_t readBody(char* to, size_t size, size_t count, void* self);
     static int rewindBody(void* self, curl_off_t offset, int origin);
     static size_t keepAnswer(char* from, size_t size, size_t count, void* self);
+    static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    void setLimit(qint64 ms);
 };
+
+// How long one transfer may take at most, for a body of `bytes`: a handshake
+// and the server's answer, and the body at a poor mobile link's 16 kB/s. A
+// server slower than that holds no upload for long.
+qint64 transferLimitMs(qsizetype bytes);
 
 // The failures of libcurl the operator can do something about, in German;
 // those only a change of the settings mends are hard.

@@ -111,7 +111,8 @@ private:
 };
 
 // Between the program and a server: passes, cuts (connections closed, new
-// ones refused) or stalls (connections taken, nothing goes through) the link.
+// ones refused), stalls (connections taken, nothing goes through) or slows
+// the link to a trickle.
 class FaultProxy {
 public:
     static QString missing();
@@ -121,6 +122,7 @@ public:
     void pass() { command("pass"); }
     void cut() { command("cut"); }
     void stall() { command("stall"); }
+    void trickle() { command("trickle"); } // two bytes a second each way
 
 private:
     void command(const QByteArray& mode);

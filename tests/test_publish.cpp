@@ -1,6 +1,7 @@
 // Publishing the results to the web: when uploads start, how they are
 // coalesced, how a link that is down is tried again, and what the status bar says.
 #include "TestSupport.h"
+#include "publish/CurlTransfer.h"
 #include "publish/PublishSchedule.h"
 #include "publish/PublishedFiles.h"
 #include "publish/Publisher.h"
@@ -56,6 +57,49 @@ private slots:
         s.succeeded(kAt);
         QVERIFY(!s.nextStartAt()); // the three changes went up as one
         QCOMPARE(s.statusText(12'500), QString("Online: 14:02:30 veröffentlicht"));
+    }
+
+    void aLateTryIsNamed_data() {
+        QTest::addColumn<bool>("publishedBefore");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("under way, not late")
+            << true << qint64(59'999) << "Online: 14:02:30 veröffentlicht";
+        QTest::newRow("late") << true << qint64(62'500)
+                              << "Online: verspätet – das Hochladen läuft seit 12 s (zuletzt "
+                                 "14:02:30 veröffentlicht)";
+        QTest::newRow("late, the first")
+            << false << qint64(250'000) << "Online: verspätet – das Hochladen läuft seit 200 s";
+    }
+    // A try that takes long is named as late, not hidden behind the last success.
+    void aLateTryIsNamed() {
+        QFETCH(bool, publishedBefore);
+        QFETCH(qint64, now);
+        QFETCH(QString, status);
+        PublishSchedule s;
+        s.changed();
+        if (publishedBefore) {
+            s.started(0);
+            s.succeeded(kAt);
+            s.changed();
+        }
+        s.started(50'000);
+        QCOMPARE(s.statusText(now), status);
+    }
+
+    // Every transfer has an overall limit, longer for a longer file: a
+    // server that trickles holds no upload for the whole race.
+    void everyTransferHasALimit_data() {
+        QTest::addColumn<qsizetype>("bytes");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("no body") << qsizetype(0) << qint64(15'000);
+        QTest::newRow("results of 200 participants") << qsizetype(64 * 1024) << qint64(19'000);
+        QTest::newRow("a result list of 2 MB") << qsizetype(2 * 1024 * 1024) << qint64(143'000);
+    }
+    void everyTransferHasALimit() {
+        QFETCH(qsizetype, bytes);
+        QFETCH(qint64, limit);
+        QCOMPARE(transferLimitMs(bytes), limit);
     }
 
     // A link that is down is tried again after 1, 2, 4 … 30 s, with or

@@ -1,6 +1,7 @@
 #include "CurlTransfer.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace {
 
@@ -46,6 +47,8 @@ CurlTransfer::CurlTransfer(const QByteArray& url, const PublishSettings& setting
     setLimit(transferLimitMs(0)); // a server that trickles ends the try too
     set(CURLOPT_WRITEFUNCTION, keepAnswer);
     set(CURLOPT_WRITEDATA, this);
+    set(CURLOPT_HEADERFUNCTION, keepReply);
+    set(CURLOPT_HEADERDATA, this);
     set(CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,sftp");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
     set(CURLOPT_XFERINFOFUNCTION, progress);
@@ -102,6 +105,14 @@ size_t CurlTransfer::keepAnswer(char* from, size_t size, size_t count, void* sel
     auto* t = static_cast<CurlTransfer*>(self);
     if (t->m_answer.size() < 16384)
         t->m_answer.append(from, qsizetype(std::min<size_t>(size * count, 16384)));
+    return size * count;
+}
+
+size_t CurlTransfer::keepReply(char* from, size_t size, size_t count, void* self) {
+    auto* t = static_cast<CurlTransfer*>(self);
+    t->m_lastReplies.append(from, qsizetype(std::min<size_t>(size * count, 1024)));
+    if (t->m_lastReplies.size() > 2048)
+        t->m_lastReplies.remove(0, t->m_lastReplies.size() - 1024);
     return size * count;
 }
 
@@ -207,6 +218,48 @@ UploadResult curlFailure(CURLcode code) {
     }
 }
 
+bool mayLeaveFileBehind(CURLcode code) {
+    switch (code) {
+    case CURLE_SSH:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_QUOTE_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+UploadResult ftpFailure(long reply, const QByteArray& lines, bool encrypted,
+                        const UploadResult& byCode) {
+    // 451 is any local error; the servers' words tell a full disk (pure-ftpd: "Error during
+    // write to file", vsftpd: "Failure writing to local file", others: "No space left").
+    static const QRegularExpression noRoom(QStringLiteral("^451[- ].*(writ|space|full|quota)"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::MultilineOption);
+    if (reply == 451 && noRoom.match(QString::fromUtf8(lines)).hasMatch())
+        reply = 452;
+    switch (reply) {
+    case 452:
+    case 552:
+        return {false, true, QStringLiteral("Auf dem Server ist kein Platz mehr"), {}};
+    case 421:
+    case 534:
+        if (!encrypted)
+            return {false,
+                    true,
+                    QStringLiteral("Der Server verlangt Verschlüsselung (TLS) – die Adresse mit "
+                                   "ftps:// angeben"),
+                    {}};
+        return byCode;
+    default:
+        return byCode;
+    }
+}
+
 UploadResult httpFailure(long status) {
     const auto hard = [](const char* reason) { return UploadResult{false, true, reason, {}}; };
     switch (status) {
@@ -223,6 +276,18 @@ UploadResult httpFailure(long status) {
     case 413:
     case 507:
         return hard("Auf dem Server ist kein Platz mehr");
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+        // Followed, a redirect would take the login and the file elsewhere unasked.
+        return {false,
+                true,
+                QStringLiteral("Der Server leitet auf eine andere Adresse um (%1) – die Adresse "
+                               "in den Einstellungen prüfen")
+                    .arg(status),
+                {}};
     default:
         return {false, false, QStringLiteral("Der Server antwortet mit Fehler %1").arg(status), {}};
     }

@@ -26,6 +26,8 @@ UploadResult storeFailure(const QString& code, const UploadResult& byStatus) {
         {"NoSuchBucket", "Den Bucket gibt es nicht"},
         {"AccessDenied", "Der Speicher verweigert das Schreiben in den Bucket"},
         {"AuthorizationHeaderMalformed", "Die Region passt nicht zum Bucket"},
+        {"XMinioStorageFull", "Auf dem Server ist kein Platz mehr"},
+        {"QuotaExceeded", "Auf dem Server ist kein Platz mehr"},
         {"RequestTimeTooSkewed",
          "Die Uhr dieses Rechners geht falsch (der Speicher lehnt die Anmeldung ab)"}};
     const auto reason = reasons.constFind(code);

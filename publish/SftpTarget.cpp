@@ -106,13 +106,18 @@ UploadResult SftpTarget::upload(const PublishedFile& file) const {
                                "womöglich ist es nicht der richtige Server")
                     .arg(check.changed),
                 {}};
-    if (put->code() == CURLE_QUOTE_ERROR) { // up, but not renamed: no temporary file left behind
-        HostCheck again{m_settings.acceptedHostKey, {}, {}};
-        auto remove = sshTransfer(folder, again);
-        remove->set(CURLOPT_NOBODY, 1L);
-        remove->setCommandsBefore({"rm " + from});
-        remove->perform();
+    if (r.ok || !mayLeaveFileBehind(put->code()))
+        return r;
+    HostCheck again{m_settings.acceptedHostKey, {}, {}}; // no temporary file left behind
+    auto remove = sshTransfer(folder, again);
+    remove->set(CURLOPT_NOBODY, 1L);
+    remove->setCommandsBefore({"rm " + from});
+    const bool removed = remove->perform().ok;
+    if (put->code() == CURLE_QUOTE_ERROR) // up, but not renamed
         return {false, true, QStringLiteral("Der Server lässt die Datei nicht umbenennen"), {}};
-    }
+    // The server took the file but failed to write it while the link held: its
+    // disk is full (OpenSSH's server says no more than "failure" then).
+    if (put->code() == CURLE_SSH && removed)
+        return {false, true, QStringLiteral("Auf dem Server ist kein Platz mehr"), {}};
     return r;
 }

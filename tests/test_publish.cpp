@@ -10,20 +10,65 @@
 #include "PublishServers.h"
 
 #include "live/LivePage.h"
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <thread>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
 
 namespace {
+
+// A small file system over a server's folder, filled up; gone again with it.
+class FullDisk {
+public:
+    static inline const QString kFiller = QStringLiteral(".filler");
+    explicit FullDisk(const QString& folder)
+        : m_folder(folder) {
+        QDir().mkpath(folder);
+        m_mounted = QProcess::execute(
+                        "mount", {"-t", "tmpfs", "-o", "size=64k,mode=1777", "tmpfs", folder}) == 0;
+        QFile filler(folder + '/' + kFiller);
+        if (m_mounted && filler.open(QIODevice::WriteOnly))
+            while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+            }
+    }
+    ~FullDisk() {
+        if (m_mounted)
+            QProcess::execute("umount", {"-l", m_folder}); // lazily: a server may hold it
+    }
+    bool isFull() const {
+        const QString path = m_folder + "/.probe";
+        bool full = false;
+        if (QFile probe(path); m_mounted && probe.open(QIODevice::WriteOnly))
+            full = probe.write(QByteArray(8192, 'x')) < 8192 || !probe.flush();
+        QFile::remove(path);
+        return full;
+    }
+    // Mounting needs root, as the FTP server does.
+    static bool canBeMade() {
+#ifdef Q_OS_WIN
+        return false;
+#else
+        return geteuid() == 0;
+#endif
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
 
 const QDateTime kAt(QDate(2026, 12, 18), QTime(14, 2, 30));
 
@@ -241,6 +286,10 @@ private slots:
         QTest::newRow("S3, wrong secret key") << "S3"
                                               << "wrong secret"
                                               << "Anmeldung abgelehnt (Geheimschlüssel falsch)";
+        QTest::newRow("FTP without TLS to a server that requires it")
+            << "FTPS"
+            << "no TLS"
+            << "Der Server verlangt Verschlüsselung (TLS) – die Adresse mit ftps:// angeben";
         QTest::newRow("S3 (s3rver), wrong secret key")
             << "S3 (s3rver)"
             << "wrong secret"
@@ -274,6 +323,10 @@ private slots:
             s.user = "niemand";
         else if (change == "unknown host")
             s.acceptedHostKey.clear();
+        else if (change == "no TLS") {
+            s.address.setScheme("ftp");
+            s.plainAllowed = true;
+        }
         const UploadResult r = makeUploadTarget(s)->upload(resultsFile(Standings(), 1));
         QVERIFY(!r.ok);
         QVERIFY(r.hard);
@@ -285,6 +338,72 @@ private slots:
             QCOMPARE(r.reason, reason);
         }
         QVERIFY(server->file("results.json").isEmpty());
+    }
+
+    void aFullDiskIsNamedAndLeavesNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("SFTP") << "SFTP";
+        QTest::newRow("FTPS") << "FTPS";
+    }
+    // A server whose disk is full: named as such (hard, so told once), and no
+    // temporary file is left there.
+    void aFullDiskIsNamedAndLeavesNothing() {
+        QFETCH(QString, kind);
+        QString missing =
+            FullDisk::canBeMade() ? QString() : QStringLiteral("a full disk needs root");
+        const auto server = missing.isEmpty() ? serverFor(kind, missing) : nullptr;
+        if (!server)
+            SKIP_OR_FAIL(missing);
+        const FullDisk full(server->folder());
+        QVERIFY(full.isFull());
+        const UploadResult r =
+            makeUploadTarget(trusted(*server))->upload(resultsFile(titled(QString(30000, 'x')), 1));
+        QVERIFY(!r.ok);
+        QVERIFY(r.hard);
+        QCOMPARE(r.reason, QString("Auf dem Server ist kein Platz mehr"));
+        QCOMPARE(server->files(), QStringList{FullDisk::kFiller});
+    }
+
+    void aRedirectIsNamed_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("307") << 307;
+        QTest::newRow("308") << 308;
+        QTest::newRow("301") << 301;
+    }
+    // A web server that sends the file elsewhere is not followed: the
+    // operator learns the address is not the right one.
+    void aRedirectIsNamed() {
+        QFETCH(int, status);
+        QTcpServer web;
+        QVERIFY(web.listen(QHostAddress::LocalHost));
+        UploadResult r;
+        std::thread upload([&] {
+            r = makeUploadTarget(
+                    plainly(QUrl(
+                        QStringLiteral("http://127.0.0.1:%1/ergebnisse/").arg(web.serverPort()))))
+                    ->upload(resultsFile(Standings(), 1));
+        });
+        const auto joined = qScopeGuard([&] {
+            if (upload.joinable())
+                upload.join();
+        });
+        QVERIFY(web.waitForNewConnection(10000));
+        QTcpSocket* client = web.nextPendingConnection();
+        QByteArray request;
+        while (!request.contains("\r\n\r\n") && client->waitForReadyRead(10000))
+            request += client->readAll();
+        client->write(QStringLiteral("HTTP/1.1 %1 Umgezogen\r\nLocation: "
+                                     "https://example.org/ergebnisse/results.json\r\n"
+                                     "Content-Length: 0\r\nConnection: close\r\n\r\n")
+                          .arg(status)
+                          .toLatin1());
+        client->waitForBytesWritten(10000);
+        client->disconnectFromHost();
+        upload.join();
+        QVERIFY(!r.ok && r.hard);
+        QCOMPARE(r.reason, QStringLiteral("Der Server leitet auf eine andere Adresse um (%1) – die "
+                                          "Adresse in den Einstellungen prüfen")
+                               .arg(status));
     }
 
     // Once confirmed, an SSH server's key is known: the next upload needs no confirmation,

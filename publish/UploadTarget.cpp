@@ -62,6 +62,12 @@ QString shownAddress(const QUrl& address) {
 }
 
 QString secretAccount(const PublishSettings& settings) {
+    const int port = settings.address.port();
+    return port < 0 ? formerSecretAccount(settings)
+                    : formerSecretAccount(settings) + QLatin1Char(':') + QString::number(port);
+}
+
+QString formerSecretAccount(const PublishSettings& settings) {
     return QStringLiteral("Veröffentlichen %1://%2@%3")
         .arg(settings.address.scheme(), settings.user, settings.address.host());
 }

@@ -94,5 +94,9 @@ std::unique_ptr<UploadTarget> makeUploadTarget(const PublishSettings& settings,
 
 // The address as the operator may see it: never with a password.
 QString shownAddress(const QUrl& address);
-// The name the system's credential store keeps the secret under.
+// The name the system's credential store keeps the secret under: with the
+// port where the address names one, so two servers of one host keep theirs.
 QString secretAccount(const PublishSettings& settings);
+// The name earlier versions kept it under (without the port), read where
+// the other has none.
+QString formerSecretAccount(const PublishSettings& settings);

@@ -5,6 +5,7 @@
 #include "publish/PublishSchedule.h"
 #include "publish/PublishedFiles.h"
 #include "publish/Publisher.h"
+#include "publish/SecretStore.h"
 #include "publish/WebDavTarget.h"
 
 #include "PublishServers.h"
@@ -406,6 +407,39 @@ private slots:
                                .arg(status));
     }
 
+    void aSecretIsKeptByTheServersPort_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("former");
+        QTest::newRow("no port") << "sftp://example.org/ergebnisse/"
+                                 << "Veröffentlichen sftp://verein@example.org"
+                                 << "Veröffentlichen sftp://verein@example.org";
+        QTest::newRow("a port") << "sftp://example.org:2222/ergebnisse/"
+                                << "Veröffentlichen sftp://verein@example.org:2222"
+                                << "Veröffentlichen sftp://verein@example.org";
+    }
+    // Two servers on one host keep a secret each; one stored before the port was
+    // named is still found, and kept under the new name too.
+    void aSecretIsKeptByTheServersPort() {
+        QFETCH(QString, address);
+        QFETCH(QString, account);
+        QFETCH(QString, former);
+        PublishSettings s;
+        s.address = QUrl(address);
+        s.user = "verein";
+        QCOMPARE(secretAccount(s), account);
+        QCOMPARE(formerSecretAccount(s), former);
+        SecretStore store;
+        store.write(former, "alt");
+        std::optional<QString> found;
+        store.read(account, former, [&](std::optional<QString> secret) { found = secret; });
+        QTRY_VERIFY(found.has_value());
+        QCOMPARE(*found, QString("alt"));
+        found.reset();
+        store.read(account, [&](std::optional<QString> secret) { found = secret; });
+        QTRY_COMPARE(found.value_or("keines"), QString("alt"));
+    }
+
     // Once confirmed, an SSH server's key is known: the next upload needs no confirmation,
     // and a server that then shows another key is refused.
     void aConfirmedHostKeyIsKept() {
@@ -420,6 +454,9 @@ private slots:
         QFile known(s.knownHosts);
         QVERIFY(known.open(QIODevice::ReadWrite));
         QByteArray line = known.readAll();
+        // The port is named, as OpenSSH names it: another server of the host has its own key.
+        const QByteArray host = QStringLiteral("[127.0.0.1]:%1 ").arg(server->port()).toUtf8();
+        QVERIFY2(line.startsWith(host) && line.count('\n') == 1, line.constData());
         const int key = line.indexOf("AAAA");
         QVERIFY(key > 0);
         line[key + 30] = line[key + 30] == 'A' ? 'B' : 'A'; // another key for the same host

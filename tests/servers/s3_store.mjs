@@ -3,6 +3,17 @@
 // bucket "talfix". Arguments: the s3rver module's path, the port, the folder.
 import { pathToFileURL } from 'node:url'
 
+// Debian 12's Node.js 18 lacks what the store's router calls on each request.
+if (!Array.prototype.toReversed) {
+  Object.defineProperty(Array.prototype, 'toReversed', {
+    value() {
+      return [...this].reverse()
+    },
+    configurable: true,
+    writable: true,
+  })
+}
+
 const [module, port, folder] = process.argv.slice(2)
 const { default: S3rver } = await import(pathToFileURL(module).href)
 await new S3rver({

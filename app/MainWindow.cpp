@@ -436,11 +436,12 @@ void MainWindow::applyPublishing() {
         m_live.applyPublishing(settings);
         return;
     }
-    m_secrets.read(secretAccount(settings), [this, settings](std::optional<QString> secret) {
-        if (secret)
-            return publishWith(settings, *secret);
-        askSecret(settings);
-    });
+    m_secrets.read(secretAccount(settings), formerSecretAccount(settings),
+                   [this, settings](std::optional<QString> secret) {
+                       if (secret)
+                           return publishWith(settings, *secret);
+                       askSecret(settings);
+                   });
 }
 
 void MainWindow::publishWith(PublishSettings settings, const QString& secret) {

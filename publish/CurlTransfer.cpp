@@ -1,11 +1,9 @@
 #include "CurlTransfer.h"
 
-namespace {
+#include <QDateTime>
+#include <QRegularExpression>
 
-int cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* cancel = static_cast<const std::atomic<bool>*>(flag);
-    return cancel && cancel->load() ? 1 : 0;
-}
+namespace {
 
 curl_slist* listOf(const CurlLibrary& lib, const QList<QByteArray>& lines) {
     curl_slist* list = nullptr;
@@ -22,13 +20,18 @@ const char* curlText(CURLcode code) {
 
 } // namespace
 
+qint64 transferLimitMs(qsizetype bytes) {
+    return 15'000 + qint64(bytes) * 1000 / 16'384;
+}
+
 CurlTransfer::CurlTransfer(const QByteArray& url, const PublishSettings& settings,
-                           const std::atomic<bool>* cancel)
+                           TransferControl control)
     : m_lib(curlLibrary(&m_failure))
     , m_curl(nullptr, m_lib ? m_lib->easy_cleanup : nullptr)
     , m_headers(nullptr, m_lib ? m_lib->slist_free_all : nullptr)
     , m_after(nullptr, m_lib ? m_lib->slist_free_all : nullptr)
-    , m_before(nullptr, m_lib ? m_lib->slist_free_all : nullptr) {
+    , m_before(nullptr, m_lib ? m_lib->slist_free_all : nullptr)
+    , m_control(std::move(control)) {
     if (!m_lib)
         return;
     m_curl.reset(m_lib->easy_init());
@@ -41,12 +44,15 @@ CurlTransfer::CurlTransfer(const QByteArray& url, const PublishSettings& setting
     set(CURLOPT_CONNECTTIMEOUT, 10L);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L); // a stalled link ends the try
     set(CURLOPT_LOW_SPEED_TIME, 20L);
+    setLimit(transferLimitMs(0)); // a server that trickles ends the try too
     set(CURLOPT_WRITEFUNCTION, keepAnswer);
     set(CURLOPT_WRITEDATA, this);
+    set(CURLOPT_HEADERFUNCTION, keepReply);
+    set(CURLOPT_HEADERDATA, this);
     set(CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps,sftp");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    set(CURLOPT_XFERINFOFUNCTION, cancelled);
-    set(CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    set(CURLOPT_XFERINFOFUNCTION, progress);
+    set(CURLOPT_XFERINFODATA, this);
     set(CURLOPT_NOPROGRESS, 0L);
     if (!settings.user.isEmpty()) {
         set(CURLOPT_USERNAME, settings.user.toUtf8().constData());
@@ -58,6 +64,26 @@ CurlTransfer::CurlTransfer(const QByteArray& url, const PublishSettings& setting
     // Windows keeps its trusted authorities in its own store, not in a file.
     set(CURLOPT_SSL_OPTIONS, long(CURLSSLOPT_NATIVE_CA));
 #endif
+}
+
+void CurlTransfer::setLimit(qint64 ms) {
+    m_limitMs = ms;
+    set(CURLOPT_TIMEOUT_MS, long(ms));
+}
+
+// Called by libcurl while the transfer runs, at least once a second.
+int CurlTransfer::progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<CurlTransfer*>(self);
+    if (t->m_control.stopped())
+        return 1;
+    if (t->m_control.meanwhile) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - t->m_toldAtMs >= 500) {
+            t->m_toldAtMs = now;
+            t->m_control.meanwhile();
+        }
+    }
+    return 0;
 }
 
 void CurlTransfer::addHeader(const QByteArray& line) {
@@ -82,6 +108,14 @@ size_t CurlTransfer::keepAnswer(char* from, size_t size, size_t count, void* sel
     return size * count;
 }
 
+size_t CurlTransfer::keepReply(char* from, size_t size, size_t count, void* self) {
+    auto* t = static_cast<CurlTransfer*>(self);
+    t->m_lastReplies.append(from, qsizetype(std::min<size_t>(size * count, 1024)));
+    if (t->m_lastReplies.size() > 2048)
+        t->m_lastReplies.remove(0, t->m_lastReplies.size() - 1024);
+    return size * count;
+}
+
 // A server that asks for the login first gets the body again.
 int CurlTransfer::rewindBody(void* self, curl_off_t offset, int origin) {
     auto* t = static_cast<CurlTransfer*>(self);
@@ -100,6 +134,7 @@ void CurlTransfer::setBody(const QByteArray& bytes) {
     set(CURLOPT_SEEKFUNCTION, rewindBody);
     set(CURLOPT_SEEKDATA, this);
     set(CURLOPT_INFILESIZE_LARGE, curl_off_t(bytes.size()));
+    setLimit(transferLimitMs(bytes.size()));
 }
 
 void CurlTransfer::setCommandsAfter(const QList<QByteArray>& commands) {
@@ -121,6 +156,14 @@ UploadResult CurlTransfer::perform() {
     if (!m_curl)
         return {false, m_lib == nullptr, m_failure, {}};
     m_code = m_lib->easy_perform(m_curl.get());
+    curl_off_t tookUs = 0;
+    m_lib->easy_getinfo(m_curl.get(), CURLINFO_TOTAL_TIME_T, &tookUs);
+    if (m_code == CURLE_OPERATION_TIMEDOUT && tookUs / 1000 + 200 >= m_limitMs)
+        return {false,
+                false,
+                QStringLiteral("Der Server ist zu langsam (nach %1 s abgebrochen)")
+                    .arg((m_limitMs + 500) / 1000),
+                {}};
     if (m_code != CURLE_OK)
         return curlFailure(m_code);
     const long s = status();
@@ -175,6 +218,48 @@ UploadResult curlFailure(CURLcode code) {
     }
 }
 
+bool mayLeaveFileBehind(CURLcode code) {
+    switch (code) {
+    case CURLE_SSH:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_QUOTE_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+UploadResult ftpFailure(long reply, const QByteArray& lines, bool encrypted,
+                        const UploadResult& byCode) {
+    // 451 is any local error; the servers' words tell a full disk (pure-ftpd: "Error during
+    // write to file", vsftpd: "Failure writing to local file", others: "No space left").
+    static const QRegularExpression noRoom(QStringLiteral("^451[- ].*(writ|space|full|quota)"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::MultilineOption);
+    if (reply == 451 && noRoom.match(QString::fromUtf8(lines)).hasMatch())
+        reply = 452;
+    switch (reply) {
+    case 452:
+    case 552:
+        return {false, true, QStringLiteral("Auf dem Server ist kein Platz mehr"), {}};
+    case 421:
+    case 534:
+        if (!encrypted)
+            return {false,
+                    true,
+                    QStringLiteral("Der Server verlangt Verschlüsselung (TLS) – die Adresse mit "
+                                   "ftps:// angeben"),
+                    {}};
+        return byCode;
+    default:
+        return byCode;
+    }
+}
+
 UploadResult httpFailure(long status) {
     const auto hard = [](const char* reason) { return UploadResult{false, true, reason, {}}; };
     switch (status) {
@@ -191,6 +276,18 @@ UploadResult httpFailure(long status) {
     case 413:
     case 507:
         return hard("Auf dem Server ist kein Platz mehr");
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+        // Followed, a redirect would take the login and the file elsewhere unasked.
+        return {false,
+                true,
+                QStringLiteral("Der Server leitet auf eine andere Adresse um (%1) – die Adresse "
+                               "in den Einstellungen prüfen")
+                    .arg(status),
+                {}};
     default:
         return {false, false, QStringLiteral("Der Server antwortet mit Fehler %1").arg(status), {}};
     }

@@ -22,12 +22,15 @@ UploadResult FtpTarget::upload(const PublishedFile& file) const {
     // The rename replaces the old file at once: a reader gets the one or the other.
     put->setCommandsAfter({"RNFR " + temporary.toUtf8(), "RNTO " + file.name.toUtf8()});
     const UploadResult r = put->perform();
-    if (put->code() == CURLE_QUOTE_ERROR) { // up, but not renamed: no temporary file left behind
+    if (r.ok)
+        return r;
+    if (mayLeaveFileBehind(put->code())) { // no temporary file left behind
         auto remove = ftpTransfer(folder);
         remove->set(CURLOPT_NOBODY, 1L);
         remove->setCommandsBefore({"DELE " + temporary.toUtf8()});
         remove->perform();
-        return {false, true, QStringLiteral("Der Server lässt die Datei nicht umbenennen"), {}};
     }
-    return r;
+    if (put->code() == CURLE_QUOTE_ERROR) // up, but not renamed
+        return {false, true, QStringLiteral("Der Server lässt die Datei nicht umbenennen"), {}};
+    return ftpFailure(put->status(), put->lastReplies(), encrypted, r);
 }

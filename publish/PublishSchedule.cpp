@@ -47,6 +47,14 @@ void PublishSchedule::reset() {
 }
 
 QString PublishSchedule::statusText(qint64 nowMs) const {
+    if (m_inFlight && m_lastStart && nowMs - *m_lastStart >= kLateAfterMs) {
+        const QString late = QStringLiteral("Online: verspätet – das Hochladen läuft seit %1 s")
+                                 .arg((nowMs - *m_lastStart) / 1000);
+        return m_published.isValid()
+                   ? late + QStringLiteral(" (zuletzt %1 veröffentlicht)")
+                                .arg(m_published.toString(QStringLiteral("HH:mm:ss")))
+                   : late;
+    }
     if (!m_hardError.isEmpty())
         return QStringLiteral("Online: %1").arg(m_hardError);
     if (countsDown())

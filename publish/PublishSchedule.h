@@ -31,12 +31,15 @@ public:
     void reset();
 
     // For the status bar: "Online: 14:03:12 veröffentlicht", "Online: keine
-    // Verbindung seit 14:02 – nächster Versuch in 8 s", or the hard error.
+    // Verbindung seit 14:02 – nächster Versuch in 8 s", the hard error, or
+    // "Online: verspätet – das Hochladen läuft seit 12 s" for a try that takes long.
     QString statusText(qint64 nowMs) const;
     // The link is down and the next try is awaited: the status text counts down.
     bool countsDown() const { return m_hardError.isEmpty() && m_downSince.isValid(); }
 
     static constexpr qint64 kLongestWaitMs = 30'000;
+    // An upload that takes longer is late, and the status says so.
+    static constexpr qint64 kLateAfterMs = 10'000;
 
 private:
     qint64 m_spacing;

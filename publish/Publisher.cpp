@@ -15,8 +15,10 @@
 // Lives in the publishing thread; every call arrives queued.
 class PublishWorker : public QObject {
 public:
-    explicit PublishWorker(const std::atomic<bool>* cancel, Publisher* publisher)
+    PublishWorker(const std::atomic<bool>* cancel, const std::atomic<unsigned>* settingsNumber,
+                  Publisher* publisher)
         : m_cancel(cancel)
+        , m_settingsNumber(settingsNumber)
         , m_publisher(publisher)
         , m_next(this)
         , m_tick(this) {
@@ -27,7 +29,7 @@ public:
         connect(&m_tick, &QTimer::timeout, this, &PublishWorker::tell);
     }
 
-    void configure(const PublishSettings& settings) {
+    void configure(const PublishSettings& settings, unsigned number) {
         if (settings == m_settings && m_target) { // "OK" again: a hard error is tried once more
             m_schedule.reset();
             if (m_results)
@@ -36,7 +38,10 @@ public:
             return;
         }
         m_settings = settings;
-        m_target = settings.isOn() ? makeUploadTarget(settings, m_cancel) : nullptr;
+        m_number = number;
+        // The status follows an upload that takes long, while this thread waits for it.
+        const TransferControl control(m_cancel, m_settingsNumber, number, [this] { tell(); });
+        m_target = settings.isOn() ? makeUploadTarget(settings, control) : nullptr;
         m_schedule = PublishSchedule(std::chrono::seconds(std::max(1, settings.spacingSeconds)));
         m_pageUp = false;
         m_uploaded.clear();
@@ -110,6 +115,8 @@ private:
             if (result.ok)
                 m_pdfUploaded = json;
         }
+        if (m_cancel->load() || m_settingsNumber->load() != m_number)
+            return; // ended for the program's end or new settings, which come next
         if (result.ok)
             m_schedule.succeeded(QDateTime::currentDateTime());
         else if (m_schedule.failed(now(), QDateTime::currentDateTime(), result.hard, result.reason))
@@ -133,10 +140,12 @@ private:
     }
 
     const std::atomic<bool>* m_cancel;
+    const std::atomic<unsigned>* m_settingsNumber;
     Publisher* m_publisher;
     QElapsedTimer m_clock;
     QTimer m_next, m_tick;
     PublishSettings m_settings;
+    unsigned m_number = 0; // of the settings, as the publisher counts them
     std::unique_ptr<UploadTarget> m_target;
     PublishSchedule m_schedule;
     std::function<Standings()> m_results;
@@ -149,7 +158,7 @@ private:
 
 Publisher::Publisher(QObject* parent)
     : QObject(parent)
-    , m_worker(new PublishWorker(&m_cancel, this)) {
+    , m_worker(new PublishWorker(&m_cancel, &m_settingsNumber, this)) {
     m_thread.setObjectName(QStringLiteral("Veröffentlichen"));
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -165,7 +174,12 @@ Publisher::~Publisher() {
 }
 
 void Publisher::configure(const PublishSettings& settings) {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, settings] { w->configure(settings); });
+    if (settings != m_settings) // the upload under way is for the old settings: it ends now
+        ++m_settingsNumber;
+    m_settings = settings;
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, settings, n = m_settingsNumber.load()] {
+        w->configure(settings, n);
+    });
 }
 
 void Publisher::publish(std::function<Standings()> results) {

@@ -37,4 +37,7 @@ private:
     QThread m_thread;
     PublishWorker* m_worker;
     std::atomic<bool> m_cancel = false;
+    // Counts the changes of the settings: an upload for older ones ends at once.
+    std::atomic<unsigned> m_settingsNumber = 0;
+    PublishSettings m_settings;
 };

@@ -26,6 +26,8 @@ UploadResult storeFailure(const QString& code, const UploadResult& byStatus) {
         {"NoSuchBucket", "Den Bucket gibt es nicht"},
         {"AccessDenied", "Der Speicher verweigert das Schreiben in den Bucket"},
         {"AuthorizationHeaderMalformed", "Die Region passt nicht zum Bucket"},
+        {"XMinioStorageFull", "Auf dem Server ist kein Platz mehr"},
+        {"QuotaExceeded", "Auf dem Server ist kein Platz mehr"},
         {"RequestTimeTooSkewed",
          "Die Uhr dieses Rechners geht falsch (der Speicher lehnt die Anmeldung ab)"}};
     const auto reason = reasons.constFind(code);
@@ -71,7 +73,9 @@ UploadResult S3Target::upload(const PublishedFile& file) const {
     put->addHeader("Cache-Control: " + file.cacheControl);
     put->addHeader("x-amz-content-sha256: " +
                    QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256).toHex());
-    put->addHeader("Expect:");
+    // No "Expect:" to turn off 100-continue: libcurl would sign the empty
+    // header without sending it, and the store refuse the signature. Stores
+    // answer 100-continue, which AWS does not ask to be signed.
     const UploadResult r = put->perform();
     return r.ok || put->code() != CURLE_OK ? r : storeFailure(errorCode(put->answer()), r);
 }

@@ -17,6 +17,20 @@ public:
 
     // The secret stored for `account`; none when there is none or no store.
     void read(const QString& account, std::function<void(std::optional<QString>)> done);
+    // The same, and where there is none, the one under `former` (a name used
+    // before), which is then kept under `account` too.
+    void read(const QString& account, const QString& former,
+              std::function<void(std::optional<QString>)> done) {
+        read(account, [this, account, former, done](std::optional<QString> secret) {
+            if (secret || former == account)
+                return done(secret);
+            read(former, [this, account, done](std::optional<QString> old) {
+                if (old)
+                    write(account, *old);
+                done(old);
+            });
+        });
+    }
     // Keeps the secret, in the system's store where it takes it, and for this run.
     void write(const QString& account, const QString& secret);
 

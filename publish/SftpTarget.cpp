@@ -9,11 +9,34 @@
 
 namespace {
 
-// What the server's key was found to be, for the message after a refusal.
+// What the server's key was found to be, for the message after a refusal;
+// where a confirmed key goes.
 struct HostCheck {
     QString accepted;
     QString unknown, changed;
+    QString knownHosts, host;
+    int port = 22;
 };
+
+// The key's line in known_hosts as OpenSSH writes it: "[host]:port" for
+// another port than 22, so that another server on another port of the same
+// host is not taken for this one. (libcurl would write the host alone.)
+bool addKnownHost(const HostCheck& check, const QByteArray& key) {
+    // The key names its own type first: a 32-bit length, then the name.
+    if (key.size() < 4)
+        return false;
+    const quint32 length = (quint8(key[0]) << 24) | (quint8(key[1]) << 16) |
+                           (quint8(key[2]) << 8) | quint8(key[3]);
+    if (length == 0 || length > quint32(key.size() - 4))
+        return false;
+    const QByteArray type = key.mid(4, qsizetype(length));
+    const QByteArray host = check.port == 22 ? check.host.toUtf8()
+                                             : '[' + check.host.toUtf8() + "]:" +
+                                                   QByteArray::number(check.port);
+    QFile file(check.knownHosts);
+    return file.open(QIODevice::Append) &&
+           file.write(host + ' ' + type + ' ' + key.toBase64() + '\n') > 0;
+}
 
 int checkHostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match,
                  void* data) {
@@ -26,7 +49,9 @@ int checkHostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch
         return CURLKHSTAT_FINE;
     case CURLKHMATCH_MISSING:
         if (!check->accepted.isEmpty() && fingerprint == check->accepted)
-            return CURLKHSTAT_FINE_ADD_TO_FILE;
+            return check->knownHosts.isEmpty() || !addKnownHost(*check, key)
+                       ? CURLKHSTAT_FINE_ADD_TO_FILE
+                       : CURLKHSTAT_FINE;
         check->unknown = fingerprint;
         return CURLKHSTAT_REJECT;
     default:
@@ -84,7 +109,9 @@ UploadResult SftpTarget::upload(const PublishedFile& file) const {
         t->set(CURLOPT_SSH_AUTH_TYPES, ways);
         return t;
     };
-    HostCheck check{m_settings.acceptedHostKey, {}, {}};
+    const HostCheck known{m_settings.acceptedHostKey, {}, {}, m_settings.knownHosts,
+                          folder.host(), folder.port(22)};
+    HostCheck check = known;
     auto put = sshTransfer(folder.resolved(QUrl(temporary)), check);
     put->setBody(file.bytes);
     // An SFTP rename does not replace a file on most servers: the old one goes
@@ -106,13 +133,18 @@ UploadResult SftpTarget::upload(const PublishedFile& file) const {
                                "womöglich ist es nicht der richtige Server")
                     .arg(check.changed),
                 {}};
-    if (put->code() == CURLE_QUOTE_ERROR) { // up, but not renamed: no temporary file left behind
-        HostCheck again{m_settings.acceptedHostKey, {}, {}};
-        auto remove = sshTransfer(folder, again);
-        remove->set(CURLOPT_NOBODY, 1L);
-        remove->setCommandsBefore({"rm " + from});
-        remove->perform();
+    if (r.ok || !mayLeaveFileBehind(put->code()))
+        return r;
+    HostCheck again = known; // no temporary file left behind
+    auto remove = sshTransfer(folder, again);
+    remove->set(CURLOPT_NOBODY, 1L);
+    remove->setCommandsBefore({"rm " + from});
+    const bool removed = remove->perform().ok;
+    if (put->code() == CURLE_QUOTE_ERROR) // up, but not renamed
         return {false, true, QStringLiteral("Der Server lässt die Datei nicht umbenennen"), {}};
-    }
+    // The server took the file but failed to write it while the link held: its
+    // disk is full (OpenSSH's server says no more than "failure" then).
+    if (put->code() == CURLE_SSH && removed)
+        return {false, true, QStringLiteral("Auf dem Server ist kein Platz mehr"), {}};
     return r;
 }

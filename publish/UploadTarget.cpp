@@ -33,24 +33,24 @@ QUrl UploadTarget::folder() const {
 
 std::unique_ptr<CurlTransfer> UploadTarget::transfer(const QUrl& url) const {
     return std::make_unique<CurlTransfer>(url.toEncoded(QUrl::RemoveUserInfo), m_settings,
-                                          m_cancel);
+                                          m_control);
 }
 
 std::unique_ptr<UploadTarget> makeUploadTarget(const PublishSettings& settings,
-                                               const std::atomic<bool>* cancel) {
+                                               const TransferControl& control) {
     const QUrl& a = settings.address;
     const QString scheme = a.scheme().toLower();
     if (!a.isValid() || a.host().isEmpty())
         return std::make_unique<Unusable>(
             QStringLiteral("Die Adresse „%1“ ist unvollständig").arg(shownAddress(a)));
     if (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
-        return std::make_unique<WebDavTarget>(settings, cancel);
+        return std::make_unique<WebDavTarget>(settings, control);
     if (scheme == QLatin1String("sftp"))
-        return std::make_unique<SftpTarget>(settings, cancel);
+        return std::make_unique<SftpTarget>(settings, control);
     if (scheme == QLatin1String("ftps") || scheme == QLatin1String("ftp"))
-        return std::make_unique<FtpTarget>(settings, cancel);
+        return std::make_unique<FtpTarget>(settings, control);
     if (scheme == QLatin1String("s3"))
-        return std::make_unique<S3Target>(settings, cancel);
+        return std::make_unique<S3Target>(settings, control);
     return std::make_unique<Unusable>(
         QStringLiteral("Adressen mit „%1:“ kann das Programm nicht beschreiben (https, sftp, "
                        "ftps, ftp oder s3)")
@@ -62,6 +62,12 @@ QString shownAddress(const QUrl& address) {
 }
 
 QString secretAccount(const PublishSettings& settings) {
+    const int port = settings.address.port();
+    return port < 0 ? formerSecretAccount(settings)
+                    : formerSecretAccount(settings) + QLatin1Char(':') + QString::number(port);
+}
+
+QString formerSecretAccount(const PublishSettings& settings) {
     return QStringLiteral("Veröffentlichen %1://%2@%3")
         .arg(settings.address.scheme(), settings.user, settings.address.host());
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CurlTransfer;
@@ -40,15 +41,38 @@ struct UploadResult {
     QString unknownHostKey;
 };
 
+// What ends a transfer under way, checked while it runs: the program
+// ending, or the settings changed since the target was made for them
+// (`settings` now holds another number than `mine`). `meanwhile` is called
+// about twice a second while a transfer runs, for the status to follow.
+struct TransferControl {
+    TransferControl(const std::atomic<bool>* ending = nullptr) // NOLINT: a flag is enough
+        : ending(ending) {}
+    TransferControl(const std::atomic<bool>* ending, const std::atomic<unsigned>* settings,
+                    unsigned mine, std::function<void()> meanwhile)
+        : ending(ending)
+        , settings(settings)
+        , mine(mine)
+        , meanwhile(std::move(meanwhile)) {}
+    bool stopped() const {
+        return (ending && ending->load()) || (settings && settings->load() != mine);
+    }
+
+    const std::atomic<bool>* ending = nullptr;
+    const std::atomic<unsigned>* settings = nullptr;
+    unsigned mine = 0;
+    std::function<void()> meanwhile;
+};
+
 // A place the published files go to. Blocking, through libcurl: for the
 // publishing thread. Each file replaces the old one whole, or, where the
 // server cannot do that, is missing for a moment, but never half there.
 class UploadTarget {
 public:
-    // A transfer under way ends soon after `cancel` is set.
-    explicit UploadTarget(PublishSettings settings, const std::atomic<bool>* cancel = nullptr)
+    // A transfer under way ends soon after `control` says so.
+    explicit UploadTarget(PublishSettings settings, TransferControl control = {})
         : m_settings(std::move(settings))
-        , m_cancel(cancel) {}
+        , m_control(std::move(control)) {}
     virtual ~UploadTarget();
     virtual UploadResult upload(const PublishedFile& file) const = 0;
 
@@ -59,16 +83,20 @@ protected:
     std::unique_ptr<CurlTransfer> transfer(const QUrl& url) const;
 
     PublishSettings m_settings;
-    const std::atomic<bool>* m_cancel;
+    TransferControl m_control;
 };
 
 // The target the address names. An address this program cannot publish to
 // yields a target whose every upload fails hard with the reason.
-// A transfer under way ends soon after `cancel` is set.
+// A transfer under way ends soon after `control` says so.
 std::unique_ptr<UploadTarget> makeUploadTarget(const PublishSettings& settings,
-                                               const std::atomic<bool>* cancel = nullptr);
+                                               const TransferControl& control = {});
 
 // The address as the operator may see it: never with a password.
 QString shownAddress(const QUrl& address);
-// The name the system's credential store keeps the secret under.
+// The name the system's credential store keeps the secret under: with the
+// port where the address names one, so two servers of one host keep theirs.
 QString secretAccount(const PublishSettings& settings);
+// The name earlier versions kept it under (without the port), read where
+// the other has none.
+QString formerSecretAccount(const PublishSettings& settings);

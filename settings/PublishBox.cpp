@@ -156,7 +156,7 @@ void PublishBox::test() {
         thread->start();
     };
     if (typedSecret().isEmpty() && s.hasSecret)
-        m_secrets.read(secretAccount(s), run);
+        m_secrets.read(secretAccount(s), formerSecretAccount(s), run);
     else
         run(std::nullopt);
 }

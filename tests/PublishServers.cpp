@@ -310,31 +310,46 @@ PublishSettings FtpsServer::settings() const {
 
 // --- S3 ---
 
+namespace {
+
+const QString kStoreMissing = QStringLiteral(
+    "the S3 store (s3rver from npm) is not installed: run tools/setup.sh, which installs it");
+const QString kStoreModule = QStringLiteral("/node_modules/@20minutes/s3rver/lib/s3rver.js");
+
+} // namespace
+
 QString S3Server::missing() {
 #ifdef Q_OS_WIN
     return kNotHere;
 #else
-    if (!QFile::exists(kServers + "/node_modules/s3rver/bin/s3rver.js") ||
-        QStandardPaths::findExecutable("node").isEmpty())
-        return QStringLiteral("s3rver is not there (tools/setup.sh installs it where npm is)");
+    if (!QFile::exists(kServers + kStoreModule) || QStandardPaths::findExecutable("node").isEmpty())
+        return kStoreMissing;
     return QString();
 #endif
 }
 
-S3Server::S3Server() {
+bool mustBeThere(const QString& missing) {
+    return missing == kStoreMissing;
+}
+
+S3Server::S3Server(bool checked)
+    : m_checked(checked) {
     QDir().mkpath(m_dir.filePath("data"));
-    const quint16 storePort = freePort();
+    m_storePort = freePort();
     m_store.setStandardOutputFile(QProcess::nullDevice());
     m_store.setStandardErrorFile(m_dir.filePath("store.log"));
     endsWithTheTest(m_store);
-    m_store.start("node", {kServers + "/node_modules/s3rver/bin/s3rver.js", "--silent", "-a",
-                           "127.0.0.1", "-p", QString::number(storePort), "-d",
-                           m_dir.filePath("data"), "--configure-bucket", "talfix"});
+    m_store.start("node", {kScripts + "/s3_store.mjs", kServers + kStoreModule,
+                           QString::number(m_storePort), m_dir.filePath("data")});
     m_store.waitForStarted();
-    waitForPort(storePort);
+    waitForPort(m_storePort);
+    if (!checked) {
+        m_port = m_storePort;
+        return;
+    }
     m_port = freePort();
     start("/usr/bin/python3", {kScripts + "/s3_signature_check.py", QString::number(m_port),
-                               QString::number(storePort), "TALFIXKEY", "talfix-geheim"});
+                               QString::number(m_storePort), "TALFIXKEY", "talfix-geheim"});
 }
 
 S3Server::~S3Server() {
@@ -347,8 +362,8 @@ PublishSettings S3Server::settings() const {
     s.address = QUrl("s3://talfix/rennen");
     s.s3Endpoint = QStringLiteral("http://127.0.0.1:%1").arg(m_port);
     s.s3Region = "eu-central-1";
-    s.user = "TALFIXKEY";
-    s.secret = "talfix-geheim";
+    s.user = m_checked ? "TALFIXKEY" : "S3RVER"; // s3rver's own key
+    s.secret = m_checked ? "talfix-geheim" : "S3RVER";
     s.plainAllowed = true;
     return s;
 }
@@ -429,7 +444,7 @@ std::unique_ptr<TestServer> serverFor(const QString& kind, QString& missing) {
     }
     if (kind == "FTPS")
         return std::make_unique<FtpsServer>();
-    return std::make_unique<S3Server>();
+    return std::make_unique<S3Server>(kind == "S3");
 }
 
 PublishSettings trusted(const TestServer& server) {

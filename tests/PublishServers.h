@@ -88,12 +88,15 @@ private:
     TestCa m_ca;
 };
 
-// An S3-compatible store (s3rver from npm) behind a check of every
-// request's AWS Signature V4.
+// An S3-compatible store (s3rver from npm), which checks each request's
+// AWS Signature V4 itself; or, `checked`, behind our own stricter check of
+// it, with a key of the test's own.
 class S3Server : public TestServer {
 public:
+    // Unlike the other servers, the store is always installed with the tests
+    // (tools/setup.sh): missing, it fails the test rather than skipping it.
     static QString missing();
-    S3Server();
+    explicit S3Server(bool checked = true);
     ~S3Server() override;
     PublishSettings settings() const override;
     QString folder() const override { return m_dir.filePath("data/talfix/rennen"); }
@@ -102,11 +105,14 @@ public:
     QStringList files() const override;
 
 private:
+    bool m_checked;
+    quint16 m_storePort = 0;
     QProcess m_store;
 };
 
 // Between the program and a server: passes, cuts (connections closed, new
-// ones refused) or stalls (connections taken, nothing goes through) the link.
+// ones refused), stalls (connections taken, nothing goes through) or slows
+// the link to a trickle.
 class FaultProxy {
 public:
     static QString missing();
@@ -116,6 +122,7 @@ public:
     void pass() { command("pass"); }
     void cut() { command("cut"); }
     void stall() { command("stall"); }
+    void trickle() { command("trickle"); } // two bytes a second each way
 
 private:
     void command(const QByteArray& mode);
@@ -124,11 +131,20 @@ private:
     QProcess m_process;
 };
 
-// The kinds of server, as serverFor() knows them.
+// The kinds of server behind every test of them (serverFor() knows "S3
+// (s3rver)" too: the store without our check in front).
 const QStringList& serverKinds();
-// One of the servers by its kind ("WebDAV", "SFTP", "FTPS", "S3"), or none
-// and why; for SFTP, $HOME holds the test's key from then on.
+// One of the servers by its kind ("WebDAV", "SFTP", "FTPS", "S3", "S3
+// (s3rver)"), or none and why; for SFTP, $HOME holds the test's key from then on.
 std::unique_ptr<TestServer> serverFor(const QString& kind, QString& missing);
+// A server that is not there skips the test, where it may be missing; else fails it.
+#define SKIP_OR_FAIL(missing)                                                                      \
+    do {                                                                                           \
+        if (mustBeThere(missing))                                                                  \
+            QFAIL(qPrintable(missing));                                                            \
+        QSKIP(qPrintable(missing));                                                                \
+    } while (false)
+bool mustBeThere(const QString& missing);
 // The settings a server wants, its SSH host key confirmed where it has one.
 PublishSettings trusted(const TestServer& server);
 // The server's settings, its host key confirmed, reached through the link.

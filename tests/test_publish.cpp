@@ -1,28 +1,75 @@
 // Publishing the results to the web: when uploads start, how they are
 // coalesced, how a link that is down is tried again, and what the status bar says.
 #include "TestSupport.h"
+#include "publish/CurlTransfer.h"
 #include "publish/PublishSchedule.h"
 #include "publish/PublishedFiles.h"
 #include "publish/Publisher.h"
+#include "publish/SecretStore.h"
 #include "publish/WebDavTarget.h"
 
 #include "PublishServers.h"
 
 #include "live/LivePage.h"
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <thread>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
 
 namespace {
+
+// A small file system over a server's folder, filled up; gone again with it.
+class FullDisk {
+public:
+    static inline const QString kFiller = QStringLiteral(".filler");
+    explicit FullDisk(const QString& folder)
+        : m_folder(folder) {
+        QDir().mkpath(folder);
+        m_mounted = QProcess::execute(
+                        "mount", {"-t", "tmpfs", "-o", "size=64k,mode=1777", "tmpfs", folder}) == 0;
+        QFile filler(folder + '/' + kFiller);
+        if (m_mounted && filler.open(QIODevice::WriteOnly))
+            while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+            }
+    }
+    ~FullDisk() {
+        if (m_mounted)
+            QProcess::execute("umount", {"-l", m_folder}); // lazily: a server may hold it
+    }
+    bool isFull() const {
+        const QString path = m_folder + "/.probe";
+        bool full = false;
+        if (QFile probe(path); m_mounted && probe.open(QIODevice::WriteOnly))
+            full = probe.write(QByteArray(8192, 'x')) < 8192 || !probe.flush();
+        QFile::remove(path);
+        return full;
+    }
+    // Mounting needs root, as the FTP server does.
+    static bool canBeMade() {
+#ifdef Q_OS_WIN
+        return false;
+#else
+        return geteuid() == 0;
+#endif
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
 
 const QDateTime kAt(QDate(2026, 12, 18), QTime(14, 2, 30));
 
@@ -56,6 +103,49 @@ private slots:
         s.succeeded(kAt);
         QVERIFY(!s.nextStartAt()); // the three changes went up as one
         QCOMPARE(s.statusText(12'500), QString("Online: 14:02:30 veröffentlicht"));
+    }
+
+    void aLateTryIsNamed_data() {
+        QTest::addColumn<bool>("publishedBefore");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("under way, not late")
+            << true << qint64(59'999) << "Online: 14:02:30 veröffentlicht";
+        QTest::newRow("late") << true << qint64(62'500)
+                              << "Online: verspätet – das Hochladen läuft seit 12 s (zuletzt "
+                                 "14:02:30 veröffentlicht)";
+        QTest::newRow("late, the first")
+            << false << qint64(250'000) << "Online: verspätet – das Hochladen läuft seit 200 s";
+    }
+    // A try that takes long is named as late, not hidden behind the last success.
+    void aLateTryIsNamed() {
+        QFETCH(bool, publishedBefore);
+        QFETCH(qint64, now);
+        QFETCH(QString, status);
+        PublishSchedule s;
+        s.changed();
+        if (publishedBefore) {
+            s.started(0);
+            s.succeeded(kAt);
+            s.changed();
+        }
+        s.started(50'000);
+        QCOMPARE(s.statusText(now), status);
+    }
+
+    // Every transfer has an overall limit, longer for a longer file: a
+    // server that trickles holds no upload for the whole race.
+    void everyTransferHasALimit_data() {
+        QTest::addColumn<qsizetype>("bytes");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("no body") << qsizetype(0) << qint64(15'000);
+        QTest::newRow("results of 200 participants") << qsizetype(64 * 1024) << qint64(19'000);
+        QTest::newRow("a result list of 2 MB") << qsizetype(2 * 1024 * 1024) << qint64(143'000);
+    }
+    void everyTransferHasALimit() {
+        QFETCH(qsizetype, bytes);
+        QFETCH(qint64, limit);
+        QCOMPARE(transferLimitMs(bytes), limit);
     }
 
     // A link that is down is tried again after 1, 2, 4 … 30 s, with or
@@ -124,7 +214,7 @@ private slots:
 
     void everyTargetGetsWholeFiles_data() {
         QTest::addColumn<QString>("kind");
-        for (const QString& kind : serverKinds())
+        for (const QString& kind : serverKinds() + QStringList{"S3 (s3rver)"})
             QTest::newRow(qPrintable(kind)) << kind;
     }
     // Each kind of server: the page and the results go up, each file under a
@@ -135,7 +225,7 @@ private slots:
         QString missing;
         const auto server = serverFor(kind, missing);
         if (!server)
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         QVERIFY(server->answers());
         const auto target = makeUploadTarget(trusted(*server));
         Standings results = titled("Kistenrennen");
@@ -149,7 +239,7 @@ private slots:
         std::thread reader([&] {
             // An object store replaces an object whole by its own promise; the
             // test store's files on disk do not show it.
-            while (!done && kind != "S3") {
+            while (!done && !kind.startsWith("S3")) {
                 const QByteArray json = server->file("results.json");
                 if (json.isEmpty())
                     continue; // missing for a moment where the server cannot replace a file
@@ -166,7 +256,7 @@ private slots:
         done = true;
         reader.join();
         QCOMPARE(torn.load(), 0);
-        QVERIFY(read > 0 || kind == "S3");
+        QVERIFY(read > 0 || kind.startsWith("S3"));
         QCOMPARE(
             QJsonDocument::fromJson(server->file("results.json")).object()["version"].toString(),
             QString("30"));
@@ -197,6 +287,14 @@ private slots:
         QTest::newRow("S3, wrong secret key") << "S3"
                                               << "wrong secret"
                                               << "Anmeldung abgelehnt (Geheimschlüssel falsch)";
+        QTest::newRow("FTP without TLS to a server that requires it")
+            << "FTPS"
+            << "no TLS"
+            << "Der Server verlangt Verschlüsselung (TLS) – die Adresse mit ftps:// angeben";
+        QTest::newRow("S3 (s3rver), wrong secret key")
+            << "S3 (s3rver)"
+            << "wrong secret"
+            << "Anmeldung abgelehnt (Geheimschlüssel falsch)";
         QTest::newRow("S3, unknown access key") << "S3"
                                                 << "wrong user"
                                                 << "Den Zugangsschlüssel kennt der Speicher nicht";
@@ -216,7 +314,7 @@ private slots:
         QString missing;
         const auto server = serverFor(kind, missing);
         if (!server)
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         PublishSettings s = trusted(*server);
         if (change == "no CA")
             s.caFile.clear();
@@ -226,6 +324,10 @@ private slots:
             s.user = "niemand";
         else if (change == "unknown host")
             s.acceptedHostKey.clear();
+        else if (change == "no TLS") {
+            s.address.setScheme("ftp");
+            s.plainAllowed = true;
+        }
         const UploadResult r = makeUploadTarget(s)->upload(resultsFile(Standings(), 1));
         QVERIFY(!r.ok);
         QVERIFY(r.hard);
@@ -239,13 +341,112 @@ private slots:
         QVERIFY(server->file("results.json").isEmpty());
     }
 
+    void aFullDiskIsNamedAndLeavesNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("SFTP") << "SFTP";
+        QTest::newRow("FTPS") << "FTPS";
+    }
+    // A server whose disk is full: named as such (hard, so told once), and no
+    // temporary file is left there.
+    void aFullDiskIsNamedAndLeavesNothing() {
+        QFETCH(QString, kind);
+        QString missing =
+            FullDisk::canBeMade() ? QString() : QStringLiteral("a full disk needs root");
+        const auto server = missing.isEmpty() ? serverFor(kind, missing) : nullptr;
+        if (!server)
+            SKIP_OR_FAIL(missing);
+        const FullDisk full(server->folder());
+        QVERIFY(full.isFull());
+        const UploadResult r =
+            makeUploadTarget(trusted(*server))->upload(resultsFile(titled(QString(30000, 'x')), 1));
+        QVERIFY(!r.ok);
+        QVERIFY(r.hard);
+        QCOMPARE(r.reason, QString("Auf dem Server ist kein Platz mehr"));
+        QCOMPARE(server->files(), QStringList{FullDisk::kFiller});
+    }
+
+    void aRedirectIsNamed_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("307") << 307;
+        QTest::newRow("308") << 308;
+        QTest::newRow("301") << 301;
+    }
+    // A web server that sends the file elsewhere is not followed: the
+    // operator learns the address is not the right one.
+    void aRedirectIsNamed() {
+        QFETCH(int, status);
+        QTcpServer web;
+        QVERIFY(web.listen(QHostAddress::LocalHost));
+        UploadResult r;
+        std::thread upload([&] {
+            r = makeUploadTarget(
+                    plainly(QUrl(
+                        QStringLiteral("http://127.0.0.1:%1/ergebnisse/").arg(web.serverPort()))))
+                    ->upload(resultsFile(Standings(), 1));
+        });
+        const auto joined = qScopeGuard([&] {
+            if (upload.joinable())
+                upload.join();
+        });
+        QVERIFY(web.waitForNewConnection(10000));
+        QTcpSocket* client = web.nextPendingConnection();
+        QByteArray request;
+        while (!request.contains("\r\n\r\n") && client->waitForReadyRead(10000))
+            request += client->readAll();
+        client->write(QStringLiteral("HTTP/1.1 %1 Umgezogen\r\nLocation: "
+                                     "https://example.org/ergebnisse/results.json\r\n"
+                                     "Content-Length: 0\r\nConnection: close\r\n\r\n")
+                          .arg(status)
+                          .toLatin1());
+        client->waitForBytesWritten(10000);
+        client->disconnectFromHost();
+        upload.join();
+        QVERIFY(!r.ok && r.hard);
+        QCOMPARE(r.reason, QStringLiteral("Der Server leitet auf eine andere Adresse um (%1) – die "
+                                          "Adresse in den Einstellungen prüfen")
+                               .arg(status));
+    }
+
+    void aSecretIsKeptByTheServersPort_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("former");
+        QTest::newRow("no port") << "sftp://example.org/ergebnisse/"
+                                 << "Veröffentlichen sftp://verein@example.org"
+                                 << "Veröffentlichen sftp://verein@example.org";
+        QTest::newRow("a port") << "sftp://example.org:2222/ergebnisse/"
+                                << "Veröffentlichen sftp://verein@example.org:2222"
+                                << "Veröffentlichen sftp://verein@example.org";
+    }
+    // Two servers on one host keep a secret each; one stored before the port was
+    // named is still found, and kept under the new name too.
+    void aSecretIsKeptByTheServersPort() {
+        QFETCH(QString, address);
+        QFETCH(QString, account);
+        QFETCH(QString, former);
+        PublishSettings s;
+        s.address = QUrl(address);
+        s.user = "verein";
+        QCOMPARE(secretAccount(s), account);
+        QCOMPARE(formerSecretAccount(s), former);
+        SecretStore store;
+        store.write(former, "alt");
+        std::optional<QString> found;
+        store.read(account, former, [&](std::optional<QString> secret) { found = secret; });
+        QTRY_VERIFY(found.has_value());
+        QCOMPARE(*found, QString("alt"));
+        found.reset();
+        store.read(account, [&](std::optional<QString> secret) { found = secret; });
+        QTRY_COMPARE(found.value_or("keines"), QString("alt"));
+    }
+
     // Once confirmed, an SSH server's key is known: the next upload needs no confirmation,
     // and a server that then shows another key is refused.
     void aConfirmedHostKeyIsKept() {
         QString missing;
         const auto server = serverFor("SFTP", missing);
         if (!server)
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         QVERIFY(makeUploadTarget(trusted(*server))->upload(resultsFile(Standings(), 1)).ok);
         PublishSettings s = server->settings();
         QVERIFY(s.acceptedHostKey.isEmpty());
@@ -253,6 +454,9 @@ private slots:
         QFile known(s.knownHosts);
         QVERIFY(known.open(QIODevice::ReadWrite));
         QByteArray line = known.readAll();
+        // The port is named, as OpenSSH names it: another server of the host has its own key.
+        const QByteArray host = QStringLiteral("[127.0.0.1]:%1 ").arg(server->port()).toUtf8();
+        QVERIFY2(line.startsWith(host) && line.count('\n') == 1, line.constData());
         const int key = line.indexOf("AAAA");
         QVERIFY(key > 0);
         line[key + 30] = line[key + 30] == 'A' ? 'B' : 'A'; // another key for the same host
@@ -269,7 +473,7 @@ private slots:
     void webDavFailuresAreNamed() {
         const QString missing = WebDavServer::missing();
         if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         WebDavServer server;
         const PublishedFile json = resultsFile(Standings(), 1);
         const UploadResult refused = WebDavTarget(server.settingsFor("readonly")).upload(json);
@@ -296,7 +500,7 @@ private slots:
     void aFolderWithoutItsSlashIsTheFolder() {
         const QString missing = WebDavServer::missing();
         if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         WebDavServer server;
         PublishSettings s = server.settings();
         s.address.setPath("/results");
@@ -311,7 +515,7 @@ private slots:
     void aHardFailureIsToldOnceAndTriedAgainWithTheSettings() {
         const QString missing = WebDavServer::missing();
         if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         WebDavServer server;
         PublishSettings s = server.settings();
         s.secret = "falsch";
@@ -336,7 +540,7 @@ private slots:
     void theResultListGoesUpWhereAskedFor() {
         const QString missing = WebDavServer::missing();
         if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         WebDavServer server;
         PublishSettings s = server.settings();
         s.resultListPdf = true;

@@ -2,6 +2,7 @@
 // or stalled; each kind of server, the real one behind a proxy that breaks
 // the link on command.
 #include "TestSupport.h"
+#include "publish/CurlTransfer.h"
 #include "publish/Publisher.h"
 
 #include "PublishServers.h"
@@ -9,6 +10,8 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QScopeGuard>
+#include <thread>
 
 class TestPublishLink : public QObject {
     Q_OBJECT
@@ -26,7 +29,7 @@ private slots:
         QString missing = FaultProxy::missing();
         const auto server = missing.isEmpty() ? serverFor(kind, missing) : nullptr;
         if (!server)
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         FaultProxy link(server->port());
         const PublishSettings s = behind(link, *server);
         Publisher publisher;
@@ -68,7 +71,7 @@ private slots:
     void aStalledLinkEndsTheTry() {
         QString missing = WebDavServer::missing() + FaultProxy::missing();
         if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
+            SKIP_OR_FAIL(missing);
         WebDavServer server;
         FaultProxy link(server.port());
         const PublishSettings s = behind(link, server);
@@ -93,6 +96,47 @@ private slots:
         ending.start();
         publisher.reset();
         QVERIFY2(ending.elapsed() < 3000, qPrintable(QString::number(ending.elapsed())));
+    }
+
+    // A server that sends two bytes a second (past its handshake): a try ends
+    // within its limit, one under way is named as late, and new settings
+    // naming a good server end it and publish at once.
+    void aTricklingServerHoldsNoUpload() {
+        QString missing = FaultProxy::missing();
+        const auto server = missing.isEmpty() ? serverFor("S3", missing) : nullptr;
+        if (!server)
+            SKIP_OR_FAIL(missing);
+        FaultProxy link(server->port());
+        link.trickle();
+        const PublishSettings slow = behind(link, *server);
+        UploadResult alone;
+        QElapsedTimer took;
+        took.start();
+        std::thread direct([&] { alone = makeUploadTarget(slow)->upload(resultsFile({}, 1)); });
+        const auto joined = qScopeGuard([&] {
+            if (direct.joinable())
+                direct.join();
+        });
+
+        Publisher publisher;
+        QString said;
+        connect(&publisher, &Publisher::statusChanged, this, [&](const QString& t) { said = t; });
+        publisher.configure(slow);
+        publisher.publish([] { return titled("Stand 1"); });
+        QTRY_VERIFY_WITH_TIMEOUT(said.startsWith("Online: verspätet – das Hochladen läuft seit "),
+                                 15000);
+        QElapsedTimer changed;
+        changed.start();
+        publisher.configure(server->settings());
+        QTRY_COMPARE_WITH_TIMEOUT(titleIn(server->file("results.json")), QString("Stand 1"), 10000);
+        QVERIFY2(changed.elapsed() < 4000, qPrintable(QString::number(changed.elapsed())));
+        QTRY_VERIFY(said.endsWith(" veröffentlicht"));
+
+        direct.join();
+        const qint64 tookMs = took.elapsed();
+        QVERIFY(!alone.ok && !alone.hard); // tried again later
+        QCOMPARE(alone.reason, QString("Der Server ist zu langsam (nach 15 s abgebrochen)"));
+        QVERIFY2(tookMs < transferLimitMs(0) + 3000, qPrintable(QString::number(tookMs)));
     }
 };
 

@@ -9,6 +9,8 @@ lists=(tools/packages.txt)
 mapfile -t wanted < <(cat "${lists[@]}" | grep -v -E '^\s*(#|$)')
 missing=()
 for pkg in "${wanted[@]}"; do
+  # A Node.js of another source brings its own npm (and conflicts with Debian's).
+  [ "$pkg" = npm ] && command -v npm >/dev/null && continue
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
 done
 sudo=""
@@ -19,7 +21,7 @@ if ((${#missing[@]})); then
 fi
 
 # The servers the publishing tests start, unpacked once, never installed;
-# the S3 test store from npm where npm is there (else those tests skip).
+# the S3 test store from npm.
 if ! (($#)); then
   servers=build/test-servers
   mkdir -p "$servers"
@@ -31,9 +33,10 @@ if ! (($#)); then
     for deb in "$servers"/debs/*.deb; do dpkg-deb -x "$deb" "$servers/root"; done
     cp tools/test-servers.txt "$servers/unpacked.txt"
   fi
-  if command -v npm >/dev/null && [ ! -e "$servers/node_modules/s3rver/bin/s3rver.js" ]; then
-    npm install --prefix "$servers" --no-audit --no-fund --loglevel=error s3rver@3.7.1 ||
-      echo "s3rver could not be installed: the S3 tests will skip"
+  # The S3 store from npm, at the versions its lock file names.
+  if ! cmp -s tools/test-store/package-lock.json "$servers/package-lock.json"; then
+    cp tools/test-store/package.json tools/test-store/package-lock.json "$servers/"
+    npm ci --prefix "$servers" --no-audit --no-fund --loglevel=error
   fi
 fi
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """A TCP proxy for the publishing tests that cuts, stalls and restores the
-link on command: reads "pass", "cut" or "stall" lines on stdin. Cut: every
-connection is closed and new ones are refused at once. Stall: connections
-are taken but nothing goes through either way. Runs until stdin closes."""
+link on command: reads "pass", "cut", "stall" or "trickle" lines on stdin.
+Cut: every connection is closed and new ones are refused at once. Stall:
+connections are taken but nothing goes through either way. Trickle: two
+bytes a second go through each way, a link that never quite stalls. Runs
+until stdin closes."""
 import asyncio
 import sys
 
@@ -19,6 +21,11 @@ async def pipe(reader, writer):
                 break
             while mode == "stall":
                 await asyncio.sleep(0.05)
+            while mode == "trickle" and data:
+                writer.write(data[:2])
+                await writer.drain()
+                data = data[2:]
+                await asyncio.sleep(1)
             if mode == "cut":
                 break
             writer.write(data)

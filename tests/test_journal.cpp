@@ -1,5 +1,6 @@
 // The race journal: its lines, replaying them, and the window that writes
 // them and restores from them after an abnormal end.
+#include "FileSizeLimit.h"
 #include "RaceAtTheTable.h"
 #include "journal/JournalLine.h"
 #include "journal/JournalReplay.h"
@@ -728,6 +729,48 @@ private slots:
 #else
         QSKIP("the full disk is played by Linux's /dev/full");
 #endif
+    }
+
+    // A full disk: the state row says so in red the whole time, the times
+    // booked meanwhile are kept and written, each once and in their order,
+    // once there is room again, so that a kill then loses none of them.
+    void fullDiskKeepsTheTimesUntilThereIsRoom() {
+        startProgram();
+        QString said;
+        answerNotice(&said);
+        takeOver({{"7", "Anna Berg"}, {"9", "Ben Kurz"}, {"12", "Cem Dal"}, {"14", "Dora Eck"}});
+        auto* state = part<QLabel>(*w, "journalState");
+        QVERIFY(!state->isVisible());
+        const QString path = journalFiles().last();
+        if (!limitFileSize(QFileInfo(path).size()))
+            QSKIP("no limit of a file's size here (Windows)");
+        auto unlimit = qScopeGuard([] { unlimitFileSize(); });
+        const QStringList numbers{"7", "9", "12", "14"};
+        for (int i = 0; i < numbers.size(); ++i) {
+            run(numbers[i], 41000 + 1000 * i);
+            QVERIFY(state->isVisible());
+        }
+        QVERIFY2(state->text().startsWith("Journal kann nicht geschrieben werden: ") &&
+                     state->text().contains(QFileInfo(path).fileName()),
+                 qPrintable(state->text()));
+        QCOMPARE(state->palette().color(QPalette::WindowText), QColor(200, 0, 0));
+        QTRY_VERIFY(!said.isEmpty()); // said once, beside the table
+        QTest::qWait(1500);           // the journal tried again meanwhile
+        QVERIFY(state->isVisible());
+        QCOMPARE(visibleNotices(), 0);
+        unlimit.dismiss();
+        unlimitFileSize();
+        QTRY_VERIFY(!state->isVisible()); // written again without another event
+        QStringList finishes;
+        for (const QString& event : journalEvents())
+            if (event.startsWith("Ziel|"))
+                finishes << event.section('|', 2, 2);
+        QCOMPARE(finishes, numbers);
+        crash();
+        answerConfirmation(true);
+        startProgram();
+        for (int i = 0; i < numbers.size(); ++i)
+            QCOMPARE(protocol().cell(4, i + 1), QString("00.%1,00").arg(41 + i));
     }
 
     // What is typed into a cell and not yet confirmed counts for Σ.

@@ -309,6 +309,9 @@ void MainForm::buildStatusBar(QWidget* window) {
     // The states have a row of their own, so that they leave the note its width.
     stateRow = new StateRow(window);
     stateRow->setObjectName(QStringLiteral("StateRow"));
+    journalState = new StateLabel(stateRow);
+    journalState->setObjectName(QStringLiteral("journalState"));
+    journalState->hide();
     barrierPort = new StateLabel(stateRow);
     barrierPort->setObjectName(QStringLiteral("barrierPort"));
     liveAddress = new StateLabel(stateRow);
@@ -323,9 +326,9 @@ void MainForm::buildStatusBar(QWidget* window) {
     workProgress->setFixedWidth(190);
     workProgress->setMaximumHeight(16);
     workProgress->hide();
-    for (QWidget* state :
-         {static_cast<QWidget*>(barrierPort), static_cast<QWidget*>(liveAddress),
-          static_cast<QWidget*>(publishStatus), static_cast<QWidget*>(workProgress)})
+    for (QWidget* state : {static_cast<QWidget*>(journalState), static_cast<QWidget*>(barrierPort),
+                           static_cast<QWidget*>(liveAddress), static_cast<QWidget*>(publishStatus),
+                           static_cast<QWidget*>(workProgress)})
         stateRow->add(state);
 }
 

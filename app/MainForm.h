@@ -105,6 +105,7 @@ struct MainForm {
     QAction* scoreboardAction;
     QStatusBar* statusBar; // the note
     StateRow* stateRow;
+    QLabel* journalState; // while the race journal cannot be written
     QLabel* barrierPort;
     QLabel* publishStatus;
     QLabel* liveAddress;

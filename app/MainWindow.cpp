@@ -5,6 +5,7 @@
 #include "CoursePanel.h"
 #include "DeskQuestions.h"
 #include "JournalChooser.h"
+#include "JournalState.h"
 #include "MoveFinishDialog.h"
 #include "MoveTimeDialog.h"
 #include "Pictures.h"
@@ -81,6 +82,7 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     m_form.build(this, &m_protocolModel, m_race);
     m_title = new TitleEdits(m_form.titleEdit, this);
     m_barrierStatus = new BarrierStatus(*m_barriers, *m_settings, m_form.barrierPort, this);
+    new JournalState(m_recorder, m_form.journalState, this);
 
     // Not bound: a title being typed is no command, and the tick comes a hundred times a second.
     connect(m_form.displayTimer, &QTimer::timeout, this, [this] { guarded([this] { tick(); }); });

@@ -49,6 +49,8 @@ void offerRestore(ConfirmDialog& confirm, TimingDesk& desk, const Race& race, co
     if (!restored->skipped.isEmpty())
         QTimer::singleShot(0, statusBar,
                            [text = skippedText(restored->skipped)] { showNotice(text); });
+    if (!restored->noted.isEmpty())
+        QTimer::singleShot(0, statusBar, [text = notedText(restored->noted)] { showNotice(text); });
     if (!restored->lostRuns.isEmpty())
         QTimer::singleShot(0, statusBar,
                            [text = lostRunText(restored->lostRuns)] { showNotice(text); });

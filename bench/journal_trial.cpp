@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,10 +24,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -44,7 +44,7 @@ constexpr int kParticipants = 30;
     MainWindow w(clock);
     w.show();
     QCoreApplication::processEvents();
-    auto* list = w.findChild<StarterListWindow*>();
+    StarterListWindow* list = &w.starterList();
     for (int i = 1; i <= kParticipants; ++i) {
         list->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString::number(i));
         list->addParticipant();
@@ -73,7 +73,7 @@ constexpr int kParticipants = 30;
         numbers->setCurrentIndex(participant(random));
         const QString startNo = numbers->currentText();
         w.desk().finish(RunSource::Button);
-        const QString booked = w.findChild<QLabel*>(QStringLiteral("Label2"))->text();
+        const QString booked = w.race().run().lastTime.text(); // as the display below shows it
         const QByteArray told =
             QStringLiteral("%1 %2 %3\n").arg(startNo).arg(4 + r).arg(booked).toUtf8();
         if (::write(out, told.constData(), size_t(told.size())) != told.size())
@@ -85,6 +85,7 @@ constexpr int kParticipants = 30;
 struct Trial {
     int told = 0;
     int missing = 0;
+    bool childDied = false; // ended before it was killed: it raced nothing worth checking
 };
 
 Trial oneTrial(unsigned seed, int killAfterMs) {
@@ -109,34 +110,42 @@ Trial oneTrial(unsigned seed, int killAfterMs) {
     ::close(pipeEnds[1]);
     ::usleep(useconds_t(killAfterMs) * 1000);
     ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
     QByteArray told;
     char buffer[4096];
     for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
         told.append(buffer, n);
     ::close(pipeEnds[0]);
 
-    // The last booking told for each start number and run is what the grid showed.
-    std::map<std::pair<QString, int>, QString> shown;
+    // Every booking told: in its participant's row, or, where a time stood
+    // there already, in a row without start number.
+    std::vector<std::tuple<QString, int, QString>> shown;
     Trial result;
+    result.childDied = !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL;
+    if (result.childDied)
+        std::printf("the racing window ended before it was killed (%s %d)\n",
+                    WIFSIGNALED(status) ? "signal" : "exit code",
+                    WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     for (const QByteArray& line : told.split('\n')) {
         const QStringList f = QString::fromUtf8(line).split(' ');
         if (f.size() != 3)
             continue;
-        shown[{f[0], f[1].toInt()}] = f[2];
+        shown.emplace_back(f[0], f[1].toInt(), f[2]);
         ++result.told;
     }
     const auto journal = RaceJournal::unfinished(home.filePath(QStringLiteral("data/talfix")));
     QFile file(journal ? journal->path : QString());
     const auto state = file.open(QIODevice::ReadOnly) ? replayJournal(file.readAll())
                                                       : std::optional<ProtocolState>();
-    for (const auto& [key, time] : shown) {
+    for (const auto& [number, column, time] : shown) {
         bool found = false;
-        for (const QStringList& row : state ? state->rows : QList<QStringList>())
-            found = found || (row.value(0) == key.first && row.value(key.second) == time);
+        for (const QStringList& row : state ? state->rows.mid(1) : QList<QStringList>())
+            found = found || ((row.value(0) == number || row.value(0).isEmpty()) &&
+                              row.value(column) == time);
         result.missing += found ? 0 : 1;
         if (!found && qEnvironmentVariableIsSet("TRIAL_DEBUG"))
-            std::printf("missing %s run %d %s; journal %s\n", qPrintable(key.first), key.second,
+            std::printf("missing %s run %d %s; journal %s\n", qPrintable(number), column,
                         qPrintable(time), qPrintable(journal ? journal->path : QString()));
     }
     return result;
@@ -171,15 +180,17 @@ int main(int argc, char** argv) {
     journalWriteCost();
     std::mt19937 random(2026);
     std::uniform_int_distribution<int> killAfter(300, 1500);
-    int told = 0, missing = 0, failedTrials = 0;
+    int told = 0, missing = 0, failedTrials = 0, idleTrials = 0;
     for (int i = 0; i < trials; ++i) {
         const Trial t = oneTrial(random(), killAfter(random));
         told += t.told;
         missing += t.missing;
         failedTrials += t.missing > 0 ? 1 : 0;
+        // A trial that booked nothing proved nothing.
+        idleTrials += t.told == 0 || t.childDied ? 1 : 0;
     }
     std::printf("killed %d times at random moments: %d bookings shown, %d of them not restored "
-                "(%d trials with a loss)\n",
-                trials, told, missing, failedTrials);
-    return missing == 0 ? 0 : 1;
+                "(%d trials with a loss, %d that booked nothing or ended by themselves)\n",
+                trials, told, missing, failedTrials, idleTrials);
+    return missing == 0 && idleTrials == 0 ? 0 : 1;
 }

@@ -49,7 +49,17 @@ Run run(const QString& name) {
 }
 
 RunSource source(const QString& name) {
-    return RunSource(std::max<qsizetype>(0, kSources.indexOf(name)));
+    const qsizetype i = kSources.indexOf(name);
+    if (i < 0)
+        throw AppError(QStringLiteral("Journal: unbekannte Auslösung „%1“").arg(name));
+    return RunSource(i);
+}
+
+// A booked time: a torn or edited one is refused, not taken as a text.
+RaceTime clockTime(const QString& text) {
+    if (const auto time = RaceTime::clockTime(text))
+        return *time;
+    throw AppError(QStringLiteral("Journal: „%1“ ist keine Zeit").arg(text));
 }
 
 bool locked(const QString& state) {
@@ -66,8 +76,13 @@ QStringList uncertaintyMark(Uncertainty uncertainty) {
 }
 
 Uncertainty uncertaintyOf(const QString& mark) {
-    static const QRegularExpression pattern(QStringLiteral("^unsicher ±(\\d+) ms$"));
-    return Uncertainty(pattern.match(mark).captured(1).toInt());
+    if (mark.isEmpty())
+        return Uncertainty(0);
+    static const QRegularExpression pattern(QStringLiteral("^unsicher ±(\\d{1,9}) ms$"));
+    const QRegularExpressionMatch match = pattern.match(mark);
+    if (!match.hasMatch())
+        throw AppError(QStringLiteral("Journal: „%1“ ist keine Unsicherheit").arg(mark));
+    return Uncertainty(match.captured(1).toInt());
 }
 
 // Each event's line, both ways: its name, its fields and its stamp, and the
@@ -125,7 +140,7 @@ template <> struct Codec<Finish> {
                 source(f.value(0)),
                 f.value(1),
                 run(f.value(2)),
-                RaceTime::fromText(f.value(3)),
+                clockTime(f.value(3)),
                 uncertaintyOf(f.value(4)),
                 f.value(5).isEmpty() ? std::nullopt : std::optional(stampField(f, 5))};
     }
@@ -135,7 +150,7 @@ template <> struct Codec<Stop> {
     static const QString& name() { return JournalEvent::Stop; }
     static EventLine line(const Stop& e) { return {name(), {e.time.text()}, msOf(e.stamp)}; }
     static Stop read(const JournalLine& l) {
-        return {stampAt(l.stampMs), RaceTime::fromText(l.fields.value(0))};
+        return {stampAt(l.stampMs), clockTime(l.fields.value(0))};
     }
 };
 
@@ -187,8 +202,10 @@ template <> struct Codec<Compute> {
     static Compute read(const JournalLine& l) {
         const int participants =
             l.fields.value(0) == kEveryone ? kEveryParticipant : number(l.fields, 0);
-        return {participants,
-                l.fields.value(1) == kSharedPlace ? TieRule::SharedPlace : TieRule::RowOrder};
+        const QString& ties = l.fields.value(1);
+        if (!ties.isEmpty() && ties != kSharedPlace)
+            throw AppError(QStringLiteral("Journal: „%1“ ist nicht „%2“").arg(ties, kSharedPlace));
+        return {participants, ties == kSharedPlace ? TieRule::SharedPlace : TieRule::RowOrder};
     }
 };
 
@@ -398,7 +415,7 @@ void readSeveralCars(const QStringList& f, RunState& run) {
     const int finishes = number(f, at++);
     for (int i = 0; i < finishes; ++i, at += 6)
         run.finished << FinishedCar{carOf(f, at), stampField(f, at + 4),
-                                    RaceTime::fromText(f.value(at + 5))};
+                                    clockTime(f.value(at + 5))};
 }
 
 } // namespace
@@ -429,10 +446,14 @@ RunState runStateOf(const QStringList& f) {
     run.startLocked = locked(f.value(3));
     run.finishLocked = locked(f.value(4));
     run.pickedStartNumber = f.value(5);
-    run.lastTime = RaceTime::fromText(f.value(6));
+    if (!f.value(6).isEmpty())
+        run.lastTime = clockTime(f.value(6));
+    static const QRegularExpression controls(QStringLiteral("^[-+.]*$"));
+    if (!controls.match(f.value(7)).hasMatch())
+        throw AppError(QStringLiteral("Journal: „%1“ sind keine Schaltflächen").arg(f.value(7)));
     run.controls = controlsFromText(f.value(7));
     if (!f.value(10).isEmpty())
-        run.lastFinisher = Finisher{f.value(9), RaceTime::fromText(f.value(10))};
+        run.lastFinisher = Finisher{f.value(9), clockTime(f.value(10))};
     readSeveralCars(f, run);
     return run;
 }

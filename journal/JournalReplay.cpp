@@ -7,6 +7,8 @@
 #include "protocol/RaceTitle.h"
 #include "protocol/UndoStep.h"
 
+#include <algorithm>
+
 namespace {
 
 // A line as it stands in the file; one copied on Windows may end in "\r\n".
@@ -99,6 +101,33 @@ void replay(Race& race, const RaceEvent& event) {
     }
 }
 
+// What the race passes over without a word, as the desk never sends it: in
+// a journal it is a hand edit or a fault, left out and named.
+void checkFits(const RaceEvent& event, const Race& race) {
+    const auto* del = std::get_if<RaceEvents::DeleteRow>(&event);
+    if (!del || race.isUnassignedRow(del->row))
+        return;
+    if (del->row < 1 || del->row >= race.rowCount())
+        throw AppError(QStringLiteral("Zeile %1 gibt es nicht").arg(del->row));
+    throw AppError(
+        QStringLiteral("Zeile %1 ist keine Zeile ohne Startnummer neben anderen").arg(del->row));
+}
+
+// A finish for a number no row carries is booked, as at the table, into a
+// row without number: said, as its number is then lost.
+std::optional<QString> bookedWithoutNumber(const RaceEvent& event, const Race& race) {
+    const auto* finish = std::get_if<RaceEvents::Finish>(&event);
+    if (!finish || finish->startNumber.isEmpty())
+        return std::nullopt;
+    const QList<ProtocolRow>& rows = race.rows();
+    if (std::any_of(rows.cbegin(), rows.cend(),
+                    [&](const ProtocolRow& r) { return r.startNumber == finish->startNumber; }))
+        return std::nullopt;
+    return QStringLiteral("Startnummer %1 steht in keiner Zeile; die Zeit %2 steht in einer Zeile "
+                          "ohne Startnummer")
+        .arg(finish->startNumber, finish->time.text());
+}
+
 int timesIn(const QList<ProtocolRow>& rows) {
     int times = 0;
     for (const ProtocolRow& row : rows)
@@ -154,13 +183,15 @@ std::optional<QString> stepWhat(const RaceEvent& event, const Race& race) {
 }
 
 // `steps`, if given, gets every change that was applied.
+// `noted`, if given, gets the events restored otherwise than they said.
 std::optional<Replayed> replayed(const QByteArray& text, QStringList* skipped,
                                  const ReplayProgress& progress,
-                                 QList<JournalStep>* steps = nullptr) {
+                                 QList<JournalStep>* steps = nullptr,
+                                 QStringList* noted = nullptr) {
     Race race;
     bool restored = false;
     SnapshotReader snapshot;
-    QMap<qsizetype, QString> left; // by line number
+    QMap<qsizetype, QString> left, otherwise; // by line number
     QDateTime begun, lastChange;
     int percent = -1;
     JournalLines lines(text);
@@ -193,7 +224,11 @@ std::optional<Replayed> replayed(const QByteArray& text, QStringList* skipped,
             } else if (const auto event = lineEvent(line)) {
                 // Named by the participants as the race had them before it.
                 const auto what = steps ? stepWhat(*event, race) : std::nullopt;
+                checkFits(*event, race);
+                const auto unnumbered = bookedWithoutNumber(*event, race);
                 replay(race, *event);
+                if (unnumbered)
+                    otherwise.insert(number, skippedLine(number, line, *unnumbered));
                 if (what)
                     steps->append({line.time, *what, lines.length()});
             }
@@ -203,6 +238,8 @@ std::optional<Replayed> replayed(const QByteArray& text, QStringList* skipped,
     }
     if (skipped)
         *skipped << left.values();
+    if (noted)
+        *noted << otherwise.values();
     if (!restored)
         return std::nullopt;
     return Replayed{
@@ -224,8 +261,8 @@ std::optional<RestoredRace> restoredRace(const QString& path, const QString& boo
 
 std::optional<RestoredRace> restoredRace(const QByteArray& text, const QString& path,
                                          const QString& bootId, const ReplayProgress& progress) {
-    QStringList skipped;
-    const auto r = replayed(text, &skipped, progress);
+    QStringList skipped, noted;
+    const auto r = replayed(text, &skipped, progress, nullptr, &noted);
     if (!r)
         return std::nullopt;
     const ProtocolState& state = r->state;
@@ -236,7 +273,8 @@ std::optional<RestoredRace> restoredRace(const QByteArray& text, const QString& 
                           {},
                           skipped,
                           {raceName(state.title), int(state.startNumbers.size()),
-                           timesIn(protocolRows(state.rows.mid(1))), r->begun, r->lastChange}};
+                           timesIn(protocolRows(state.rows.mid(1))), r->begun, r->lastChange},
+                          noted};
     std::optional<RunState>& run = restored.protocol.run;
     if (run) {
         restored.lostRuns = run->endRunsLostTo(bootId);
@@ -327,6 +365,16 @@ QString skippedText(const QStringList& skipped) {
         skipped.mid(0, kNamed).join(QLatin1Char('\n'));
     if (skipped.size() > kNamed)
         text += QStringLiteral("\nund %1 weitere").arg(skipped.size() - kNamed);
+    return text;
+}
+
+QString notedText(const QStringList& noted) {
+    constexpr qsizetype kNamed = 10;
+    QString text = QStringLiteral("Aus dem Journal wiederhergestellt, aber anders als dort "
+                                  "eingetragen:\n") +
+                   noted.mid(0, kNamed).join(QLatin1Char('\n'));
+    if (noted.size() > kNamed)
+        text += QStringLiteral("\nund %1 weitere").arg(noted.size() - kNamed);
     return text;
 }
 

@@ -81,6 +81,8 @@ struct RestoredRace {
     QStringList lostRuns; // the start number of each car whose run was lost, empty if none
     QStringList skipped;  // the events left out, with their lines
     JournalSummary summary;
+    QStringList noted; // restored otherwise than they said (a finish for a number no row
+                       // carries went to a row without one), with their lines
 };
 // Told how far a replay has read, in percent; in the replaying thread.
 using ReplayProgress = std::function<void(int percent)>;
@@ -110,6 +112,8 @@ QString restoredSummary(const Race& race, qint64 nowMs);
 QString lostRunText(const QStringList& startNumbers);
 // What is said when events were left out of a restore.
 QString skippedText(const QStringList& skipped);
+// What is said of events restored otherwise than they said.
+QString notedText(const QStringList& noted);
 
 // How a journal ended: not at all (the program was killed or crashed), with
 // changes left unsaved at a normal end, or done with (closed after saving, or

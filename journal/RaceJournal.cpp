@@ -26,9 +26,10 @@ QString newJournalName(const QDir& folder, QDateTime now) {
     return name;
 }
 
-// Appends and forces the lines to the disk, not only to the system's cache.
-bool appendSynced(QFile& file, const QList<JournalLine>& lines) {
-    QByteArray bytes;
+// Appends and forces the lines to the disk, not only to the system's cache;
+// after a line that may have been cut short, on a line of their own.
+bool appendSynced(QFile& file, const QList<JournalLine>& lines, bool afterTorn = false) {
+    QByteArray bytes = afterTorn ? QByteArray("\n") : QByteArray();
     for (const JournalLine& line : lines)
         bytes += journalLineText(line).toUtf8() + '\n';
     errno = 0;
@@ -70,36 +71,65 @@ RaceJournal::RaceJournal(const Clock& clock, QString folder)
     : m_clock(clock)
     , m_folder(std::move(folder)) {}
 
+// The whole protocol begins the new journal; what the old one still kept is
+// in it, so only the new one's lines are kept from now on.
 bool RaceJournal::begin(const QString& reason, const ProtocolState& state, qint64 stampMs) {
-    m_file.close();
-    QDir folder(m_folder);
-    if (!folder.mkpath(QStringLiteral("."))) {
-        m_error = QStringLiteral("%1 (Ordner kann nicht angelegt werden)").arg(m_folder);
-        return false;
-    }
+    close();
     const QDateTime now = m_clock.wallTime();
-    m_file.setFileName(folder.filePath(newJournalName(folder, now)));
-    // Lines end in "\n" on every system: a journal is read back byte for byte.
-    errno = 0;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        m_error = failure(m_file);
-        return false;
-    }
-    const bool written = write(protocolLines(reason, state, now, stampMs));
-    syncFolder(m_folder); // the new file's name survives a power cut too
-    return written;
+    m_file.setFileName(QDir(m_folder).filePath(newJournalName(QDir(m_folder), now)));
+    return write(protocolLines(reason, state, now, stampMs));
 }
 
 bool RaceJournal::append(qint64 stampMs, const QString& event, const QStringList& fields) {
-    if (!m_file.isOpen())
+    if (!isOpen())
         return false;
     return write({{m_clock.wallTime(), stampMs, event, fields}});
 }
 
-bool RaceJournal::write(const QList<JournalLine>& lines) {
-    if (appendSynced(m_file, lines))
+bool RaceJournal::writeKept() {
+    return m_kept.isEmpty() || write({});
+}
+
+void RaceJournal::close() {
+    m_file.close();
+    m_kept.clear();
+    m_torn = false;
+}
+
+// Unbuffered: what a failed write leaves is on the disk or taken off again,
+// never held back to come twice with the next.
+bool RaceJournal::openFile() {
+    if (m_file.isOpen())
         return true;
+    if (!QDir(m_folder).mkpath(QStringLiteral("."))) {
+        m_error = QStringLiteral("%1 (Ordner kann nicht angelegt werden)").arg(m_folder);
+        return false;
+    }
+    // Lines end in "\n" on every system: a journal is read back byte for byte.
+    errno = 0;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        m_error = failure(m_file);
+        return false;
+    }
+    syncFolder(m_folder); // the new file's name survives a power cut too
+    return true;
+}
+
+// The lines kept first, then these, in one write.
+bool RaceJournal::write(const QList<JournalLine>& lines) {
+    m_kept += lines;
+    if (!openFile())
+        return false;
+    const qint64 before = m_file.size();
+    if (appendSynced(m_file, m_kept, m_torn)) {
+        m_kept.clear();
+        m_torn = false;
+        return true;
+    }
     m_error = failure(m_file);
+    // Part of a line may have reached the disk: taken off, or else the kept
+    // lines begin a line of their own after it.
+    m_torn = m_torn || !m_file.resize(before) || m_file.size() != before;
     return false;
 }
 

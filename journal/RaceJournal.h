@@ -20,7 +20,8 @@ public:
     static QString defaultFolder();
     explicit RaceJournal(const Clock& clock, QString folder = defaultFolder());
 
-    bool isOpen() const { return m_file.isOpen(); }
+    // Begun, whether or not its lines are on the disk yet.
+    bool isOpen() const { return m_file.isOpen() || !m_kept.isEmpty(); }
     QString fileName() const { return m_file.fileName(); }
     // Why the last write failed.
     const QString& error() const { return m_error; }
@@ -28,8 +29,13 @@ public:
     // Begins a new journal file with the whole protocol; false when it cannot be written.
     bool begin(const QString& reason, const ProtocolState& state, qint64 stampMs);
     // Appends one event to the open journal; false when it cannot be written.
+    // Lines that could not be written are kept, in their order, and written
+    // before the next, so that a full disk loses none once it has room again.
     bool append(qint64 stampMs, const QString& event, const QStringList& fields = {});
-    void close() { m_file.close(); }
+    // Writes the lines kept; true when none are kept any more.
+    bool writeKept();
+    bool keepsLines() const { return !m_kept.isEmpty(); }
+    void close();
 
     // The newest journal when it holds a protocol and the program ended
     // without closing it, or closed it with changes unsaved; none otherwise.
@@ -45,9 +51,12 @@ public:
 
 private:
     bool write(const QList<JournalLine>& lines);
+    bool openFile();
 
     const Clock& m_clock;
     QString m_folder;
     QFile m_file;
     QString m_error;
+    QList<JournalLine> m_kept; // not on the disk yet
+    bool m_torn = false;       // a line may have been cut short by a failed write
 };

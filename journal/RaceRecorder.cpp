@@ -37,8 +37,7 @@ void RaceRecorder::record(const RaceEvent& event) {
                                                       Race::unsavedAfter(*whole), m_race.ties()));
     else if (const auto line = eventLine(event))
         written = write(line->event, line->fields, line->stampMs.value_or(m_clock.nowMs()));
-    if (!written)
-        failed();
+    checked(written);
     const quint64 steps = m_race.stepsDone();
     m_race.apply(event);
     if (whole) {
@@ -65,8 +64,7 @@ void RaceRecorder::takeBack(const RaceEvent& event) {
     int& available = undo ? m_undoable : m_redoable;
     if (available > 0) {
         const auto line = eventLine(event);
-        if (!write(line->event, line->fields, m_clock.nowMs()))
-            failed();
+        checked(write(line->event, line->fields, m_clock.nowMs()));
         m_race.apply(event);
         --available;
         ++(undo ? m_redoable : m_undoable);
@@ -76,8 +74,7 @@ void RaceRecorder::takeBack(const RaceEvent& event) {
     const QString step =
         undo ? std::get<RaceEvents::Undo>(event).step : std::get<RaceEvents::Redo>(event).step;
     const auto reason = undo ? QStringLiteral("Rückgängig: %1") : QStringLiteral("Wiederholt: %1");
-    if (!beginJournal(reason.arg(step), raceState()))
-        failed();
+    checked(beginJournal(reason.arg(step), raceState()));
     m_undoable = m_redoable = 0;
 }
 
@@ -87,8 +84,7 @@ ProtocolState RaceRecorder::raceState() const {
 }
 
 void RaceRecorder::note(const QString& event, const QStringList& fields) {
-    if (!write(event, fields, m_clock.nowMs()))
-        failed();
+    checked(write(event, fields, m_clock.nowMs()));
 }
 
 bool RaceRecorder::unsaved() const {
@@ -106,8 +102,8 @@ void RaceRecorder::setBarrierWay(const QStringList& fields) {
     if (fields == m_barrierWay)
         return;
     m_barrierWay = fields;
-    if (m_journal.isOpen() && !m_journal.append(m_clock.nowMs(), JournalEvent::Barriers, fields))
-        failed();
+    if (m_journal.isOpen())
+        checked(m_journal.append(m_clock.nowMs(), JournalEvent::Barriers, fields));
 }
 
 // Every journal begins with the whole race, so that it can be restored from alone.
@@ -125,10 +121,34 @@ bool RaceRecorder::write(const QString& event, const QStringList& fields, qint64
     return m_journal.append(stampMs, event, fields);
 }
 
-// Said once, after the command that could not be journalled has done its work.
+// Said once, after the command that could not be journalled has done its
+// work; the state follows the reason as long as it lasts.
 void RaceRecorder::failed() {
+    if (m_problem != m_journal.error()) {
+        m_problem = m_journal.error();
+        if (m_reportState)
+            m_reportState(m_problem);
+    }
     if (m_failureReported)
         return;
     m_failureReported = true;
     m_reportFailure(m_journal.error());
+}
+
+void RaceRecorder::checked(bool written) {
+    if (!written) {
+        failed();
+    } else if (!m_problem.isEmpty() && !m_journal.keepsLines()) {
+        m_problem.clear();
+        m_failureReported = false; // a failure after this one is said again
+        if (m_reportState)
+            m_reportState(m_problem);
+    }
+}
+
+bool RaceRecorder::retry() {
+    if (m_problem.isEmpty())
+        return true;
+    checked(m_journal.writeKept());
+    return m_problem.isEmpty();
 }

@@ -126,11 +126,10 @@ void Race::takeBack(std::deque<UndoStep>& from, std::deque<UndoStep>& to, const 
         throw AppError(none);
     const UndoStep step = std::move(from.back());
     from.pop_back();
-    const RaceContent now = content();
-    const RaceContent back = undone(step, now);
-    setContent(back);
+    TakenBack back = undone(step, content());
+    setContent(back.content);
     m_unsaved = true;
-    UndoStep reverse = stepBack(step.name, step.event, now, back);
+    UndoStep reverse = std::move(back.reverse);
     reverse.id = ++m_stepsDone;
     to.push_back(std::move(reverse));
 }
@@ -141,6 +140,7 @@ RaceContent Race::content() const {
 
 // Rows as many as before change in place, so that the grid keeps its place.
 void Race::setContent(const RaceContent& c) {
+    m_noneRanked = false;
     if (c.rows.size() == m_rows.size()) {
         m_rows = c.rows;
         if (!m_rows.isEmpty())
@@ -194,9 +194,11 @@ void Race::change(const RaceEvents::Start& e) {
         m_run.startBootId = e.bootId;
         m_run.lastTime = RaceTime::fromHundredths(0);
     }
-    const bool ranked = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const ProtocolRow& row) {
-        return !row.total.isEmpty() || !row.place.isEmpty();
-    });
+    const bool ranked =
+        !m_noneRanked && std::any_of(m_rows.cbegin(), m_rows.cend(), [](const ProtocolRow& row) {
+            return !row.total.isEmpty() || !row.place.isEmpty();
+        });
+    m_noneRanked = true;
     if (ranked) {
         rowsToBeReplaced();
         for (ProtocolRow& row : m_rows) {
@@ -211,6 +213,8 @@ void Race::change(const RaceEvents::Start& e) {
 }
 
 std::optional<QString> Race::heldTime(const QString& startNumber, Run run) const {
+    if (startNumber.isEmpty())
+        return std::nullopt;
     const int column = runColumnOf(run);
     for (const ProtocolRow& row : m_rows)
         if (!startNumber.isEmpty() && row.startNumber == startNumber && !row.text(column).isEmpty())
@@ -484,7 +488,7 @@ bool Race::clearBooked(const FinishedCar& f, int row) {
     if (!isEmptyUnassigned(row))
         return false;
     emit rowAboutToBeRemoved(row);
-    rowsToBeReplaced();
+    keepRemoved(row - 1);
     m_rows.removeAt(row - 1);
     emit rowRemoved();
     return true;
@@ -516,6 +520,7 @@ void Race::change(const RaceEvents::EditCell& e) {
     }
     const QString before = dataRow(e.row).startNumber;
     dataRow(e.row).setText(e.column, e.text);
+    mayBeRanked(e.column);
     m_unsaved = true;
     emit cellsChanged(e.row, e.row, e.column, e.column);
     if (e.column == Column::StartNumber)
@@ -547,6 +552,7 @@ void Race::change(const RaceEvents::Replace& e) {
         if (m_rows.at(r - 1).startNumber != e.startNumber)
             continue;
         rowToChange(r - 1).setText(e.column, text);
+        mayBeRanked(e.column);
         m_unsaved = true;
         emit cellsChanged(r, r, e.column, e.column);
     }
@@ -556,7 +562,7 @@ void Race::change(const RaceEvents::DeleteRow& e) {
     if (!isUnassignedRow(e.row))
         return;
     emit rowAboutToBeRemoved(e.row);
-    rowsToBeReplaced();
+    keepRemoved(e.row - 1);
     m_rows.removeAt(e.row - 1);
     m_unsaved = true;
     emit rowRemoved();
@@ -573,6 +579,7 @@ void Race::change(const RaceEvents::Compute& e) {
     computePlaces(rows, participants, e.ties); // all or nothing
     rowsToBeReplaced();
     m_rows = rows;
+    m_noneRanked = false;
     m_ties = e.ties;
     m_unsaved = true;
     if (participants > 0)
@@ -639,27 +646,41 @@ ProtocolRow& Race::dataRow(int row) {
 }
 
 ProtocolRow& Race::rowToChange(qsizetype index) {
-    if (m_rowsBefore && !m_rowsBefore->all &&
-        std::none_of(m_rowsBefore->changed.cbegin(), m_rowsBefore->changed.cend(),
-                     [index](const auto& kept) { return kept.first == index; }))
-        m_rowsBefore->changed.append({index, m_rows.at(index)});
+    if (m_rowsBefore && !m_rowsBefore->all) {
+        RowsBefore& kept = *m_rowsBefore;
+        if (std::none_of(kept.changes.cbegin() + kept.sinceShape, kept.changes.cend(),
+                         [index](const RowChange& c) { return c.index == index; }))
+            kept.changes.append({RowChange::Changed, index, m_rows.at(index)});
+    }
     return m_rows[index];
 }
 
 void Race::rowsToBeReplaced() {
     if (m_rowsBefore && !m_rowsBefore->all) {
-        // The rows changed one by one so far, as they were, then the rest.
+        // The rows as they were: the changes so far taken back on a copy.
         QList<ProtocolRow> all = m_rows;
-        for (const auto& [i, row] : m_rowsBefore->changed)
-            all[i] = row;
+        takeBackRows(m_rowsBefore->changes, all);
         m_rowsBefore->all = all;
+        m_rowsBefore->changes.clear();
     }
+}
+
+void Race::keepShape(RowChange::Kind kind, qsizetype index) {
+    if (!m_rowsBefore || m_rowsBefore->all)
+        return;
+    m_rowsBefore->changes.append(
+        {kind, index, kind == RowChange::Removed ? m_rows.at(index) : ProtocolRow()});
+    m_rowsBefore->sinceShape = m_rowsBefore->changes.size();
+}
+
+void Race::keepRemoved(qsizetype index) {
+    keepShape(RowChange::Removed, index);
 }
 
 int Race::appendRow() {
     const int row = rowCount();
     emit rowsAboutToBeInserted(row, row);
-    rowsToBeReplaced();
+    keepShape(RowChange::Inserted, m_rows.size());
     m_rows.append(ProtocolRow());
     emit rowsInserted();
     return row;
@@ -669,7 +690,13 @@ void Race::setRows(const QList<ProtocolRow>& rows) {
     emit rowsAboutToBeReset();
     rowsToBeReplaced();
     m_rows = rows;
+    m_noneRanked = false;
     emit rowsReset();
+}
+
+void Race::mayBeRanked(int column) {
+    if (column == Column::Total || column == Column::Place)
+        m_noneRanked = false;
 }
 
 void Race::setHeader(const QStringList& header) {

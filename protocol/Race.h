@@ -126,13 +126,16 @@ private:
     bool clearBooked(const FinishedCar& finish, int row);
 
     ProtocolRow& dataRow(int row);
-    // Every change of the rows goes through these two, so that the undo step
+    // Every change of the rows goes through these, so that the undo step
     // keeps what they were without copying every row for every event.
     ProtocolRow& rowToChange(qsizetype index);
     void rowsToBeReplaced();
+    void keepShape(RowChange::Kind kind, qsizetype index); // before a row is inserted or removed
+    void keepRemoved(qsizetype index);
     int appendRow();
     void setRows(const QList<ProtocolRow>& rows);
     void setHeader(const QStringList& header);
+    void mayBeRanked(int column); // after a cell of `column` was written
     void setControls(RunEvent event);
     void offerStartNumber(const QString& before, const QString& after);
 
@@ -146,6 +149,9 @@ private:
     std::deque<UndoStep> m_undo, m_redo;
     quint64 m_stepsDone = 0;
     std::optional<RowsBefore> m_rowsBefore; // kept while an undoable event is applied
+    // Known that no row holds a total or a place, so that a start need not
+    // look through every row of a long protocol.
+    bool m_noneRanked = false;
 };
 
 // "Protokoll gelöscht": the header and one empty row; the start numbers and the title stay.

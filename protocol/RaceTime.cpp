@@ -52,6 +52,14 @@ RaceTime RaceTime::fromText(const QString& text) {
     return t;
 }
 
+std::optional<RaceTime> RaceTime::clockTime(const QString& text) {
+    constexpr int kHour = 360000; // hundredths: the clock drops whole hours
+    const int hundredths = text.size() == 8 ? exactHundredths(text) : -1;
+    if (hundredths < 0 || hundredths >= kHour)
+        return std::nullopt;
+    return fromHundredths(hundredths);
+}
+
 RaceTime RaceTime::fromMark(RunMark mark) {
     RaceTime t;
     t.m_value = kMarks + int(mark);

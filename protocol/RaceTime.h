@@ -20,6 +20,9 @@ public:
     static RaceTime booked(qint64 elapsedMs);
     static RaceTime booked(std::chrono::milliseconds elapsed) { return booked(elapsed.count()); }
     static RaceTime fromText(const QString& text);
+    // A time as the clock books it, "mm.ss,hh" under an hour; none for any
+    // other text, so that a torn or edited one is not taken for a time.
+    static std::optional<RaceTime> clockTime(const QString& text);
     static RaceTime fromMark(RunMark mark);
 
     bool isEmpty() const { return m_value == kEmpty; }

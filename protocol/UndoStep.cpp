@@ -38,6 +38,32 @@ bool isUndoable(const RaceEvent& event) {
 
 namespace {
 
+// Takes the changes back on `rows`, the last first; `forward`, if given, gets
+// the changes that do them again, in the order they are taken back.
+void takeBack(const QList<RowChange>& changes, QList<ProtocolRow>& rows,
+              QList<RowChange>* forward) {
+    const auto keep = [&](RowChange::Kind kind, qsizetype i, const ProtocolRow& row) {
+        if (forward)
+            forward->append({kind, i, row});
+    };
+    for (auto c = changes.crbegin(); c != changes.crend(); ++c) {
+        switch (c->kind) {
+        case RowChange::Changed:
+            keep(RowChange::Changed, c->index, rows.at(c->index));
+            rows[c->index] = c->row;
+            break;
+        case RowChange::Inserted:
+            keep(RowChange::Removed, c->index, rows.at(c->index));
+            rows.removeAt(c->index);
+            break;
+        case RowChange::Removed:
+            keep(RowChange::Inserted, c->index, ProtocolRow());
+            rows.insert(c->index, c->row);
+            break;
+        }
+    }
+}
+
 // The rows that take `now` back to what they were.
 void setRowsBack(UndoStep& step, const RowsBefore& before, const QList<ProtocolRow>& now) {
     if (before.all && before.all->size() != now.size()) {
@@ -47,12 +73,13 @@ void setRowsBack(UndoStep& step, const RowsBefore& before, const QList<ProtocolR
     if (before.all) { // the rows changed one by one are in it
         for (qsizetype i = 0; i < now.size(); ++i)
             if (!(before.all->at(i) == now.at(i)))
-                step.changedRows.append({i, before.all->at(i)});
+                step.rowChanges.append({RowChange::Changed, i, before.all->at(i)});
         return;
     }
-    for (const auto& [i, row] : before.changed)
-        if (!(row == now.at(i)))
-            step.changedRows.append({i, row});
+    // Where no row was inserted or removed, a row changed back to what it was is no change.
+    for (const RowChange& c : before.changes)
+        if (before.sinceShape > 0 || !(c.row == now.at(c.index)))
+            step.rowChanges.append(c);
 }
 
 UndoStep stepWithoutRows(const QString& name, const RaceEvent& event, const RaceContent& before) {
@@ -70,11 +97,8 @@ UndoStep stepWithoutRows(const QString& name, const RaceEvent& event, const Race
 
 } // namespace
 
-UndoStep stepBack(const QString& name, const RaceEvent& event, const RaceContent& before,
-                  const RaceContent& after) {
-    UndoStep step = stepWithoutRows(name, event, before);
-    setRowsBack(step, RowsBefore{before.rows, {}}, after.rows);
-    return step;
+void takeBackRows(const QList<RowChange>& changes, QList<ProtocolRow>& rows) {
+    takeBack(changes, rows, nullptr);
 }
 
 std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
@@ -82,7 +106,7 @@ std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
                                  const RaceContent& after) {
     UndoStep step = stepWithoutRows(name, event, before);
     setRowsBack(step, rowsBefore, after.rows);
-    const bool changed = step.allRows || !step.changedRows.isEmpty() ||
+    const bool changed = step.allRows || !step.rowChanges.isEmpty() ||
                          before.header != after.header ||
                          before.startNumbers != after.startNumbers || before.ties != after.ties ||
                          (step.putsRunBack && !(before.run == after.run));
@@ -91,19 +115,22 @@ std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
     return step;
 }
 
-RaceContent undone(const UndoStep& step, const RaceContent& now) {
-    RaceContent back{step.header,       step.allRows.value_or(now.rows),
-                     step.startNumbers, now.title,
-                     now.run,           step.ties};
-    for (const auto& [i, row] : step.changedRows)
-        back.rows[i] = row;
+TakenBack undone(const UndoStep& step, const RaceContent& now) {
+    TakenBack result{{step.header, step.allRows.value_or(now.rows), step.startNumbers, now.title,
+                      now.run, step.ties},
+                     stepWithoutRows(step.name, step.event, now)};
+    RaceContent& back = result.content;
+    if (step.allRows)
+        result.reverse.allRows = now.rows;
+    else
+        takeBack(step.rowChanges, back.rows, &result.reverse.rowChanges);
     if (step.putsRunBack) {
         back.run = step.run;
         back.run.run = now.run.run;
         back.run.startLocked = now.run.startLocked;
         back.run.finishLocked = now.run.finishLocked;
     }
-    return back;
+    return result;
 }
 
 QString stepName(const RaceEvent& event, const QStringList& header,

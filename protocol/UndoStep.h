@@ -18,9 +18,19 @@ struct RaceContent {
     TieRule ties = TieRule::RowOrder;
 };
 
+// One change of the list of rows, with what takes it back: a row changed
+// (as it was), inserted (where), or removed (where, and what it held).
+struct RowChange {
+    enum Kind { Changed, Inserted, Removed };
+    Kind kind = Changed;
+    qsizetype index = 0;
+    ProtocolRow row; // as it was; empty for one inserted
+};
+
 // One change the operator can take back, or one taken back that can be done
-// again: the event that made it, and what it changed, to put back. The rows are kept only where the
-// change touched them, unless it changed how many there are.
+// again: the event that made it, and what it changed, to put back. The rows are
+// kept only where the change touched them: a row inserted or removed is kept
+// as that, so that a step costs what it changed however long the protocol is.
 struct UndoStep {
     quint64 id = 0;  // tells a step from the one that took its place
     QString name;    // as the menu says it: "Zeit 00.02,36 für 5 in Lauf1"
@@ -32,8 +42,8 @@ struct UndoStep {
     QStringList header, startNumbers;
     RunState run;
     TieRule ties = TieRule::RowOrder;
-    std::optional<QList<ProtocolRow>> allRows;
-    QList<std::pair<qsizetype, ProtocolRow>> changedRows;
+    std::optional<QList<ProtocolRow>> allRows; // the list replaced whole
+    QList<RowChange> rowChanges;               // else these, in the order they were made
 };
 
 // Whether the event is one the operator can take back; false for what only
@@ -41,23 +51,29 @@ struct UndoStep {
 bool isUndoable(const RaceEvent& event);
 
 // The rows as they were before an event, kept as it changes them: the whole
-// list where it was replaced or its length changed, else each row changed.
+// list where it was replaced, else each change in its order (a row changed
+// kept once, as it was first, until a row is inserted or removed).
 struct RowsBefore {
     std::optional<QList<ProtocolRow>> all;
-    QList<std::pair<qsizetype, ProtocolRow>> changed; // by their index, each once
+    QList<RowChange> changes;
+    qsizetype sinceShape = 0; // the changes after the last insert or remove
 };
 
-// The step that takes the race from `after` back to `before`, which `event` turned into it.
-UndoStep stepBack(const QString& name, const RaceEvent& event, const RaceContent& before,
-                  const RaceContent& after);
-// The same, the rows from what the event kept of them (before.rows and
-// after.rows are not read); none when the event changed nothing.
+// Takes the changes back on `rows`, the last first.
+void takeBackRows(const QList<RowChange>& changes, QList<ProtocolRow>& rows);
+
+// The step that takes the race back to `before`, from what the event kept of
+// the rows; none when the event changed nothing.
 std::optional<UndoStep> undoStep(const QString& name, const RaceEvent& event,
                                  const RaceContent& before, const RowsBefore& rowsBefore,
                                  const RaceContent& after);
 
-// `now` with the step taken back.
-RaceContent undone(const UndoStep& step, const RaceContent& now);
+// `now` with the step taken back, and the step that does it again.
+struct TakenBack {
+    RaceContent content;
+    UndoStep reverse;
+};
+TakenBack undone(const UndoStep& step, const RaceContent& now);
 
 // The step's name, read from the race before the event: what Ctrl+Z would take back.
 QString stepName(const RaceEvent& event, const QStringList& header, const QList<ProtocolRow>& rows);

@@ -1,5 +1,6 @@
 // The race journal: its lines, replaying them, and the window that writes
 // them and restores from them after an abnormal end.
+#include "FileSizeLimit.h"
 #include "RaceAtTheTable.h"
 #include "journal/JournalLine.h"
 #include "journal/JournalReplay.h"
@@ -234,6 +235,86 @@ private slots:
                  qPrintable(skipped[1]));
         QVERIFY(skipped[2].startsWith("Journalzeile 11 („Zelle“)"));
         QVERIFY(skipped[3].startsWith("Journalzeile 12 („Zelle“)"));
+    }
+
+    // Every field is read as its event writes it: a torn or edited line is
+    // left out and named with why, and what follows it is restored.
+    void replayLeavesOutATornLine_data() {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("why");
+        const QString finish = "Ziel", noTime = "Journal: „%1“ ist keine Zeit";
+        QTest::newRow("letters as a time")
+            << finish << QStringList{"Taste", "7", "Vorlauf", "ab.cd,ef"} << noTime.arg("ab.cd,ef");
+        QTest::newRow("a time cut short")
+            << finish << QStringList{"Taste", "7", "Vorlauf", "00.0"} << noTime.arg("00.0");
+        QTest::newRow("minutes beyond the clock")
+            << finish << QStringList{"Taste", "7", "Vorlauf", "999.00,00"}
+            << noTime.arg("999.00,00");
+        QTest::newRow("an hour") << finish << QStringList{"Taste", "7", "Vorlauf", "60.00,00"}
+                                 << noTime.arg("60.00,00");
+        QTest::newRow("seconds beyond a minute")
+            << finish << QStringList{"Taste", "7", "Vorlauf", "00.60,00"} << noTime.arg("00.60,00");
+        QTest::newRow("no time") << finish << QStringList{"Taste", "7", "Vorlauf"}
+                                 << noTime.arg("");
+        QTest::newRow("a mark as a booked time")
+            << finish << QStringList{"Taste", "7", "Vorlauf", "NiZ"} << noTime.arg("NiZ");
+        QTest::newRow("a stop's time")
+            << "Anhalten" << QStringList{"00.4x,00"} << noTime.arg("00.4x,00");
+        QTest::newRow("an unknown source")
+            << finish << QStringList{"Maus", "7", "Vorlauf", "00.40,00"}
+            << "Journal: unbekannte Auslösung „Maus“";
+        QTest::newRow("an unreadable uncertainty")
+            << finish << QStringList{"Taste", "7", "Vorlauf", "00.40,00", "unsicher ± ms"}
+            << "Journal: „unsicher ± ms“ ist keine Unsicherheit";
+        QTest::newRow("an unknown tie rule") << "Berechnen" << QStringList{"alle", "gleich"}
+                                             << "Journal: „gleich“ ist nicht „gleicher Platz“";
+        QTest::newRow("a row not there")
+            << "Satz löschen" << QStringList{"9"} << "Zeile 9 gibt es nicht";
+        QTest::newRow("a row with a number")
+            << "Satz löschen" << QStringList{"1"}
+            << "Zeile 1 ist keine Zeile ohne Startnummer neben anderen";
+    }
+
+    void replayLeavesOutATornLine() {
+        QFETCH(QString, event);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, why);
+        ProtocolState start{{kHeader, {"7", "Anna"}, {"9", "Ben"}}, {"7", "9"}, "", {}, false};
+        QList<JournalLine> lines =
+            protocolLines("Starterliste übernommen", start, QDateTime::currentDateTime(), 5);
+        lines << entry(event, fields) << entry("Ziel", {"Taste", "9", "Vorlauf", "00.42,00"});
+        QStringList skipped;
+        const auto state = replayJournal(journal(lines), &skipped);
+        QVERIFY(state);
+        QCOMPARE(skipped, QStringList{QString("Journalzeile 8 („%1“): %2").arg(event, why)});
+        QCOMPARE(state->rows.size(), 3);
+        QCOMPARE(state->rows[1][4], QString());
+        QCOMPARE(state->rows[2][4], QString("00.42,00"));
+    }
+
+    // A finish for a number no row carries is kept, in a row without number,
+    // and said; a time whose cell is booked already goes there without a word.
+    void replayNamesAFinishForANumberNoRowCarries() {
+        ProtocolState start{{kHeader, {"7", "Anna"}}, {"7"}, "", {}, false};
+        QList<JournalLine> lines =
+            protocolLines("Starterliste übernommen", start, QDateTime::currentDateTime(), 5);
+        lines << entry("Ziel", {"Taste", "8", "Vorlauf", "00.40,00"})
+              << entry("Ziel", {"Taste", "7", "Vorlauf", "00.41,00"})
+              << entry("Ziel", {"Taste", "7", "Vorlauf", "00.42,00"});
+        const auto restored = restoredRace(journal(lines), "Journal.txt", "boot");
+        QVERIFY(restored);
+        QCOMPARE(restored->skipped, QStringList());
+        QCOMPARE(restored->noted,
+                 QStringList{"Journalzeile 7 („Ziel“): Startnummer 8 steht in keiner Zeile; die "
+                             "Zeit 00.40,00 steht in einer Zeile ohne Startnummer"});
+        const auto state = replayJournal(journal(lines));
+        QVERIFY(state);
+        QCOMPARE(state->rows.size(), 4);
+        QCOMPARE(state->rows[1], (QStringList{"7", "Anna", "", "", "00.41,00", "", "", "", ""}));
+        QCOMPARE(state->rows[2][0], QString());
+        QCOMPARE(state->rows[2][4], QString("00.40,00"));
+        QCOMPARE(state->rows[3][4], QString("00.42,00"));
     }
 
     // A journal copied through Windows ends its lines in "\r\n": read the same.
@@ -648,6 +729,48 @@ private slots:
 #else
         QSKIP("the full disk is played by Linux's /dev/full");
 #endif
+    }
+
+    // A full disk: the state row says so in red the whole time, the times
+    // booked meanwhile are kept and written, each once and in their order,
+    // once there is room again, so that a kill then loses none of them.
+    void fullDiskKeepsTheTimesUntilThereIsRoom() {
+        startProgram();
+        QString said;
+        answerNotice(&said);
+        takeOver({{"7", "Anna Berg"}, {"9", "Ben Kurz"}, {"12", "Cem Dal"}, {"14", "Dora Eck"}});
+        auto* state = part<QLabel>(*w, "journalState");
+        QVERIFY(!state->isVisible());
+        const QString path = journalFiles().last();
+        if (!limitFileSize(QFileInfo(path).size()))
+            QSKIP("no limit of a file's size here (Windows)");
+        auto unlimit = qScopeGuard([] { unlimitFileSize(); });
+        const QStringList numbers{"7", "9", "12", "14"};
+        for (int i = 0; i < numbers.size(); ++i) {
+            run(numbers[i], 41000 + 1000 * i);
+            QVERIFY(state->isVisible());
+        }
+        QVERIFY2(state->text().startsWith("Journal kann nicht geschrieben werden: ") &&
+                     state->text().contains(QFileInfo(path).fileName()),
+                 qPrintable(state->text()));
+        QCOMPARE(state->palette().color(QPalette::WindowText), QColor(200, 0, 0));
+        QTRY_VERIFY(!said.isEmpty()); // said once, beside the table
+        QTest::qWait(1500);           // the journal tried again meanwhile
+        QVERIFY(state->isVisible());
+        QCOMPARE(visibleNotices(), 0);
+        unlimit.dismiss();
+        unlimitFileSize();
+        QTRY_VERIFY(!state->isVisible()); // written again without another event
+        QStringList finishes;
+        for (const QString& event : journalEvents())
+            if (event.startsWith("Ziel|"))
+                finishes << event.section('|', 2, 2);
+        QCOMPARE(finishes, numbers);
+        crash();
+        answerConfirmation(true);
+        startProgram();
+        for (int i = 0; i < numbers.size(); ++i)
+            QCOMPARE(protocol().cell(4, i + 1), QString("00.%1,00").arg(41 + i));
     }
 
     // What is typed into a cell and not yet confirmed counts for Σ.

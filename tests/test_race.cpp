@@ -323,6 +323,49 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, race->apply(Redo{}));
     }
 
+    // A step that adds or removes a row keeps that row, not the whole
+    // protocol: a long race day's undo history stays small. Undo and redo
+    // put the rows back exactly, and the step taken back is as small.
+    void undoOfARowAddedOrRemovedKeepsThatRow_data() {
+        QTest::addColumn<int>("which");
+        QTest::newRow("finish without number") << 0;
+        QTest::newRow("finish into a held cell") << 1;
+        QTest::newRow("row deleted") << 2;
+        QTest::newRow("finish into a race without rows") << 3;
+    }
+    void undoOfARowAddedOrRemovedKeepsThatRow() {
+        QFETCH(int, which);
+        QList<QStringList> rows;
+        for (int n = 1; n <= 300; ++n)
+            rows << QStringList{QString::number(n), QString("Fahrer %1").arg(n), "", "",
+                                n == 7 ? "00.40,00" : ""};
+        rows.insert(150, {"", "", "", "", "00.50,00"}); // a time without number, row 151
+        auto race = which == 3 ? raceWith({}) : raceWith(rows);
+        race->apply(Start{stampAt(1000), RunSource::Key, "boot"});
+        const QList<QStringList> before = race->texts();
+        const RaceTime time = RaceTime::fromText("00.41,00");
+        const RaceEvent events[] = {
+            Finish{stampAt(42000), RunSource::Key, "", Run::PreRun, time},
+            Finish{stampAt(42000), RunSource::Key, "7", Run::PreRun, time},
+            DeleteRow{151},
+            Finish{stampAt(42000), RunSource::Key, "", Run::PreRun, time},
+        };
+        race->apply(events[which]);
+        const QList<QStringList> after = race->texts();
+        QVERIFY(after.size() != before.size());
+        QVERIFY(race->nextUndo());
+        QVERIFY(!race->nextUndo()->allRows);
+        QVERIFY(race->nextUndo()->rowChanges.size() <= 3);
+        race->apply(Undo{});
+        QCOMPARE(race->texts(), before);
+        QVERIFY(!race->nextRedo()->allRows);
+        QVERIFY(race->nextRedo()->rowChanges.size() <= 3);
+        race->apply(Redo{});
+        QCOMPARE(race->texts(), after);
+        race->apply(Undo{});
+        QCOMPARE(race->texts(), before);
+    }
+
     // A run ended without a time (stop, false start) ends its pick: the next
     // car's time never goes to the car that did not run.
     void aRunWithoutTimeDropsItsPick() {

@@ -210,6 +210,36 @@ private slots:
     }
 
     // Texts from the protocol are texts on the page and in the JSON, never markup.
+    // A total with a timed run missing is marked and explained on the page
+    // and in the JSON (the phone hides the pre-run that may stand in); one of
+    // both runs, or a mark without place, is not.
+    void filledTotalsExplained_data() {
+        QTest::addColumn<QStringList>("runs"); // Vorlauf, Lauf1, Lauf2
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("both runs") << QStringList{"00.50,00", "00.45,12", "00.46,88"} << false;
+        QTest::newRow("pre-run for Lauf1") << QStringList{"00.31,11", "", "00.41,00"} << true;
+        QTest::newRow("12.60,99 for Lauf2") << QStringList{"", "00.41,11", ""} << true;
+        QTest::newRow("marked") << QStringList{"", "NiZ", ""} << false;
+    }
+    void filledTotalsExplained() {
+        QFETCH(QStringList, runs);
+        QFETCH(bool, filled);
+        const Standings r = standingsOf(protocolRows({QStringList{"7", "Anna", "A", ""} + runs}),
+                                        "Rennen", false, "");
+        const QJsonObject entry = QJsonDocument::fromJson(resultsJson(r))
+                                      .object()["overall"]
+                                      .toArray()
+                                      .first()
+                                      .toObject();
+        QCOMPARE(entry["filled"].toBool(), filled);
+        const QString page = QString::fromUtf8(resultsPage(r, 1));
+        QCOMPARE(page.count("<td class=\"filled\">" + r.overall.first().total + "</td>"),
+                 filled ? 2 : 0); // overall and the class
+        QCOMPARE(page.count("<p class=\"note\">* Ges.-Zeit mit Ersatz für einen fehlenden Lauf: "
+                            "der Vorlauf, sonst 12.60,99.</p>"),
+                 filled ? 2 : 0);
+    }
+
     void escaping() {
         StringTable t(9, 1);
         t.setRow(0, kHeader);

@@ -89,6 +89,7 @@ QByteArray addressOf(const sockaddr_storage& peer) {
 
 constexpr auto kLinger = std::chrono::seconds(2); // for a refused client to read its answer
 constexpr auto kLookAgain = std::chrono::milliseconds(20);
+constexpr auto kAcceptAgain = std::chrono::milliseconds(100);
 
 } // namespace
 
@@ -132,7 +133,12 @@ void HeadGate::run() {
         const Clock::time_point now = Clock::now();
         Clock::time_point next = Clock::time_point::max();
         entries.clear();
-        entries.push_back(PollEntry{m_listening, POLLIN, 0});
+        // Where no file is left to accept with, the waiting connections stay
+        // readable: looked at again after a pause instead of at once.
+        const bool accepting = m_acceptAgain <= now;
+        entries.push_back(PollEntry{m_listening, short(accepting ? POLLIN : 0), 0});
+        if (!accepting)
+            next = m_acceptAgain;
 #ifndef Q_OS_WIN
         if (m_wake[0] != MHD_INVALID_SOCKET)
             entries.push_back(PollEntry{m_wake[0], POLLIN, 0});
@@ -175,8 +181,15 @@ void HeadGate::accept(Clock::time_point now) {
         sockaddr_storage peer{};
         socklen_t size = sizeof peer;
         const MHD_socket s = ::accept(m_listening, reinterpret_cast<sockaddr*>(&peer), &size);
-        if (s == MHD_INVALID_SOCKET)
+        if (s == MHD_INVALID_SOCKET) {
+#ifdef ECONNABORTED
+            if (errno == ECONNABORTED)
+                continue; // gone before it was taken
+#endif
+            if (!wouldBlock())
+                m_acceptAgain = now + kAcceptAgain;
             return;
+        }
         makeNonBlocking(s);
         const QByteArray address = addressOf(peer);
         if (!makeRoom(address)) {

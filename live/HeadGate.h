@@ -62,6 +62,7 @@ private:
     HandOn m_handOn;
     Served m_served;
     std::map<MHD_socket, Waiting> m_connections;
+    Clock::time_point m_acceptAgain; // accepting paused until then: no file left
     std::vector<char> m_buffer;
     std::atomic<int> m_waiting{0};
     std::atomic<bool> m_stop{false};

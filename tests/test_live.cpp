@@ -109,12 +109,6 @@ QJsonObject liveResultsWith(MainWindow& w, quint16 port, const QString& mark) {
     return json;
 }
 
-quint16 freePort() {
-    QTcpServer free;
-    free.listen(QHostAddress::LocalHost);
-    return free.serverPort();
-}
-
 } // namespace
 
 class TestLive : public QObject {
@@ -161,7 +155,7 @@ private slots:
     }
     void tiesFollowTheLastCompute() {
         QFETCH(TieRule, stored);
-        const quint16 port = freePort();
+        const quint16 port = freeServerPort();
         ManualClock clock;
         auto w = openMainWindow(
             clock, {{"LivePort", port}, {"Gleichstand", stored == TieRule::SharedPlace ? 1 : 0}});

@@ -32,12 +32,6 @@ qint64 residentBytes() {
 #endif
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
-}
-
 // Clients that send request after request and never read an answer.
 class Flood {
 public:
@@ -161,7 +155,7 @@ private slots:
         low.rlim_cur = 150;
         QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
         const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_NOFILE, &was); });
-        const quint16 port = freePort();
+        const quint16 port = freeServerPort();
         testSettings().setValue("LivePort", port);
         startProgram();
         takeOver({{"7", "Anna Berg"}, { "9", "Ben Kurz" }});

@@ -8,7 +8,8 @@ use, and whether a key press is journalled and Ctrl+S saves a file.
 
 Then side by side with nginx (as Debian ships it: a worker per core) serving the same bytes: what a 20 kB
 head brings back, what requests that could be read two ways are answered,
-how long a spectator waits after the pipelining clients are gone and the
+how long a spectator waits while 256 idle or slowloris connections from 16
+addresses are held and after the pipelining clients are gone, and the
 memory a minute later, requests per second of 50 clients under
 `stress-ng --cpu 4` (build/bench/talfix_http_load: from 16 addresses, as
 phones come from addresses of their own), and how long a booking takes to
@@ -196,22 +197,58 @@ def get(to, path):
     return exchange(to, f"GET {path} HTTP/1.0\r\nHost: x\r\n\r\n".encode())
 
 
+GET = b"GET / HTTP/1.1\r\nHost: x\r\n"
 SHAPES = {
-    "Content-Length twice": b"Content-Length: 5\r\nContent-Length: 5\r\n\r\nhallo",
-    "Content-Length 5, 5": b"Content-Length: 5, 5\r\n\r\nhallo",
-    "Content-Length abc": b"Content-Length: abc\r\n\r\n",
-    "Connection: close": b"Connection: close\r\n\r\n",
-    "Host : x": None,
-    "HTTP/1.9": None,
+    "Content-Length twice": GET + b"Content-Length: 5\r\nContent-Length: 5\r\n\r\nhallo",
+    "Content-Length 5, 5": GET + b"Content-Length: 5, 5\r\n\r\nhallo",
+    "Content-Length abc": GET + b"Content-Length: abc\r\n\r\n",
+    "Connection: close": GET + b"Connection: close\r\n\r\n",
+    "Host : x": b"GET / HTTP/1.1\r\nHost : x\r\n\r\n",
+    "HTTP/1.9": b"GET / HTTP/1.9\r\nHost: x\r\n\r\n",
+    "Content-Length : 36": GET + b"Content-Length : 36\r\n\r\n",
+    "Content-Length folded": GET + b"Content-Length:\r\n 36\r\n\r\n",
+    "a line folded": GET + b"X-Zusatz: a\r\n\tb\r\n\r\n",
+    "bare CR": GET + b"X-Zusatz: a\rContent-Length: 36\r\n\r\n",
+    "NUL in a value": GET + b"X-Zusatz: a\x00b\r\n\r\n",
+    "Host: x y": b"GET / HTTP/1.1\r\nHost: x y\r\n\r\n",
+    "Host empty": b"GET / HTTP/1.1\r\nHost: \r\n\r\n",
+    "Host: <script>": b"GET / HTTP/1.1\r\nHost: <script>\r\n\r\n",
+    "/results.json%00.html": b"GET /results.json%00.html HTTP/1.1\r\nHost: x\r\n\r\n",
+    "300 parameters": b"GET /?" + b"&".join(b"a%d=1" % i for i in range(300))
+                      + b" HTTP/1.1\r\nHost: x\r\n\r\n",
+    "Expect: 100-continue": GET + b"Expect: 100-continue\r\n\r\n",
+    "Content-Length: +0": GET + b"Content-Length: +0\r\n\r\n",
+    "HTTP/1.1 without Host": b"GET / HTTP/1.1\r\n\r\n",
 }
 
 
-def shape_request(name):
-    if name == "Host : x":
-        return b"GET / HTTP/1.1\r\nHost : x\r\n\r\n"
-    if name == "HTTP/1.9":
-        return b"GET / HTTP/1.9\r\nHost: x\r\n\r\n"
-    return b"GET / HTTP/1.1\r\nHost: x\r\n" + SHAPES[name]
+def answers_of(got):
+    """The status lines of what came back, in order."""
+    return re.findall(rb"HTTP/1\.[01] (\d{3}) ", got)
+
+
+def spectator_while_held(to, sent):
+    """Seconds until a spectator is answered while 256 connections from 16
+    addresses are held open, each having sent `sent`; None if not in 30 s."""
+    held = []
+    for i in range(256):
+        try:
+            s = connect(to, f"127.0.0.{2 + i % 16}")
+            s.sendall(sent)
+            held.append(s)
+        except OSError:
+            pass
+    time.sleep(1)
+    began = time.time()
+    waited = None
+    while time.time() - began < 30:
+        if b" 200 " in get(to, "/results.json")[:20]:
+            waited = time.time() - began
+            break
+    for s in held:
+        s.close()
+    time.sleep(1)
+    return waited
 
 
 def after_pipelining(pid, to):
@@ -305,11 +342,15 @@ http {{ access_log off; client_body_temp_path {root}; proxy_temp_path {root};
     row("20 kB head: bytes back", *(len(exchange(to, head)) for _, to, _ in servers))
     follow = b"GET /danach HTTP/1.1\r\nHost: x\r\n\r\n"
     print("(a request that could be read two ways, then one for /danach)")
-    for name in SHAPES:
-        answers = [exchange(to, shape_request(name) + follow) for _, to, _ in servers]
+    for name, request in SHAPES.items():
+        answers = [exchange(to, request + follow) for _, to, _ in servers]
         # The request behind it asks for a page neither has: a 404 means it was answered.
-        row(name, *(f"{a[9:12].decode() or 'zu'}, danach {'JA' if b' 404 ' in a else 'nein'}"
-                    for a in answers))
+        row(name, *(f"{','.join(x.decode() for x in answers_of(a) if x != b'404') or 'zu'}, "
+                    f"danach {'JA' if b' 404 ' in a else 'nein'}" for a in answers))
+    for what, sent in (("idle", b""), ("slowloris", b"GET / HTTP/1.1\r\nHost: x\r\nX: a")):
+        waits = [spectator_while_held(to, sent) for _, to, _ in servers]
+        row(f"256 {what}, 16 addresses: spectator (s)",
+            *("keine Antwort" if w is None else f"{w:.2f}" for w in waits))
     waits = [after_pipelining(p, to) for _, to, p in servers]
     row("pipelining: spectator after (s)", *(f"{w[0]:.2f}" for w in waits))
     row("pipelining: RSS before/after MB", *(f"{w[1]}/{w[2]}" for w in waits))

@@ -1,5 +1,6 @@
 #include "HttpServer.h"
 
+#include "HeadGate.h"
 #include "MicroHttpdLibrary.h"
 #include "platform/SystemError.h"
 
@@ -105,16 +106,38 @@ HeaderCount counted(MHD_Connection* connection, const char* name) {
 }
 
 void freeBody(void* body) {
-    delete static_cast<QByteArray*>(body);
+    delete static_cast<std::shared_ptr<const QByteArray>*>(body);
+}
+
+// How many of its requests a connection may still send; the library holds it
+// with the connection from its start to its end.
+void onConnection(void* cls, MHD_Connection* connection, void** context,
+                  MHD_ConnectionNotificationCode code) {
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* info =
+            mhd().get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        *context = new int(info ? static_cast<HttpServer*>(cls)->takeHeads(info->connect_fd) : 1);
+    } else {
+        delete static_cast<int*>(*context);
+    }
+}
+
+// True for the answer to the last request the connection's heads announced.
+bool lastRequest(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        mhd().get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    auto* left = info ? static_cast<int*>(info->socket_context) : nullptr;
+    return !left || --*left <= 0;
 }
 
 // Called once when a request's head has arrived, and again when its body has
 // (none here). A refusal goes out at once and ends the connection; an answer
 // goes out on the second call: the library keeps the connection alive only
-// for an answer given after the whole request was read.
+// for an answer given after the whole request was read. A request that waits
+// for "100 Continue" before its body is answered at once, as it sends none.
 MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
                      const char* version, const char*, size_t* bodyBytes, void** state) {
-    const auto* server = static_cast<const HttpServer*>(cls);
+    auto* server = static_cast<HttpServer*>(cls);
     HttpRequest request{method, url, connection};
     if (std::strcmp(version, MHD_HTTP_VERSION_1_1) != 0 &&
         std::strcmp(version, MHD_HTTP_VERSION_1_0) != 0)
@@ -123,12 +146,15 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
     if (!*state) {
         *state = &headRead;
         const Prepared refused = server->refusal(request);
-        return refused ? mhd().queue_response(connection, refused->status(), refused->response())
-                       : MHD_YES;
+        if (refused)
+            return mhd().queue_response(connection, refused->status(), refused->response());
+        if (request.header(MHD_HTTP_HEADER_EXPECT).isEmpty())
+            return MHD_YES;
     }
     *bodyBytes = 0;
     const Prepared answer = server->answer(request);
-    return mhd().queue_response(connection, answer->status(), answer->response());
+    return mhd().queue_response(connection, answer->status(),
+                                answer->response(lastRequest(connection)));
 }
 
 } // namespace
@@ -136,20 +162,35 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
 PreparedResponse::PreparedResponse(int status, const QByteArray& type, const QByteArray& body,
                                    const QList<HttpHeader>& headers)
     : m_status(status)
-    , m_response(nullptr) {
+    , m_response(nullptr)
+    , m_closing(nullptr) {
     const MicroHttpdLibrary* lib = microHttpdLibrary();
     if (!lib)
         return; // no server can start to send it either
     // The library holds the bytes until the last connection has sent them.
-    auto* held = new QByteArray(body);
-    m_response = lib->create_response(size_t(held->size()), held->data(), freeBody, held);
-    if (!type.isEmpty())
-        lib->add_response_header(m_response, MHD_HTTP_HEADER_CONTENT_TYPE, type.constData());
+    const auto held = std::make_shared<const QByteArray>(body);
+    bool closes = false;
     for (const auto& [name, value] : headers)
-        lib->add_response_header(m_response, name.constData(), value.constData());
+        closes = closes || (name.toLower() == "connection" && value.toLower() == "close");
+    const auto built = [&](bool closing) {
+        auto* keep = new std::shared_ptr<const QByteArray>(held);
+        MHD_Response* r = lib->create_response(
+            size_t(held->size()), const_cast<char*>(held->constData()), freeBody, keep);
+        if (!type.isEmpty())
+            lib->add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, type.constData());
+        for (const auto& [name, value] : headers)
+            lib->add_response_header(r, name.constData(), value.constData());
+        if (closing)
+            lib->add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
+        return r;
+    };
+    m_response = built(false);
+    m_closing = closes ? m_response : built(true);
 }
 
 PreparedResponse::~PreparedResponse() {
+    if (m_closing && m_closing != m_response)
+        mhd().destroy_response(m_closing);
     if (m_response)
         mhd().destroy_response(m_response);
 }
@@ -179,6 +220,7 @@ HttpServer::HttpServer(Handler handler, HttpLimits limits)
     , m_badVersion(closingAnswer(505, "HTTP Version Not Supported")) {}
 
 HttpServer::~HttpServer() {
+    m_gate.reset(); // no connection is handed on from here
     if (m_daemon)
         mhd().stop_daemon(m_daemon); // closes the port and every connection
 }
@@ -192,8 +234,9 @@ QString HttpServer::listen(quint16 port) {
     if (s == MHD_INVALID_SOCKET)
         return error;
     m_daemon = lib->start_daemon(
-        MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ITC, 0, nullptr, nullptr, onRequest, this,
-        MHD_OPTION_LISTEN_SOCKET, s, MHD_OPTION_CONNECTION_LIMIT, unsigned(m_limits.connections),
+        MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET, 0, nullptr, nullptr,
+        onRequest, this, MHD_OPTION_NOTIFY_CONNECTION, onConnection, this,
+        MHD_OPTION_CONNECTION_LIMIT, unsigned(m_limits.connections),
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, unsigned(m_limits.perAddress),
         MHD_OPTION_CONNECTION_TIMEOUT, unsigned(m_limits.timeoutSeconds),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(m_limits.bytesPerConnection),
@@ -202,17 +245,54 @@ QString HttpServer::listen(quint16 port) {
         closeSocket(s);
         return QStringLiteral("Der Webserver kann nicht starten");
     }
-    const MHD_DaemonInfo* info = lib->get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
-    m_port = info ? info->port : port;
+    sockaddr_in6 bound{};
+    socklen_t size = sizeof bound;
+    getsockname(s, reinterpret_cast<sockaddr*>(&bound), &size);
+    m_port =
+        ntohs(bound.sin6_family == AF_INET6 ? bound.sin6_port
+                                            : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+    if (!m_port)
+        m_port = port;
+    // A head may take what a connection holds, less what its answer's head needs.
+    const HeadGate::Limits gate{m_limits.connections, m_limits.perAddress, m_limits.timeoutSeconds,
+                                m_limits.bytesPerConnection / 2};
+    m_gate = std::make_unique<HeadGate>(
+        s, gate,
+        [this](MHD_socket c, const sockaddr* peer, int size, int heads) {
+            handOn(c, peer, size, heads);
+        },
+        [this] { return servedCount(); });
     return QString();
 }
 
-int HttpServer::connectionCount() const {
+void HttpServer::handOn(MHD_socket s, const sockaddr* peer, int size, int heads) {
+    {
+        std::lock_guard lock(m_headsMutex);
+        m_heads[s] = heads;
+    }
+    mhd().add_connection(m_daemon, s, peer, socklen_t(size)); // closes it when it cannot serve it
+}
+
+int HttpServer::takeHeads(MHD_socket s) {
+    std::lock_guard lock(m_headsMutex);
+    const auto it = m_heads.find(s);
+    if (it == m_heads.end())
+        return 1;
+    const int heads = it->second;
+    m_heads.erase(it);
+    return heads;
+}
+
+int HttpServer::servedCount() const {
     if (!m_daemon)
         return 0;
     const MHD_DaemonInfo* info =
         mhd().get_daemon_info(m_daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
     return info ? int(info->num_connections) : 0;
+}
+
+int HttpServer::connectionCount() const {
+    return servedCount() + (m_gate ? m_gate->waiting() : 0);
 }
 
 Prepared HttpServer::refusal(const HttpRequest& request) const {

@@ -5,11 +5,15 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
+#include <microhttpd.h>
+#include <mutex>
 
 struct MHD_Connection;
 struct MHD_Daemon;
 struct MHD_Response;
+class HeadGate;
 
 using HttpHeader = QPair<QByteArray, QByteArray>;
 
@@ -23,11 +27,13 @@ public:
     PreparedResponse(const PreparedResponse&) = delete;
     PreparedResponse& operator=(const PreparedResponse&) = delete;
     int status() const { return m_status; }
-    MHD_Response* response() const { return m_response; }
+    // The answer, and the same answer closing the connection after it.
+    MHD_Response* response(bool closing = false) const { return closing ? m_closing : m_response; }
 
 private:
     int m_status;
     MHD_Response* m_response;
+    MHD_Response* m_closing;
 };
 using Prepared = std::shared_ptr<const PreparedResponse>;
 
@@ -49,11 +55,15 @@ struct HttpLimits {
 
 // HTTP/1.1 for read-only pages that anyone on the network can reach, served by
 // libmicrohttpd in a thread of its own (epoll or poll): it holds the limits on
-// connections, time and memory whatever arrives. This layer refuses, and
+// connections, time and memory whatever arrives. A connection's first heads
+// are read strictly before the library gets it (`HeadGate`), and the library
+// answers only those: the answer to the last of them closes the connection,
+// so that no head goes unread by the strict check. This layer refuses, and
 // closes the connection after the refusal, what a read-only server must not
-// take: another method than GET or HEAD (405), a body (413), a doubled or
-// invalid length or host (400), another version than HTTP/1.0 or 1.1 (505).
-// The handler runs in the server's thread and only picks a prepared answer.
+// take: another method than GET or HEAD (405), a body (413), a head that can
+// be read two ways, a doubled or invalid length or host (400), another
+// version than HTTP/1.0 or 1.1 (505). The handler runs in the server's thread
+// and only picks a prepared answer.
 class HttpServer {
 public:
     using Handler = std::function<Prepared(const HttpRequest&)>;
@@ -74,11 +84,20 @@ public:
     // Called in the server's thread: the refusal of a request, or none; the answer.
     Prepared refusal(const HttpRequest& request) const;
     Prepared answer(const HttpRequest& request) const;
+    // How many requests a connection handed to the library may send, taken
+    // once when the library starts serving it.
+    int takeHeads(MHD_socket s);
 
 private:
+    void handOn(MHD_socket s, const struct sockaddr* peer, int size, int heads);
+    int servedCount() const;
+
     Handler m_handler;
     HttpLimits m_limits;
     MHD_Daemon* m_daemon = nullptr;
+    std::unique_ptr<HeadGate> m_gate;
+    std::mutex m_headsMutex;
+    std::map<MHD_socket, int> m_heads;
     quint16 m_port = 0;
     Prepared m_badRequest, m_notAllowed, m_tooLarge, m_badVersion;
 };

@@ -9,6 +9,16 @@
 
 namespace {
 
+// A placed total with a timed run missing: the pre-run or the time every
+// missing run counts stands in. Marked, as the runs beside it are empty (and
+// the pre-run is hidden on a phone).
+bool filledIn(const Standing& e) {
+    return !e.place.isEmpty() && (e.run1.isEmpty() || e.run2.isEmpty());
+}
+
+const QString kFilledNote =
+    QStringLiteral("* Ges.-Zeit mit Ersatz für einen fehlenden Lauf: der Vorlauf, sonst 12.60,99.");
+
 QJsonArray entriesJson(const QList<Standing>& entries) {
     QJsonArray out;
     for (const Standing& e : entries)
@@ -20,7 +30,8 @@ QJsonArray entriesJson(const QList<Standing>& entries) {
                                {"preRun", e.preRun},
                                {"run1", e.run1},
                                {"run2", e.run2},
-                               {"total", e.total}});
+                               {"total", e.total},
+                               {"filled", filledIn(e)}});
     return out;
 }
 
@@ -34,14 +45,20 @@ QString table(const QList<Standing>& entries) {
         "<div class=\"scroll\"><table><thead><tr><th>Platz</th><th>StNr.</th><th>Name</th>"
         "<th>Klasse</th><th>Verein</th><th>Vorlauf</th><th>Lauf1</th><th>Lauf2</th>"
         "<th>Ges.-Zeit</th></tr></thead><tbody>");
+    bool filled = false;
     for (const Standing& e : entries) {
         out += QStringLiteral("<tr>");
-        for (const QString& cell : {e.place, e.startNumber, e.name, e.className, e.club, e.preRun,
-                                    e.run1, e.run2, e.total})
+        for (const QString& cell :
+             {e.place, e.startNumber, e.name, e.className, e.club, e.preRun, e.run1, e.run2})
             out += QStringLiteral("<td>") + html(cell) + QStringLiteral("</td>");
-        out += QStringLiteral("</tr>");
+        filled = filled || filledIn(e);
+        out += (filledIn(e) ? QStringLiteral("<td class=\"filled\">") : QStringLiteral("<td>")) +
+               html(e.total) + QStringLiteral("</td></tr>");
     }
-    return out + QStringLiteral("</tbody></table></div>");
+    out += QStringLiteral("</tbody></table></div>");
+    return filled ? out + QStringLiteral("<p class=\"note\">") + html(kFilledNote) +
+                        QStringLiteral("</p>")
+                  : out;
 }
 
 QString clockText(const Standings& r) {

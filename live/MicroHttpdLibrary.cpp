@@ -17,6 +17,8 @@ LoadedFunctions<MicroHttpdLibrary> load() {
     library.find(f.queue_response, "MHD_queue_response");
     library.find(f.lookup_connection_value, "MHD_lookup_connection_value");
     library.find(f.get_connection_values_n, "MHD_get_connection_values_n");
+    library.find(f.get_connection_info, "MHD_get_connection_info");
+    library.find(f.add_connection, "MHD_add_connection");
     l.failure = library.failure();
     return l;
 }

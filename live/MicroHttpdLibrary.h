@@ -17,6 +17,8 @@ struct MicroHttpdLibrary {
     decltype(&MHD_queue_response) queue_response;
     decltype(&MHD_lookup_connection_value) lookup_connection_value;
     decltype(&MHD_get_connection_values_n) get_connection_values_n;
+    decltype(&MHD_get_connection_info) get_connection_info;
+    decltype(&MHD_add_connection) add_connection;
 };
 
 // libmicrohttpd; nullptr when it cannot be loaded, the reason (in German) in

@@ -7,6 +7,8 @@
   "use strict";
   var version = document.body.getAttribute("data-version");
   var columns = ["place", "startNumber", "name", "class", "club", "preRun", "run1", "run2", "total"];
+  // A total with a missing timed run filled in is marked and explained, as on the page the server builds.
+  var filledNote = "* Ges.-Zeit mit Ersatz für einen fehlenden Lauf: der Vorlauf, sonst 12.60,99.";
   var headings = ["Platz", "StNr.", "Name", "Klasse", "Verein", "Vorlauf", "Lauf1", "Lauf2", "Ges.-Zeit"];
 
   function element(name, text) {
@@ -25,13 +27,20 @@
     headings.forEach(function (h) { head.appendChild(element("th", h)); });
     table.appendChild(element("thead")).appendChild(head);
     var body = table.appendChild(element("tbody"));
+    var filled = false;
     entries.forEach(function (entry) {
       var row = element("tr");
       columns.forEach(function (c) { row.appendChild(element("td", entry[c] || "")); });
+      if (entry.filled) row.lastChild.className = "filled";
+      filled = filled || entry.filled;
       body.appendChild(row);
     });
     scroll.appendChild(table);
     s.appendChild(scroll);
+    if (filled) {
+      var note = s.appendChild(element("p", filledNote));
+      note.className = "note";
+    }
     return s;
   }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 // One plain HTTP/1.0 request to this machine, answered by a server in
@@ -43,4 +45,19 @@ inline HttpAnswer httpRequest(quint16 port, const QByteArray& method, const QByt
 
 inline HttpAnswer httpGet(quint16 port, const QByteArray& path) {
     return httpRequest(port, "GET", path);
+}
+
+// A port nobody listens on, for a server a test starts later. Taken below the
+// system's range for the local ends of connections: a port from that range
+// may meanwhile become the local end of a connection of a test running
+// beside, and the server could not listen there.
+inline quint16 freeServerPort() {
+    static quint16 next = quint16(20000 + QCoreApplication::applicationPid() % 4000 * 2);
+    for (int tries = 0; tries < 8000; ++tries) {
+        next = next >= 31999 ? 20000 : next + 1;
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::Any, next))
+            return next;
+    }
+    return 0;
 }

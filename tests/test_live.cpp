@@ -6,6 +6,7 @@
 #include "live/LivePage.h"
 #include "live/LiveServer.h"
 #include "live/LocalAddress.h"
+#include "live/RequestHead.h"
 #include "platform/AppError.h"
 #include "platform/StringTable.h"
 #include "protocol/Standings.h"
@@ -108,12 +109,6 @@ QJsonObject liveResultsWith(MainWindow& w, quint16 port, const QString& mark) {
     return json;
 }
 
-quint16 freePort() {
-    QTcpServer free;
-    free.listen(QHostAddress::LocalHost);
-    return free.serverPort();
-}
-
 } // namespace
 
 class TestLive : public QObject {
@@ -160,7 +155,7 @@ private slots:
     }
     void tiesFollowTheLastCompute() {
         QFETCH(TieRule, stored);
-        const quint16 port = freePort();
+        const quint16 port = freeServerPort();
         ManualClock clock;
         auto w = openMainWindow(
             clock, {{"LivePort", port}, {"Gleichstand", stored == TieRule::SharedPlace ? 1 : 0}});
@@ -209,6 +204,36 @@ private slots:
     }
 
     // Texts from the protocol are texts on the page and in the JSON, never markup.
+    // A total with a timed run missing is marked and explained on the page
+    // and in the JSON (the phone hides the pre-run that may stand in); one of
+    // both runs, or a mark without place, is not.
+    void filledTotalsExplained_data() {
+        QTest::addColumn<QStringList>("runs"); // Vorlauf, Lauf1, Lauf2
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("both runs") << QStringList{"00.50,00", "00.45,12", "00.46,88"} << false;
+        QTest::newRow("pre-run for Lauf1") << QStringList{"00.31,11", "", "00.41,00"} << true;
+        QTest::newRow("12.60,99 for Lauf2") << QStringList{"", "00.41,11", ""} << true;
+        QTest::newRow("marked") << QStringList{"", "NiZ", ""} << false;
+    }
+    void filledTotalsExplained() {
+        QFETCH(QStringList, runs);
+        QFETCH(bool, filled);
+        const Standings r = standingsOf(protocolRows({QStringList{"7", "Anna", "A", ""} + runs}),
+                                        "Rennen", false, "");
+        const QJsonObject entry = QJsonDocument::fromJson(resultsJson(r))
+                                      .object()["overall"]
+                                      .toArray()
+                                      .first()
+                                      .toObject();
+        QCOMPARE(entry["filled"].toBool(), filled);
+        const QString page = QString::fromUtf8(resultsPage(r, 1));
+        QCOMPARE(page.count("<td class=\"filled\">" + r.overall.first().total + "</td>"),
+                 filled ? 2 : 0); // overall and the class
+        QCOMPARE(page.count("<p class=\"note\">* Ges.-Zeit mit Ersatz für einen fehlenden Lauf: "
+                            "der Vorlauf, sonst 12.60,99.</p>"),
+                 filled ? 2 : 0);
+    }
+
     void escaping() {
         StringTable t(9, 1);
         t.setRow(0, kHeader);
@@ -363,8 +388,32 @@ private slots:
             << QByteArray("GET / HTTP/1.1\r\nHost : x\r\n\r\n") << 400;
         QTest::newRow("HTTP/1.9") << QByteArray("GET / HTTP/1.9\r\nHost: x\r\n\r\n") << 505;
         QTest::newRow("DELETE") << QByteArray("DELETE / HTTP/1.1\r\nHost: x\r\n\r\n") << 405;
-        QTest::newRow("no request line") << QByteArray("kaputt\r\n\r\n") << 0; // closed
+        QTest::newRow("no request line") << QByteArray("kaputt\r\n\r\n") << 400;
         QTest::newRow("Connection: close") << get + "Connection: close\r\n\r\n" << 200;
+        // Heads that a lenient reader takes one way and a proxy before it another.
+        QTest::newRow("blank before the length's colon") << get + "Content-Length : 36\r\n\r\n"
+                                                         << 400;
+        QTest::newRow("length folded") << get + "Content-Length:\r\n 36\r\n\r\n" << 400;
+        QTest::newRow("any line folded") << get + "X-Zusatz: a\r\n\tb\r\n\r\n" << 400;
+        QTest::newRow("bare CR") << get + "X-Zusatz: a\rContent-Length: 36\r\n\r\n" << 400;
+        QTest::newRow("NUL in a value") << get + QByteArray("X-Zusatz: a\0b\r\n\r\n", 18) << 400;
+        QTest::newRow("tab before a colon") << get + "X-Zusatz\t: a\r\n\r\n" << 400;
+        QTest::newRow("no name") << get + ": a\r\n\r\n" << 400;
+        QTest::newRow("Host x y") << QByteArray("GET / HTTP/1.1\r\nHost: x y\r\n\r\n") << 400;
+        QTest::newRow("Host empty") << QByteArray("GET / HTTP/1.1\r\nHost: \r\n\r\n") << 400;
+        QTest::newRow("Host <script>")
+            << QByteArray("GET / HTTP/1.1\r\nHost: <script>\r\n\r\n") << 400;
+        QTest::newRow("%00 in the path")
+            << QByteArray("GET /results.json%00.html HTTP/1.1\r\nHost: x\r\n\r\n") << 400;
+        QByteArray parameters = "GET /?a0=1";
+        for (int i = 1; i < 300; ++i)
+            parameters += "&a" + QByteArray::number(i) + "=1";
+        QTest::newRow("300 parameters") << parameters + " HTTP/1.1\r\nHost: x\r\n\r\n" << 414;
+        // It sends no body to wait for: answered at once, and nothing behind it.
+        QTest::newRow("Expect: 100-continue") << get + "Expect: 100-continue\r\n\r\n" << 200;
+        QTest::newRow("Content-Length +0") << get + "Content-Length: +0\r\n\r\n" << 400;
+        QTest::newRow("HTTP/1.1 without Host, length 0")
+            << QByteArray("GET / HTTP/1.1\r\nContent-Length: 0\r\n\r\n") << 400;
     }
     void requestsReadOneWayOnly() {
         QFETCH(QByteArray, request);
@@ -374,8 +423,85 @@ private slots:
         socket->write(request + "GET /danach HTTP/1.1\r\nHost: x\r\n\r\n");
         const QByteArray answers = readToClose(*socket);
         QCOMPARE(answers.mid(9, 3).toInt(), status);
+        QCOMPARE(answers.count("HTTP/1."), 1);
         QCOMPARE(answers.contains("ok /danach"), false);
         QCOMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+    }
+
+    // A request sent on a connection after its first answer is never read
+    // less strictly than the first: the answer to the requests sent first
+    // closes the connection.
+    void laterRequestsAreNotServed() {
+        OkServer s(HttpLimits{});
+        auto socket = connected(s.port());
+        socket->write("GET /erste HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(socket->waitForReadyRead(3000));
+        QTest::qWait(50);
+        socket->write("GET / HTTP/1.1\r\nHost: x\r\nContent-Length : 36\r\n\r\n"
+                      "GET /danach HTTP/1.1\r\nHost: x\r\n\r\n");
+        const QByteArray answers = socket->readAll() + readToClose(*socket);
+        QVERIFY(answers.contains("Connection: close"));
+        QCOMPARE(answers.count("HTTP/1."), 1);
+        QVERIFY(answers.contains("ok /erste"));
+        QCOMPARE(answers.contains("ok /danach"), false);
+    }
+
+    // The heads at the start of a connection, read before the library sees
+    // them: how many are whole and sound, and what the first other one gets.
+    void headsReadStrictly_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("heads");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<bool>("incomplete");
+        const QByteArray get = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+        QTest::newRow("one") << get << 1 << 0 << false;
+        QTest::newRow("two and a part") << get + get + "GET / HT" << 2 << 0 << true;
+        QTest::newRow("nothing yet") << QByteArray() << 0 << 0 << false;
+        QTest::newRow("no end yet")
+            << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n") << 0 << 0 << true;
+        QTest::newRow("lines ending in LF")
+            << QByteArray("GET / HTTP/1.1\nHost: x\n\n") << 1 << 0 << false;
+        QTest::newRow("a blank line before") << "\r\n" + get << 1 << 0 << false;
+        QTest::newRow("HTTP/1.0 without Host")
+            << QByteArray("GET / HTTP/1.0\r\n\r\n") << 1 << 0 << false;
+        QTest::newRow("Host with port")
+            << QByteArray("GET / HTTP/1.1\r\nHost: 10.0.0.2:8080\r\n\r\n") << 1 << 0 << false;
+        QTest::newRow("Host IPv6")
+            << QByteArray("GET / HTTP/1.1\r\nHost: [fe80::1]:80\r\n\r\n") << 1 << 0 << false;
+        QTest::newRow("Host port not a number")
+            << QByteArray("GET / HTTP/1.1\r\nHost: x:8o\r\n\r\n") << 0 << 400 << false;
+        QTest::newRow("UTF-8 in a value")
+            << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX-Name: Müller\r\n\r\n") << 1 << 0 << false;
+        QTest::newRow("Content-Length 0") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n"
+                                                        "Content-Length: 0\r\n\r\n")
+                                          << 1 << 0 << false;
+        QTest::newRow("a body") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n"
+                                              "Content-Length: 01\r\n\r\n")
+                                << 0 << 413 << false;
+        QTest::newRow("a sound one, then a folded one")
+            << get + "GET / HTTP/1.1\r\nHost: x\r\nX: a\r\n b\r\n\r\n"
+            << 1 << 400 << false;
+        QTest::newRow("NUL before the end") << QByteArray("GET /\0", 6) << 0 << 400 << false;
+        QTest::newRow("two spaces in the request line")
+            << QByteArray("GET  / HTTP/1.1\r\nHost: x\r\n\r\n") << 0 << 400 << false;
+        QTest::newRow("version unreadable")
+            << QByteArray("GET / HTTP/x\r\nHost: x\r\n\r\n") << 0 << 400 << false;
+        QTest::newRow("99 parameters")
+            << "GET /?" + QByteArray("a=1&").repeated(98) + "a=1 HTTP/1.1\r\nHost: x\r\n\r\n"
+            << 1 << 0 << false;
+        QTest::newRow("101 parameters")
+            << "GET /?" + QByteArray("a=1&").repeated(100) + "a=1 HTTP/1.1\r\nHost: x\r\n\r\n"
+            << 0 << 414 << false;
+    }
+    void headsReadStrictly() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, heads);
+        QFETCH(int, refusal);
+        QFETCH(bool, incomplete);
+        const HeadCheck check = checkHeads(bytes);
+        QCOMPARE(check.heads, heads);
+        QCOMPARE(check.refusal, refusal);
+        QCOMPARE(check.incomplete, incomplete);
     }
 
     // The address spectators are shown: the first IPv4 address of an interface

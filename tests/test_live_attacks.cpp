@@ -32,12 +32,6 @@ qint64 residentBytes() {
 #endif
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
-}
-
 // Clients that send request after request and never read an answer.
 class Flood {
 public:
@@ -112,6 +106,44 @@ private slots:
                 60'000);
     }
 
+    // 256 connections from 16 addresses, held open without a request or with
+    // a head that never ends, fill the server: a spectator is still answered,
+    // the connection waiting longest making room, while the others hold.
+    void spectatorsAreAnsweredWhileConnectionsAreHeld_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("idle") << QByteArray();
+        QTest::newRow("slowloris") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX-Langsam: a");
+    }
+    void spectatorsAreAnsweredWhileConnectionsAreHeld() {
+        QFETCH(QByteArray, sent);
+        LiveServer server;
+        server.start(0);
+        server.publish([] { return manyRows(10); });
+        QTRY_VERIFY(httpGet(server.port(), "/").body.contains("Fahrer 10"));
+        constexpr int kHeld = 256;
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < kHeld; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(QString("127.0.0.%1").arg(2 + i % 16)));
+            socket->connectToHost(QStringLiteral("127.0.0.1"), server.port());
+            QVERIFY(socket->waitForConnected(3000));
+            socket->write(sent);
+            socket->flush();
+            held.push_back(std::move(socket));
+        }
+        QTRY_COMPARE(server.connectionCount(), kHeld);
+
+        const HttpAnswer page = httpGet(server.port(), "/results.json");
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body.contains("Fahrer 10"));
+        QTest::qWait(100);
+        const auto open = std::count_if(held.begin(), held.end(), [](const auto& s) {
+            s->waitForReadyRead(0); // sees a close that has come
+            return s->state() == QAbstractSocket::ConnectedState;
+        });
+        QCOMPARE(open, kHeld - 1);
+    }
+
     // With a limit of 150 open files and 256 visitors that hold their
     // connections, the operator still books and saves; and with no file left
     // at all, a file dialog says why instead of hanging.
@@ -123,7 +155,7 @@ private slots:
         low.rlim_cur = 150;
         QCOMPARE(setrlimit(RLIMIT_NOFILE, &low), 0);
         const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_NOFILE, &was); });
-        const quint16 port = freePort();
+        const quint16 port = freeServerPort();
         testSettings().setValue("LivePort", port);
         startProgram();
         takeOver({{"7", "Anna Berg"}, { "9", "Ben Kurz" }});

@@ -34,9 +34,11 @@ if ! (($#)); then
     cp tools/test-servers.txt "$servers/unpacked.txt"
   fi
   # The S3 store from npm, at the versions its lock file names.
-  if ! cmp -s tools/test-store/package-lock.json "$servers/package-lock.json"; then
+  # Marked as installed only once npm has finished: a cut-off install is tried again.
+  if ! cmp -s tools/test-store/package-lock.json "$servers/installed-lock.json"; then
     cp tools/test-store/package.json tools/test-store/package-lock.json "$servers/"
     npm ci --prefix "$servers" --no-audit --no-fund --loglevel=error
+    cp tools/test-store/package-lock.json "$servers/installed-lock.json"
   fi
 fi
 

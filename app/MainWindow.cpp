@@ -115,7 +115,10 @@ MainWindow::~MainWindow() {
     for (QObject* beside : std::as_const(m_keyWindows))
         disconnect(beside, nullptr, this, nullptr);
     disconnect(&m_protocolModel, nullptr, this, nullptr);
-    disconnect(m_form.titleEdit, nullptr, this, nullptr);
+    // QWidget's destructor closes the window after the members are gone, and the
+    // focus leaving the title commits what was typed: nothing bound may reach them.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     delete m_form.grid;
 }
 

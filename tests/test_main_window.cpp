@@ -824,6 +824,23 @@ private slots:
         QCOMPARE(writes, 3);
     }
 
+    // The window going (as the test's does, without a close) while a title is
+    // being typed: the focus leaving the field on the way out reaches no race,
+    // desk or journal that went before it.
+    void windowGoesWhileTheTitleIsTyped() {
+        auto* title = part<QLineEdit>(*w, "Edit1");
+        QApplication::setActiveWindow(w.get());
+        title->setFocus();
+        title->selectAll();
+        for (const QChar c : QString("Abfahrt"))
+            key(c.toLatin1());
+        QCOMPARE(title->text(), QString("Abfahrt"));
+        w.reset();
+        QVERIFY(!journalText().contains("\tTitel\tAbfahrt"));
+        forgetJournals(); // no restore offered to the window of the cleanup
+        w = std::make_unique<MainWindow>(clock);
+    }
+
     // Esc in a cell being typed cancels the typing, nothing more: the cell
     // keeps its text and nobody is asked to quit, a car on the course or not.
     void escapeInACellCancelsTheTypingOnly() {

@@ -1866,6 +1866,8 @@ private slots:
     void formulaEvaluation_data() {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("result");
+        // The cases point into it: it lives as long as they do.
+        const QByteArray deepNesting = QByteArray(200, '(') + "1" + QByteArray(200, ')');
         const QList<QPair<const char*, const char*>> cases{
             {"A2+1", "n:2"},
             {"$A$3*2", "n:4"},
@@ -1928,7 +1930,7 @@ private slots:
             {"\"offen", "-"},
             {"SUM(1,", "-"},
             {"1+", "-"},
-            {QByteArray(200, '(') + "1" + QByteArray(200, ')'), "-"},
+            {deepNesting.constData(), "-"},
         };
         for (const auto& [formula, result] : cases)
             QTest::addRow("%s", formula) << QString::fromUtf8(formula) << QString::fromUtf8(result);

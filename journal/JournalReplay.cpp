@@ -288,6 +288,15 @@ std::optional<JournalSummary> journalSummary(const QByteArray& text) {
     return restored ? std::optional(restored->summary) : std::nullopt;
 }
 
+namespace {
+
+// "1 Zeit", "5 Zeiten".
+QString timesText(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 Zeit") : QStringLiteral("%1 Zeiten").arg(count);
+}
+
+} // namespace
+
 QString journalDescription(const JournalSummary& s) {
     constexpr qsizetype kTitle = 40; // a question stays one line on the screen
     const QString title = s.title.size() <= kTitle ? s.title : s.title.left(kTitle - 1) + "…";
@@ -295,12 +304,11 @@ QString journalDescription(const JournalSummary& s) {
                            : s.carsOut > 1
                                ? QStringLiteral(", %1 Fahrzeuge auf der Strecke").arg(s.carsOut)
                                : QString();
-    return QStringLiteral("Rennen %1vom %2, %3 Teilnehmer, %4 Zeiten%5, zuletzt %6")
+    return QStringLiteral("Rennen %1vom %2, %3 Teilnehmer, %4%5, zuletzt %6")
         .arg(title.isEmpty() ? QString() : QStringLiteral("„%1“ ").arg(title),
              s.begun.toString(QStringLiteral("dd.MM.yyyy")))
         .arg(s.participants)
-        .arg(s.times)
-        .arg(course, s.lastChange.toString(QStringLiteral("HH:mm")));
+        .arg(timesText(s.times), course, s.lastChange.toString(QStringLiteral("HH:mm")));
 }
 
 QList<JournalStep> journalSteps(const QByteArray& text) {
@@ -310,10 +318,9 @@ QList<JournalStep> journalSteps(const QByteArray& text) {
 }
 
 QString restoredSummary(const Race& race, qint64 nowMs) {
-    QString text = QStringLiteral("Wiederhergestellt: %1 Teilnehmer, %2 Zeiten, %3")
+    QString text = QStringLiteral("Wiederhergestellt: %1 Teilnehmer, %2, %3")
                        .arg(race.startNumbers().size())
-                       .arg(timesIn(race.rows()))
-                       .arg(runName(race.run().run));
+                       .arg(timesText(timesIn(race.rows())), runName(race.run().run));
     const RunState& run = race.run();
     if (run.course.size() > 1)
         text += QStringLiteral(", %1 Fahrzeuge auf der Strecke").arg(run.course.size());

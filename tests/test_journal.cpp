@@ -465,7 +465,7 @@ private slots:
         QVERIFY(part<QToolButton>(*w, "LS1_1")->isVisibleTo(w.get())); // free
         QVERIFY(part<QPushButton>(*w, "ZielBitBtn")->isEnabled());
         QCOMPARE(part<QStatusBar>(*w, "StatusBar1")->currentMessage(),
-                 QString("Wiederhergestellt: 2 Teilnehmer, 1 Zeiten, Lauf2, "
+                 QString("Wiederhergestellt: 2 Teilnehmer, 1 Zeit, Lauf2, "
                          "ein Lauf unterwegs seit 00.20,00"));
         clock.advance(1234);
         w->tick();
@@ -490,7 +490,7 @@ private slots:
         startProgram();
         const QString day = QDate::currentDate().toString("dd.MM.yyyy");
         QVERIFY2(QRegularExpression("^Rennen vom " + day +
-                                    ", 2 Teilnehmer, 1 Zeiten, 1 Fahrzeug auf der Strecke, "
+                                    ", 2 Teilnehmer, 1 Zeit, 1 Fahrzeug auf der Strecke, "
                                     "zuletzt \\d\\d:\\d\\d – wiederherstellen\\?\\|Ja\\|Nein\\|"
                                     "question$")
                      .match(asked)
@@ -585,7 +585,7 @@ private slots:
         startProgram();
         QVERIFY(shown > 0);
         QCOMPARE(windowPainted, shown);
-        QVERIFY2(asked.contains(", 2 Teilnehmer, 1 Zeiten,"), qPrintable(asked));
+        QVERIFY2(asked.contains(", 2 Teilnehmer, 1 Zeit,"), qPrintable(asked));
         QCOMPARE(protocol().cell(1, 1), QString("Anne")); // typed last
         QCOMPARE(protocol().cell(4, 2), QString("00.42,00"));
     }

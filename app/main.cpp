@@ -12,6 +12,7 @@
 
 int main(int argc, char* argv[]) {
     takeAllFileDescriptors();
+    failWritesBeyondTheSizeLimit();
     sendScreenUpdatesThroughTheSocket();
     const FontsAhead fonts;
     QApplication app(argc, argv);

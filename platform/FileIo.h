@@ -29,3 +29,6 @@ bool syncFileData(QFileDevice& file);
 // results must never leave the program without one for a save, the journal
 // or its window.
 void takeAllFileDescriptors();
+// A write beyond the user's file size limit fails (EFBIG) and is told as a
+// full disk is, instead of the system ending the program and the race with it.
+void failWritesBeyondTheSizeLimit();

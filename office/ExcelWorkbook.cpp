@@ -84,7 +84,8 @@ bool isWholeNumber(const QString& text) {
     // Up to 15 digits: what a spreadsheet keeps exactly.
     const QStringView digits = QStringView(text).mid(text.startsWith(u'-') ? 1 : 0);
     return !digits.isEmpty() && digits.size() <= 15 &&
-           std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+           std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QList<double> excelColumnWidths(const QList<QStringList>& grid) {

@@ -6,11 +6,13 @@
 
 #include "platform/FileIo.h"
 #include "platform/FontsAhead.h"
+#include "platform/ThreadScheduling.h"
 
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    keepThreadsFreeOfRegexStacks();
     takeAllFileDescriptors();
     failWritesBeyondTheSizeLimit();
     sendScreenUpdatesThroughTheSocket();

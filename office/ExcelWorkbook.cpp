@@ -3,12 +3,14 @@
 #include "XmlText.h"
 
 #include "platform/AppError.h"
+#ifndef _WIN32
 #include "platform/CNumbersInThread.h"
+#endif
 #include "platform/TextRows.h"
 #include "protocol/ProtocolRow.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <xlsxwriter.h>
 
@@ -80,8 +82,10 @@ private:
 
 bool isWholeNumber(const QString& text) {
     // Up to 15 digits: what a spreadsheet keeps exactly.
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,15}$"));
-    return number.match(text).hasMatch();
+    const QStringView digits = QStringView(text).mid(text.startsWith(u'-') ? 1 : 0);
+    return !digits.isEmpty() && digits.size() <= 15 &&
+           std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QList<double> excelColumnWidths(const QList<QStringList>& grid) {
@@ -99,9 +103,12 @@ QList<double> excelColumnWidths(const QList<QStringList>& grid) {
 }
 
 void writeExcelWorkbook(const QString& path, const QString& title, const QList<QStringList>& grid) {
-    // libxlsxwriter prints its numbers (cell values, margins, widths) through
-    // printf: in a German locale "0,7", which no office program reads.
+#ifndef _WIN32
+    // Debian's libxlsxwriter prints its numbers (cell values, margins, widths)
+    // through printf: in a German locale "0,7", which no office program reads.
+    // The Windows build's is made to write them without the locale.
     const CNumbersInThread pointNumbers;
+#endif
     lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
     if (!workbook)
         throw AppError(QStringLiteral("Die Datei „%1“ kann nicht angelegt werden").arg(path));

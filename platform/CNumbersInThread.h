@@ -1,9 +1,6 @@
 #pragma once
 
 #include <locale.h>
-#ifdef _WIN32
-#include <string>
-#endif
 
 // While it lives, the calling thread writes and reads numbers as the "C"
 // locale does, with a decimal point, whatever the user's locale says; the
@@ -17,11 +14,6 @@ public:
     CNumbersInThread& operator=(const CNumbersInThread&) = delete;
 
 private:
-#ifdef _WIN32
-    int m_mode; // the thread's locale mode before
-    std::string m_previous;
-#else
     locale_t m_own;
     locale_t m_previous;
-#endif
 };

@@ -32,6 +32,16 @@ private:
     int m_file = -1;
 };
 
+// Called first in main, before a thread or a regular expression: Qt's
+// regular expressions then keep no stack of their own in each thread that
+// used one. MinGW's runtime frees a thread's thread_local storage before
+// their destructors run, so on Windows that stack was freed from freed
+// memory when a thread that had made a file ended: a crash, or a hang at exit.
+// The expressions are small; they need no JIT.
+inline void keepThreadsFreeOfRegexStacks() {
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
+}
+
 // A signal (on Windows an empty asynchronous call) that does nothing but end
 // a blocking call of the thread it is sent to (EINTR). Installed once,
 // before the first wake.

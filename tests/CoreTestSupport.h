@@ -2,6 +2,8 @@
 
 // What tests of the layers below the windows need: Qt Core alone.
 
+#include "platform/ThreadScheduling.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,7 @@ inline void useOwnFolders(const QTemporaryDir& home) {
 // A test executable's main with folders of its own, on the application class `App`.
 #define TALFIX_TEST_MAIN_ON(App, TestClass)                                                        \
     int main(int argc, char** argv) {                                                              \
+        keepThreadsFreeOfRegexStacks();                                                            \
         QTemporaryDir home;                                                                        \
         useOwnFolders(home);                                                                       \
         App app(argc, argv);                                                                       \

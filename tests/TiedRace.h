@@ -5,9 +5,13 @@
 #include "platform/StringGrid.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QObject>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <functional>
 
 // Five of class A after two runs, 3 and 4 tied for third (01.24,00): by row
@@ -93,12 +97,32 @@ inline QString placesBy(TieRule ties) {
                                         : QStringLiteral("1:1 2:2 3:3 4:4 5:5");
 }
 
+// Windows opens files through the desktop's services, which the offscreen
+// platform has none of: a handler of file addresses writes each one's path.
+class FileAddressList : public QObject {
+    Q_OBJECT
+public:
+    explicit FileAddressList(QString list)
+        : m_list(std::move(list)) {}
+public slots:
+    void open(const QUrl& url) {
+        QFile list(m_list);
+        if (list.open(QIODevice::Append))
+            list.write(url.toLocalFile().toUtf8() + '\n');
+    }
+
+private:
+    QString m_list;
+};
+
 // The files the program opens with their associated program, listed instead
-// of opened: an xdg-open first on the PATH writes each one's path.
+// of opened: an xdg-open first on the PATH (on Windows a handler of file
+// addresses) writes each one's path.
 class OpenedFiles {
 public:
     OpenedFiles()
         : m_path(qgetenv("PATH")) {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_handler, "open");
         QFile script(m_bin.filePath("xdg-open"));
         script.open(QIODevice::WriteOnly);
         script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + m_bin.filePath("opened").toUtf8() +
@@ -107,7 +131,10 @@ public:
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_bin.path()) + ":" + m_path);
     }
-    ~OpenedFiles() { qputenv("PATH", m_path); }
+    ~OpenedFiles() {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        qputenv("PATH", m_path);
+    }
 
     // The path of the file opened next (a file is opened once it is whole);
     // empty when none is within 60 s.
@@ -127,5 +154,6 @@ public:
 private:
     QByteArray m_path;
     QTemporaryDir m_bin;
+    FileAddressList m_handler{m_bin.filePath(QStringLiteral("opened"))};
     int m_seen = 0;
 };

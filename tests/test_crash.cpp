@@ -147,6 +147,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    keepThreadsFreeOfRegexStacks();
     if (argc > 1 && QByteArray(argv[1]) == "--child")
         return raceUntilKilled(argc, argv);
     QTemporaryDir home;

@@ -181,9 +181,15 @@ bool hasOpenpyxl() {
     return code == 0;
 }
 
+// Under Wine a Linux program is started but not waited for: its output is
+// lost. The Linux suite reads the same files with it.
+#ifdef Q_OS_WIN
+#define SKIP_WITHOUT_OPENPYXL() QSKIP("openpyxl, a Linux program, is not waited for under Wine");
+#else
 #define SKIP_WITHOUT_OPENPYXL()                                                                    \
     if (!hasOpenpyxl())                                                                            \
         QSKIP("openpyxl is not installed (python3-openpyxl)");
+#endif
 
 // A protocol with times under a minute and over 100 minutes, marks, a start
 // number with leading zeros and a time without start number.

@@ -107,8 +107,11 @@ libzip() {
     -DENABLE_MBEDTLS=OFF -DENABLE_WINDOWS_CRYPTO=ON
 }
 
+# Its numbers written without the C library's locale: Windows' msvcrt (and
+# Wine's) cannot give one thread the C locale alone, so a German desktop
+# would write "0,7" into the file.
 libxlsxwriter() {
-  cmake_windows "$(source_dir libxlsxwriter)" "$cache/build/libxlsxwriter" -DBUILD_TESTS=OFF \
+  cmake_windows "$(source_dir libxlsxwriter)" "$cache/build/libxlsxwriter" -DUSE_DTOA_LIBRARY=ON -DBUILD_TESTS=OFF \
     -DBUILD_EXAMPLES=OFF -DUSE_SYSTEM_MINIZIP=OFF
 }
 
@@ -195,6 +198,10 @@ wine_prefix() {
   for n in $(seq 16); do
     $wine reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /t REG_SZ /d /dev/null /f >/dev/null
   done
+  # Qt's test output goes to the debugger's channel when no console is
+  # attached; this sends it to the test log. Set here, as Wine does not pass
+  # the QT_ variables of the Unix environment on.
+  $wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /t REG_SZ /d 1 /f >/dev/null
   /usr/lib/wine/wineserver -w
   rm -f "$WINEPREFIX"/dosdevices/com*
   find "$WINEPREFIX/drive_c/users" -mindepth 2 -maxdepth 2 -type l -exec sh -c 'rm "$1" && mkdir "$1"' _ {} \;
@@ -268,7 +275,7 @@ run sources sources
 stage qtbase qtbase
 stage zlib zlib
 stage libzip libzip
-stage libxlsxwriter libxlsxwriter
+stage libxlsxwriter-dtoa libxlsxwriter
 stage libjpeg libjpeg
 stage libmicrohttpd libmicrohttpd
 stage openssl openssl

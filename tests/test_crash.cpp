@@ -6,6 +6,7 @@
 
 #include "settings/SettingsStore.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <cstdio>
 #include <thread>
@@ -61,20 +62,27 @@ int raceUntilKilled(int argc, char** argv) {
 class TestCrash : public QObject {
     Q_OBJECT
 
+    // The child's next line on its output. Its messages on the error output
+    // end a wait for it too (on Windows), so the wait goes on until a whole line is there.
+    static QByteArray nextLine(QProcess& child, int ms) {
+        QDeadlineTimer deadline(ms);
+        while (!child.canReadLine() && !deadline.hasExpired())
+            child.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        return child.readLine().trimmed();
+    }
+
     // The child started and ready for its input.
     static void startChild(QProcess& child) {
         // The child shows its window where this test shows its own.
         child.start(QCoreApplication::applicationFilePath(),
                     {"--child", "-platform", QGuiApplication::platformName()});
         QVERIFY(child.waitForStarted());
-        QVERIFY(child.waitForReadyRead(20000));
-        QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
+        QCOMPARE(nextLine(child, 20000), QByteArray("ready"));
     }
 
     static void startCar(QProcess& child) {
         child.write("s");
-        QVERIFY(child.waitForReadyRead(5000));
-        QCOMPARE(child.readLine().trimmed(), QByteArray("started"));
+        QCOMPARE(nextLine(child, 5000), QByteArray("started"));
     }
 
     static void verifyRun(const ProtocolRow& row, qint64 runMs) {

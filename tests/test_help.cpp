@@ -199,14 +199,14 @@ private slots:
     void jpegDecodes() {
         const QImage blocks = decodeJpeg(fileBytes(TALFIX_TEST_DATA "/blocks.jpg"));
         QCOMPARE(blocks.size(), QSize(4, 2));
-        const auto near = [](QRgb a, QColor b) {
+        const auto closeTo = [](QRgb a, QColor b) {
             return qAbs(qRed(a) - b.red()) < 24 && qAbs(qGreen(a) - b.green()) < 24 &&
                    qAbs(qBlue(a) - b.blue()) < 24;
         };
-        QVERIFY(near(blocks.pixel(0, 0), Qt::red));
-        QVERIFY(near(blocks.pixel(1, 1), Qt::red));
-        QVERIFY(near(blocks.pixel(3, 0), Qt::blue));
-        QVERIFY(near(blocks.pixel(2, 1), Qt::blue));
+        QVERIFY(closeTo(blocks.pixel(0, 0), Qt::red));
+        QVERIFY(closeTo(blocks.pixel(1, 1), Qt::red));
+        QVERIFY(closeTo(blocks.pixel(3, 0), Qt::blue));
+        QVERIFY(closeTo(blocks.pixel(2, 1), Qt::blue));
         QCOMPARE(decodeJpeg(fileBytes(":/info/product.jpg")).size(), QSize(147, 166));
         QVERIFY_THROWS_EXCEPTION(AppError, decodeJpeg("kein Bild"));
         QByteArray cut = fileBytes(TALFIX_TEST_DATA "/blocks.jpg");

@@ -1,14 +1,13 @@
 #include "CaptionButton.h"
 
+#include "platform/InterfaceFont.h"
+
 #include <QPainter>
 
 CaptionButton::CaptionButton(const QColor& face, QWidget* parent)
     : QPushButton(parent)
     , m_face(face) {
-    QFont bold(QStringLiteral("Arial"));
-    bold.setBold(true);
-    bold.setPixelSize(15);
-    setFont(bold);
+    setFont(interfaceFont(15, true));
 }
 
 void CaptionButton::paintEvent(QPaintEvent*) {

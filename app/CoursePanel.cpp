@@ -56,7 +56,7 @@ QTreeWidget* CoursePanel::list() {
     m_list->setAccessibleName(QStringLiteral("Fahrzeuge auf der Strecke"));
     m_list->setRootIsDecorated(false);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setFont(arial(13));
+    m_list->setFont(interfaceFont(13));
     m_list->setHeaderLabels({QStringLiteral("Auf der Strecke: Start-Nr."), QStringLiteral("Name"),
                              QStringLiteral("Lauf"), QStringLiteral("Laufzeit")});
     m_list->setColumnWidth(Number, 165);

@@ -98,7 +98,7 @@ void MainForm::buildToolBar(QWidget* window) {
     titleEdit = make<QLineEdit>(toolBar, {136, 7, 401, 25});
     titleEdit->setObjectName(QStringLiteral("Edit1"));
     titleEdit->setAccessibleName(QStringLiteral("Titel"));
-    titleEdit->setFont(arial(15));
+    titleEdit->setFont(interfaceFont(15));
     titleEdit->setFocusPolicy(Qt::ClickFocus); // no tab stop
 }
 
@@ -114,15 +114,16 @@ void MainForm::buildRunPanel(QWidget* window) {
     starterListButton->setAccessibleName(QStringLiteral("Starterliste"));
     starterListButton->setIcon(listIcon());
     starterListButton->setIconSize(QSize(28, 28));
-    starterListLabel = label(startGroup, {54, 16}, QStringLiteral("Starterliste"), arial(15));
+    starterListLabel =
+        label(startGroup, {54, 16}, QStringLiteral("Starterliste"), interfaceFont(15));
     starterListLabel->setObjectName(QStringLiteral("Label11"));
-    starterLabel = label(startGroup, {54, 16}, QStringLiteral("Start-Nr.:"), arial(15));
+    starterLabel = label(startGroup, {54, 16}, QStringLiteral("Start-Nr.:"), interfaceFont(15));
     starterLabel->setObjectName(QStringLiteral("StarterLabel"));
     starterLabel->hide();
     starterBox = make<QComboBox>(startGroup, {136, 10, 73, 26});
     starterBox->setObjectName(QStringLiteral("StarterBox"));
     starterBox->setAccessibleName(QStringLiteral("Start-Nr."));
-    starterBox->setFont(arial(15));
+    starterBox->setFont(interfaceFont(15));
     starterBox->setToolTip(QStringLiteral("Das Fahrzeug, das als nächstes startet"));
     starterBox->hide();
     starterBox->setModel(new QStringListModel(starterBox));
@@ -143,12 +144,12 @@ void MainForm::buildRunPanel(QWidget* window) {
 
     finishGroup = group(runPanel, {16, 70, 377, 43});
     finishGroup->setObjectName(QStringLiteral("Panel6"));
-    label(finishGroup, {39, 12}, QStringLiteral("Ziel Start-Nr.:"), arial(15))
+    label(finishGroup, {39, 12}, QStringLiteral("Ziel Start-Nr.:"), interfaceFont(15))
         ->setObjectName(QStringLiteral("Label3"));
     startNumberBox = make<QComboBox>(finishGroup, {136, 4, 73, 26});
     startNumberBox->setObjectName(QStringLiteral("ComboBox2"));
     startNumberBox->setAccessibleName(QStringLiteral("Ziel Start-Nr."));
-    startNumberBox->setFont(arial(15));
+    startNumberBox->setFont(interfaceFont(15));
     startNumberBox->setEditable(false);
     // The race's own list of numbers, shared, not an item per number.
     startNumberBox->setModel(new QStringListModel(startNumberBox));
@@ -169,7 +170,7 @@ void MainForm::buildRunPanel(QWidget* window) {
 
 // "Berechnen", the run the finish books to, and the stop button.
 void MainForm::buildRunChoice() {
-    computeLabel = label(runPanel, {117, 128}, QString(), arial(15));
+    computeLabel = label(runPanel, {117, 128}, QString(), interfaceFont(15));
     computeLabel->setObjectName(QStringLiteral("Label9"));
     computeButton = captionButton(runPanel, {242, 120, 100, 30}, QStringLiteral("Berechnen"),
                                   QStringLiteral("Σ"), QStringLiteral("#6c4a9e"));
@@ -185,7 +186,7 @@ void MainForm::buildRunChoice() {
     run1Radio->setText(QStringLiteral("Lauf1"));
     run2Radio->setText(QStringLiteral("Lauf2"));
     for (QRadioButton* r : {preRunRadio, run1Radio, run2Radio}) {
-        r->setFont(arial(15));
+        r->setFont(interfaceFont(15));
         r->setFocusPolicy(Qt::NoFocus);
     }
     preRunRadio->setChecked(true);
@@ -199,7 +200,7 @@ void MainForm::buildRunChoice() {
 void MainForm::buildProtocolPanel(QWidget* window) {
     protocolPanel = panel(window, {0, 264, 409, 48});
     protocolPanel->setObjectName(QStringLiteral("Panel2"));
-    label(protocolPanel, {48, 14}, QStringLiteral("Protokoll:"), arial(15))
+    label(protocolPanel, {48, 14}, QStringLiteral("Protokoll:"), interfaceFont(15))
         ->setObjectName(QStringLiteral("Label8"));
     openButton = toolButton(protocolPanel, {112, 3, 41, 41}, QStringLiteral("Öffnen"), QString(),
                             openIcon());
@@ -241,13 +242,14 @@ void MainForm::buildDisplay(QWidget* window) {
     lastTimeDisplay->setObjectName(QStringLiteral("Label2"));
     for (ClockDisplay* l : {runningDisplay, lastTimeDisplay}) {
         l->setAutoFillBackground(true);
-        l->setFont(arial(77));
+        l->setFont(interfaceFont(77));
         l->setText(kIdleTime);
     }
     auto* units = make<QLabel>(displayPanel, {30, 120, 321, 33});
     units->setObjectName(QStringLiteral("Image4"));
     units->setAlignment(Qt::AlignCenter);
-    units->setStyleSheet(QStringLiteral("color: #9a9a9a; font: 13px Arial;"));
+    units->setStyleSheet(QStringLiteral("color: #9a9a9a;"));
+    units->setFont(interfaceFont(13));
     units->setText(QStringLiteral("min.                      sec.                      1/100"));
 }
 
@@ -256,8 +258,8 @@ void MainForm::buildGrid(QWidget* window, QAbstractItemModel* protocol) {
     grid->setObjectName(QStringLiteral("StringGrid1"));
     grid->setAccessibleName(QStringLiteral("Protokoll"));
     grid->setGeometry(0, kGridTop, 792, 566 - kGridTop - kStateRowHeight - kStatusBarHeight);
-    grid->setFont(arial(11));
-    grid->horizontalHeader()->setFont(arial(11));
+    grid->setFont(interfaceFont(11));
+    grid->horizontalHeader()->setFont(interfaceFont(11));
     grid->setFocusPolicy(Qt::ClickFocus); // no tab stop
     gridMenu = new QMenu(window);
     gridMenu->setObjectName(QStringLiteral("PopupMenu1"));

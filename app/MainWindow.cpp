@@ -75,7 +75,7 @@ MainWindow::MainWindow(Clock& clock, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Talfix v.1.0"));
     setWindowIcon(stopwatchIcon());
-    setFont(arial(12));
+    setFont(interfaceFont(12));
     // The designed size is the smallest; maximising gives the grid the screen.
     resize(792, 566);
     setMinimumSize(792, 566);

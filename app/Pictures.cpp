@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "platform/InterfaceFont.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
@@ -28,10 +30,7 @@ QIcon tileIcon(const QString& symbol, const QColor& colour) {
     QPixmap pixmap = canvas();
     QPainter p(&pixmap);
     tile(p, colour);
-    QFont font(QStringLiteral("Arial"));
-    font.setBold(true);
-    font.setPixelSize(symbol.size() > 1 ? 11 : 18);
-    p.setFont(font);
+    p.setFont(interfaceFont(symbol.size() > 1 ? 11 : 18, true));
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, symbol);
     return QIcon(pixmap);

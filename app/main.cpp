@@ -6,6 +6,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/FontsAhead.h"
+#include "platform/InterfaceFont.h"
 #include "platform/ThreadScheduling.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Talfix"));
     QApplication::setDesktopFileName(QStringLiteral("talfix"));
     useGermanTexts();
+    useInterfaceFont();
     SteadyClock clock;
     MainWindow window(clock);
     window.show();

@@ -2,6 +2,7 @@
 
 #include "platform/BuildInfo.h"
 #include "platform/ErrorBox.h"
+#include "platform/InterfaceFont.h"
 #include "platform/JpegImage.h"
 
 #include <QDesktopServices>
@@ -15,9 +16,7 @@ InfoDialog::InfoDialog(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Information"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(interfaceFont(11));
     resize(441, 258);
 
     auto* picture = new QLabel(this);
@@ -28,8 +27,7 @@ InfoDialog::InfoDialog(QWidget* parent)
     version->setGeometry(176, 8, 187, 13);
     m_webLink = new QLabel(QString::fromLatin1(kMakerWebAddress), this);
     m_webLink->setObjectName(QStringLiteral("Label1"));
-    QFont link(QStringLiteral("Arial"));
-    link.setPixelSize(13);
+    QFont link = interfaceFont(13);
     link.setUnderline(true);
     m_webLink->setFont(link);
     m_webLink->setStyleSheet(QStringLiteral("color: blue;"));

@@ -17,9 +17,7 @@ ConfirmDialog::ConfirmDialog(const QString& caption, QWidget* parent)
 
     m_text = new QLabel(QStringLiteral("Beenden?"), this);
     m_text->setObjectName(QStringLiteral("Label1"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    m_text->setFont(font);
+    m_text->setFont(interfaceFont(11));
     m_text->move(104, 32);
     m_text->adjustSize();
 

@@ -8,13 +8,9 @@
 #include <QString>
 #include <QWidget>
 
-// Building forms at fixed places, as their designs give them.
+#include "InterfaceFont.h"
 
-inline QFont arial(int pixels) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    return font;
-}
+// Building forms at fixed places, as their designs give them.
 
 template <class W> W* make(QWidget* parent, QRect geometry) {
     auto* w = new W(parent);

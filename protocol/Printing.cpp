@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/GlyphText.h"
+#include "platform/InterfaceFont.h"
 #include "platform/PageText.h"
 #include "platform/TextRows.h"
 
@@ -133,7 +134,7 @@ void printGrid(QPrinter& printer, const QList<QStringList>& grid, const QList<in
     // Units of 0.1 mm from the top-left of the printable area.
     p.scale(printer.resolution() / 254.0, printer.resolution() / 254.0);
     // The usual printer font; a wide face would run the times into each other.
-    p.setFont(withPageSymbols(QFont(QStringLiteral("Arial"))));
+    p.setFont(withPageSymbols(QFont(interfaceFamily())));
     // The pages, copies and order chosen in the print dialog; copies are made
     // here where the printer does not make them itself.
     const bool range = printer.printRange() == QPrinter::PageRange;

@@ -15,11 +15,9 @@ StartNumberDialog::StartNumberDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Gleitwerk-Software"));
     setWindowFlags(fixedDialogFrame(false));
     setFixedSize(250, 100);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPixelSize(15);
     auto* caption = new QLabel(QStringLiteral("Ziel Start-Nr.:"), this);
     caption->setObjectName(QStringLiteral("Label1"));
-    caption->setFont(arial);
+    caption->setFont(interfaceFont(15));
     caption->adjustSize();
     caption->move(24, 22);
     m_numberBox = new QComboBox(this);

@@ -3,6 +3,7 @@
 #include "PdfFile.h"
 #include "ResultList.h"
 #include "platform/GlyphText.h"
+#include "platform/InterfaceFont.h"
 #include "platform/PageText.h"
 
 #include <QPainter>
@@ -16,7 +17,7 @@ constexpr double kLeft = 15, kWidth = 180, kTop = 32, kBottom = 278, kLine = 5.5
 constexpr double kColumns[] = {12, 13, 48, 39, 17, 17, 17, 17};
 
 QFont font(double points, bool bold = false) {
-    QFont f(QStringLiteral("Liberation Sans"));
+    QFont f(interfaceFamily());
     f.setPointSizeF(points);
     f.setBold(bold);
     return withPageSymbols(f);

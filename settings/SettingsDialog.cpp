@@ -63,9 +63,7 @@ SettingsDialog::SettingsDialog(SettingsStore& store, SecretStore& secrets,
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Einstellungen"));
     setWindowFlags(fixedDialogFrame(true));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(interfaceFont(11));
     setFixedSize(369, 504);
     buildBarrierBox();
     buildColourBox();

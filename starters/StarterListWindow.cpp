@@ -63,7 +63,7 @@ StarterListWindow::StarterListWindow(TakeOver takeOver, ConfirmDialog* confirm,
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Starterliste"));
     setWindowFlags(fixedDialogFrame(true));
-    setFont(arial(11));
+    setFont(interfaceFont(11));
     setFixedSize(692, 416);
     buildImportBar();
     buildEntryPanel();

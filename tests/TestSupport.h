@@ -2,6 +2,7 @@
 
 #include "CoreTestSupport.h"
 #include "platform/Clock.h"
+#include "platform/InterfaceFont.h"
 #include "platform/SettingsLocation.h"
 #include "platform/StringTable.h"
 
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -119,7 +121,32 @@ template <class T> T* part(const QObject& window, const char* name) {
     return nullptr;
 }
 
-#define TALFIX_TEST_MAIN(TestClass) TALFIX_TEST_MAIN_ON(QApplication, TestClass)
+// The application as the program starts it: with its interface font.
+class InterfaceApplication : public QApplication {
+public:
+    InterfaceApplication(int& argc, char** argv)
+        : QApplication(argc, argv) {
+        useInterfaceFont();
+    }
+};
+
+// The parts of `window` the system sets in another family than the program's
+// interface font, each as "name: family"; the parts named in `apart` keep
+// fonts of their own.
+inline QStringList partsOutsideInterfaceFont(const QWidget& window, const QStringList& apart = {}) {
+    QStringList outside;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        const QString family = QFontInfo(w->font()).family();
+        if (family != interfaceFamily() && !apart.contains(w->objectName()))
+            outside << (w->objectName().isEmpty()
+                            ? QString::fromLatin1(w->metaObject()->className())
+                            : w->objectName()) +
+                           ": " + family;
+    }
+    return outside;
+}
+
+#define TALFIX_TEST_MAIN(TestClass) TALFIX_TEST_MAIN_ON(InterfaceApplication, TestClass)
 
 // A table's rows as text, the header first: what printouts and files are made of.
 inline QList<QStringList> texts(const StringTable& t) {

@@ -120,6 +120,39 @@ private slots:
         w.reset();
     }
 
+    // Every text of the windows in the program's own font, the clocks'
+    // digits and the board's aligned list apart: the same letters and widths
+    // on every system.
+    void windowsUseTheInterfaceFont() {
+        QStringList outside = partsOutsideInterfaceFont(
+            *w, {"Label1", "Label2", "ScoreClock", "ScoreTop"}); // the dialogs' Label1 below
+        for (const char* made : {"Form2", "Form3"})              // made with the window
+            outside << partsOutsideInterfaceFont(*part<QDialog>(*w, made));
+        QStringList opened;
+        const auto look = [&](const QMetaObject* kind, std::function<void(QDialog*)> close) {
+            onModal(
+                [&opened, &outside, close](QWidget* d) {
+                    opened << d->objectName();
+                    for (const QString& p : partsOutsideInterfaceFont(*d))
+                        outside << d->objectName() + "/" + p;
+                    close(qobject_cast<QDialog*>(d));
+                },
+                kind);
+        };
+        const auto reject = [](QDialog* d) { d->reject(); };
+        look(&SettingsDialog::staticMetaObject, reject);
+        key(Qt::Key_F2);
+        look(&InfoDialog::staticMetaObject, reject);
+        key(Qt::Key_F3);
+        look(&StarterListWindow::staticMetaObject, [](QDialog* d) {
+            answerConfirmation(true); // "Daten gespeichert?"
+            d->reject();
+        });
+        part<QPushButton>(*w, "BitBtn1")->click();
+        QCOMPARE(opened, QStringList({"Form4", "Form6", "Form5"}));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(", ")));
+    }
+
     void startsUpAsDesigned() {
         QCOMPARE(w->windowTitle(), QString("Talfix v.1.0"));
         QCOMPARE(w->size(), QSize(792, 566));

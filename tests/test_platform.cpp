@@ -5,6 +5,7 @@
 #include "platform/DisplayFont.h"
 #include "platform/ErrorBox.h"
 #include "platform/FileIo.h"
+#include "platform/InterfaceFont.h"
 #include "platform/PageText.h"
 #ifndef Q_OS_WIN
 #include "platform/OnDemandLibrary.h"
@@ -13,9 +14,12 @@
 #include "platform/WindowPlacement.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QRawFont>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 namespace {
 
@@ -222,6 +226,51 @@ private slots:
         after = true;
         QCOMPARE(text, QString("Kaputt."));
         QVERIFY(after);
+    }
+
+    // The faces ship with the program: a system without them draws the same.
+    void interfaceFontShipsRegularAndBold_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("regular") << "LiberationSans-Regular.ttf" << int(QFont::Normal);
+        QTest::newRow("bold") << "LiberationSans-Bold.ttf" << int(QFont::Bold);
+    }
+    void interfaceFontShipsRegularAndBold() {
+        QFETCH(QString, file);
+        QFETCH(int, weight);
+        QFile face(":/font/" + file);
+        QVERIFY(face.open(QIODevice::ReadOnly));
+        const QRawFont raw(face.readAll(), 12);
+        QVERIFY(raw.isValid());
+        QCOMPARE(raw.familyName(), interfaceFamily());
+        QCOMPARE(int(raw.weight()), weight);
+    }
+
+    // Labels are set letter by letter in the interface font itself: no
+    // ligature ("Nr" as "№"), no letter taken from another font.
+    void interfaceFontSetsLabelsLetterByLetter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        for (const char* text : {"StNr.", "Ziel Start-Nr.:", "Startnummer", "Punkte und Plätze",
+                                 "Σ", "Zeit fi ffl Nr.", "Ä Ö Ü ß €"}) {
+            QTest::newRow(text) << QString::fromUtf8(text) << false;
+            QTest::newRow(QByteArray(text) + " bold") << QString::fromUtf8(text) << true;
+        }
+    }
+    void interfaceFontSetsLabelsLetterByLetter() {
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        const QFont font = interfaceFont(15, bold);
+        QCOMPARE(QFontInfo(font).family(), interfaceFamily());
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs[0].rawFont().familyName(), interfaceFamily());
+        QCOMPARE(runs[0].glyphIndexes().size(), text.size());
+        QVERIFY(!runs[0].glyphIndexes().contains(0)); // no empty box for a missing letter
     }
 
     void displayFontComesAndGoes() {

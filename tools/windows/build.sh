@@ -237,6 +237,7 @@ deploy() {
   cp "$build/Talfix.exe" "$build/Talfix-Hilfe.rcc" "$stage/"
   cp resources/font/OFL.txt "$stage/LCD2-OFL.txt"
   cp resources/font/Symbola-Lizenz.txt "$stage/"
+  cp resources/font/Liberation-Lizenz.txt "$stage/"
   for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qjpeg.dll \
     imageformats/qico.dll; do
     if [ -e "$prefix/plugins/$plugin" ]; then
